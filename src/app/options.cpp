@@ -1,0 +1,85 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace rw::app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::string HelpText() {
+    return "usage: rainwand [options]\n"
+           "  --headless         run without a window or sound\n"
+           "  --frames N         stop after N frames\n"
+           "  --dt SECONDS       frame time of a headless run (default 1/60, at most 1/3)\n"
+           "  --seed N           seed of the random numbers (a headless run repeats exactly)\n"
+           "  --prefs FILE       preferences file to use instead of the per-user one\n"
+           "  --help             show this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            const std::string* v = value("a number of frames");
+            if (!v) return r;
+            long long n = 0;
+            if (!ParseNumber(*v, n) || n < 0) {
+                r.error = "--frames: \"" + *v + "\" is not a number of frames";
+                return r;
+            }
+            o.frames = n;
+        } else if (a == "--dt") {
+            const std::string* v = value("a frame time in seconds");
+            if (!v) return r;
+            double d = 0;
+            if (!ParseNumber(*v, d) || !std::isfinite(d) || d <= 0 || d > 1.0 / 3.0 + 1e-12) {
+                r.error = "--dt: \"" + *v + "\" is not a frame time above 0 and at most 1/3 second";
+                return r;
+            }
+            o.dt = d;
+        } else if (a == "--seed") {
+            const std::string* v = value("a number");
+            if (!v) return r;
+            if (!ParseNumber(*v, o.seed)) {
+                r.error = "--seed: \"" + *v + "\" is not a non-negative integer";
+                return r;
+            }
+            o.seedGiven = true;
+        } else if (a == "--prefs") {
+            const std::string* v = value("a file");
+            if (!v) return r;
+            if (v->empty()) {
+                r.error = "--prefs: the file name is empty";
+                return r;
+            }
+            o.prefsFile = *v;
+        } else {
+            r.error = "unknown option \"" + a + "\" (see --help)";
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace rw::app

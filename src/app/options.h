@@ -1,0 +1,28 @@
+#pragma once
+// Command-line options of the rainwand executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rw::app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<long long> frames;  // stop after this many frames
+    double dt = 1.0 / 60.0;          // headless frame time
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    std::string prefsFile;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // one line naming the bad option; empty when all is well
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string HelpText();
+
+}  // namespace rw::app

@@ -1,0 +1,67 @@
+#pragma once
+// A behaviour attached to a scene object. The scene calls the callbacks below in the
+// order of the frame loop; a component overrides only those it needs.
+#include "platform/handle.h"
+#include "platform/routine.h"
+
+namespace rw {
+
+class GameObject;
+class Scene;
+class Runtime;
+class Collider;
+struct Time;
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *object_; }
+    Scene& scene() const;
+    Runtime& runtime() const;
+    const Time& time() const;
+
+    bool enabled() const { return enabled_; }
+    // Enabling or disabling calls OnEnable / OnDisable when the object is active.
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    // Starts a routine; its first step runs at once, up to its first wait.
+    void StartRoutine(Routine routine);
+    void StopAllRoutines();
+
+    Lifetime& lifetime() { return lifetime_; }
+
+    // Callbacks, in the order the frame loop calls them.
+    virtual void OnCreate() {}              // once, when the object is first active
+    virtual void OnEnable() {}              // each time it becomes active and enabled
+    virtual void OnFirstRun() {}            // once, before its first frame tick
+    virtual void PhysicsStep() {}           // each fixed step, before the world steps
+    virtual void OnContact(Collider& other) {}  // a solid contact began
+    virtual void OnTrigger(Collider& other) {}  // a trigger was entered
+    virtual void Tick() {}                  // each frame
+    virtual void LateTick() {}              // each frame, after every Tick
+    virtual void OnDisable() {}             // it stops being active and enabled
+    virtual void OnPause(bool paused) {}
+    virtual void OnFocus(bool focused) {}
+    virtual void OnQuit() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* object_ = nullptr;
+    Lifetime lifetime_;
+    bool enabled_ = true;
+    bool created_ = false;    // OnCreate has run
+    bool live_ = false;       // OnEnable has run and OnDisable not since
+    bool started_ = false;    // OnFirstRun has run
+    bool startQueued_ = false;
+    bool held_ = false;       // added inside a Build that has not finished
+    bool destroyQueued_ = false;  // gone at the end of the frame
+};
+
+}  // namespace rw

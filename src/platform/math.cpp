@@ -1,0 +1,83 @@
+#include "platform/math.h"
+
+#include <cmath>
+
+namespace rw {
+
+namespace {
+constexpr float kDeg = 3.14159265358979323846f / 180.0f;
+
+float Wrap360(float deg) {
+    float w = std::fmod(deg, 360.0f);
+    if (w < 0) w += 360.0f;
+    if (w >= 360.0f) w -= 360.0f;
+    return w;
+}
+}  // namespace
+
+Quat AngleAxisDegrees(float degrees, Vec3 axis) {
+    return glm::angleAxis(degrees * kDeg, glm::normalize(axis));
+}
+
+Quat EulerDegrees(Vec3 d) {
+    return AngleAxisDegrees(d.y, axis::up) * AngleAxisDegrees(d.x, axis::right) *
+           AngleAxisDegrees(d.z, axis::forward);
+}
+
+Vec3 ToEulerDegrees(Quat q) {
+    // Decompose R = Ry * Rx * Rz. With m = rotation matrix (column-major glm):
+    // m[2][1] = -sin(x); yaw from the forward column, roll from the right/up columns.
+    glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    float sx = -m[2][1];
+    sx = std::fmax(-1.0f, std::fmin(1.0f, sx));
+    float x = std::asin(sx);
+    float y, z;
+    if (std::fabs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Gimbal lock: fold roll into yaw.
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    return {Wrap360(x / kDeg), Wrap360(y / kDeg), Wrap360(z / kDeg)};
+}
+
+Quat LookRotation(Vec3 forward, Vec3 up) {
+    float len = glm::length(forward);
+    if (len < 1e-6f) return kIdentity;
+    Vec3 f = forward / len;
+    Vec3 r = glm::cross(up, f);
+    if (glm::length(r) < 1e-6f) {
+        // Forward parallel to up: any perpendicular right will do.
+        r = glm::cross(std::fabs(f.y) < 0.9f ? axis::up : axis::forward, f);
+    }
+    r = glm::normalize(r);
+    Vec3 u = glm::cross(f, r);
+    glm::mat3 m(r, u, f);
+    return glm::normalize(glm::quat_cast(m));
+}
+
+float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+Quat Slerp(Quat a, Quat b, float t) {
+    if (glm::dot(a, b) < 0) b = -b;
+    return glm::normalize(glm::slerp(a, b, Clamp01(t)));
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+Mat4 TRS(Vec3 p, Quat r, Vec3 s) {
+    Mat4 m = glm::mat4_cast(r);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = Vec4(p, 1);
+    return m;
+}
+
+}  // namespace rw

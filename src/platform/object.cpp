@@ -1,0 +1,129 @@
+#include "platform/object.h"
+
+#include <algorithm>
+
+#include "platform/runtime.h"
+#include "platform/scene.h"
+
+namespace rw {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    scene_->Register(ref);
+}
+
+void GameObject::SetActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    scene_->ObjectActivityChanged(*this, now);
+    // A callback may reparent or add children; walk a copy.
+    auto kids = children_;
+    for (auto* child : kids)
+        if (child->parent_ == this) child->RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
+    if (parent == parent_ || parent == this || (parent && parent->IsDescendantOf(*this))) return;
+    Vec3 p = position();
+    Quat r = rotation();
+    Vec3 s = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPose) {
+        SetPositionAndRotation(p, r);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+        localScale_ = s / ps;
+    }
+    RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+GameObject* GameObject::FindChild(std::string_view n) const {
+    for (auto* c : children_)
+        if (c->name_ == n) return c;
+    return nullptr;
+}
+
+GameObject* GameObject::FindDescendant(std::string_view n) const {
+    for (auto* c : children_) {
+        if (c->name_ == n) return c;
+        if (auto* d = c->FindDescendant(n)) return d;
+    }
+    return nullptr;
+}
+
+bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
+    for (auto* o = parent_; o; o = o->parent_)
+        if (o == &ancestor) return true;
+    return false;
+}
+
+Mat4 GameObject::localToWorld() const {
+    Mat4 local = TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Vec3 GameObject::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat GameObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 GameObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
+
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
+    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+}
+
+void GameObject::SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+void GameObject::SetRotation(Quat r) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+}
+
+void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {
+    SetPosition(p);
+    SetRotation(r);
+}
+
+// Component helpers that need the full scene and runtime types.
+Scene& Component::scene() const { return object_->scene(); }
+Runtime& Component::runtime() const { return object_->scene().runtime(); }
+const Time& Component::time() const { return object_->scene().runtime().time(); }
+bool Component::isActiveAndEnabled() const { return live_; }
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    Scene& s = scene();
+    if (on)
+        s.Awaken(*this);
+    else if (live_)
+        s.SetLive(*this, false);
+}
+
+void Component::StartRoutine(Routine routine) { scene().StartRoutine(*this, std::move(routine)); }
+void Component::StopAllRoutines() { scene().StopRoutines(*this); }
+
+}  // namespace rw

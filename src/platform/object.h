@@ -1,0 +1,158 @@
+#pragma once
+// Scene objects: a name, a tag, an active flag, a transform in a hierarchy, components.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace rw {
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+
+    Scene& scene() const { return *scene_; }
+    Lifetime& lifetime() { return lifetime_; }
+    bool destroyed() const { return destroyed_; }
+
+    // Active flag: its own, and whether it and every ancestor are active.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // Keeps the world pose by default, as detaching does.
+    void SetParent(GameObject* parent, bool keepWorldPose = true);
+    GameObject* FindChild(std::string_view name) const;        // direct children
+    GameObject* FindDescendant(std::string_view name) const;   // depth first
+    bool IsDescendantOf(const GameObject& ancestor) const;
+
+    // Transform, local to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quat r) { localRotation_ = glm::normalize(r); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
+
+    // Transform in the world.
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat r);
+    void SetPositionAndRotation(Vec3 p, Quat r);
+    Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
+    void SetEulerAngles(Vec3 degrees) { SetRotation(EulerDegrees(degrees)); }
+    Mat4 localToWorld() const;
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+
+    Vec3 forward() const { return rotation() * axis::forward; }
+    Vec3 right() const { return rotation() * axis::right; }
+    Vec3 up() const { return rotation() * axis::up; }
+    void SetForward(Vec3 f) { SetRotation(LookRotation(f, axis::up)); }
+    void LookAt(Vec3 worldPoint, Vec3 worldUp = axis::up) {
+        SetRotation(LookRotation(worldPoint - position(), worldUp));
+    }
+    void Rotate(Vec3 axisWorld, float degrees) {
+        SetRotation(AngleAxisDegrees(degrees, axisWorld) * rotation());
+    }
+    void Translate(Vec3 world) { SetPosition(position() + world); }
+
+    // Components.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    GameObject(Scene& scene, std::string name);
+    void AttachComponent(std::unique_ptr<Component> c);
+    void RefreshActive(bool parentActive);
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Lifetime lifetime_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    Vec3 localPosition_{0};
+    Quat localRotation_ = kIdentity;
+    Vec3 localScale_{1};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    AttachComponent(std::move(owned));
+    return ref;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* child : children_)
+        if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto* child : children_) {
+        auto sub = child->GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+}  // namespace rw

@@ -1,0 +1,46 @@
+#pragma once
+// The persistent preferences store: typed integer and float values under text keys
+// (compared exactly). Reads take a default; writes change memory at once and reach
+// the file only on Save, which replaces the file atomically.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace rw {
+
+class PreferencesStore {
+public:
+    PreferencesStore() = default;  // in memory only; Save does nothing
+    // Reads `file` if it exists. A file that cannot be read or parsed is moved aside
+    // (its new name is logged) and the store starts empty, so no progress is erased.
+    explicit PreferencesStore(std::filesystem::path file);
+
+    std::int32_t GetInt(const std::string& key, std::int32_t fallback = 0) const;
+    float GetFloat(const std::string& key, float fallback = 0.0f) const;
+    void SetInt(const std::string& key, std::int32_t value);
+    void SetFloat(const std::string& key, float value);
+    bool HasKey(const std::string& key) const { return values_.contains(key); }
+    std::size_t size() const { return values_.size(); }
+
+    // Writes every value; false (and one log line) if the file could not be written.
+    bool Save();
+    const std::filesystem::path& file() const { return file_; }
+    // Where a damaged file was moved, if one was.
+    const std::filesystem::path& setAside() const { return setAside_; }
+
+    // SDL's per-user data folder for this game, or empty if there is none.
+    static std::filesystem::path DefaultFile();
+
+private:
+    void Load();
+    void SetAside(const std::string& reason);
+
+    using Value = std::variant<std::int32_t, float>;
+    std::map<std::string, Value, std::less<>> values_;
+    std::filesystem::path file_;
+    std::filesystem::path setAside_;
+};
+
+}  // namespace rw

@@ -1,0 +1,114 @@
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/log.h"
+
+namespace rw {
+
+namespace {
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Runtime::Runtime(PreferencesStore prefs, std::uint64_t seed)
+    : prefs_(std::move(prefs)), random_(seed), backend_(std::make_unique<Backend>()) {}
+
+Runtime::~Runtime() { scene_.reset(); }
+
+void Runtime::SetBackend(std::unique_ptr<Backend> backend) {
+    backend_ = backend ? std::move(backend) : std::make_unique<Backend>();
+}
+
+void Runtime::RegisterScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
+
+void Runtime::LoadScene(const std::string& name) {
+    if (!scenes_.contains(name)) {
+        log::Error("no scene named \"" + name + "\"");
+        return;
+    }
+    pendingLoad_ = name;
+}
+
+void Runtime::LoadSceneNow(const std::string& name) {
+    if (!scenes_.contains(name)) throw std::invalid_argument("no scene named \"" + name + "\"");
+    DoLoad(name);
+}
+
+void Runtime::DoLoad(const std::string& name) {
+    pendingLoad_.reset();
+    scene_.reset();  // every object of the old scene goes, with its disable callbacks
+    scene_ = std::make_unique<Scene>(*this, name);
+    for (auto& make : systemFactories_) scene_->AddSystem(make(*scene_));
+    const SceneBuilder& build = scenes_.at(name);
+    scene_->Build([&] { build(*scene_); });
+}
+
+void Runtime::Frame(double realDelta) {
+    const double frameStart = NowSeconds();
+    Time& t = time_;
+    t.unscaledDeltaTime = static_cast<float>(std::clamp(realDelta, 0.0, static_cast<double>(Time::kMaxDelta)));
+    t.deltaTime = t.unscaledDeltaTime * t.timeScale;
+    t.time += t.deltaTime;
+    t.unscaledTime += t.unscaledDeltaTime;
+    t.sinceStartup += realDelta;
+    ++t.frameCount;
+
+    // 1. Platform events: input edges, pause, focus, quit.
+    for (auto& hook : beforeFrame_) hook();
+    backend_->PollEvents(*this);
+    // 2. A load asked for during the previous frame.
+    if (pendingLoad_) DoLoad(*pendingLoad_);
+    if (!scene_) return;
+    Scene& s = *scene_;
+    // 3. First runs.
+    s.RunFirstRuns();
+    // 4. Fixed physics steps for the scaled time that has built up.
+    fixedAccumulator_ += t.deltaTime;
+    const double step = t.fixedDeltaTime;
+    const float frameDelta = t.deltaTime;
+    while (fixedAccumulator_ + 1e-7 >= step) {
+        fixedAccumulator_ -= step;
+        t.inFixedStep = true;
+        t.deltaTime = t.fixedDeltaTime;
+        s.RunPhysicsStepCallbacks();
+        s.StepSystemsFixed(t.fixedDeltaTime);
+        t.inFixedStep = false;
+        t.deltaTime = frameDelta;
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    t.interpolation = static_cast<float>(fixedAccumulator_ / step);
+    // 5-8. Ticks, routines, tweens, late ticks.
+    s.RunTicks();
+    s.RunRoutines();
+    s.AnimateSystems(t.deltaTime);
+    s.RunLateTicks();
+    // 9. Render.
+    backend_->Render(*this, s);
+    // 10. Destroyed objects go.
+    s.EndFrame();
+    // 11. Pacing.
+    backend_->Pace(pacing_, frameStart);
+}
+
+void Runtime::Pause(bool paused) {
+    if (scene_) scene_->BroadcastPause(paused);
+}
+
+void Runtime::Focus(bool focused) {
+    if (scene_) scene_->BroadcastFocus(focused);
+}
+
+void Runtime::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    if (scene_) scene_->BroadcastQuit();
+}
+
+}  // namespace rw

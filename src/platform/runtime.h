@@ -1,0 +1,91 @@
+#pragma once
+// The runtime: owns the current scene and everything that outlives it (time,
+// pacing, the preferences store, random numbers, the presentation backend), and
+// runs one frame of the loop at a time.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace rw {
+
+class Runtime;
+
+// What the frame loop needs from the outside world: the window and its events, or
+// nothing at all (headless and tests). Later layers extend it with rendering.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Step 1: turn platform events into input edges and application events.
+    virtual void PollEvents(Runtime& runtime) {}
+    // Step 9: draw the scene; `interpolation` is the fraction of a physics step
+    // elapsed since the last one.
+    virtual void Render(Runtime& runtime, Scene& scene) {}
+    // Step 11: wait as the pacing asks (a headless backend never waits).
+    virtual void Pace(const FramePacing& pacing, double frameStartSeconds) {}
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+using SystemFactory = std::function<std::unique_ptr<SceneSystem>(Scene&)>;
+
+class Runtime {
+public:
+    explicit Runtime(PreferencesStore prefs = {}, std::uint64_t seed = 1);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Scenes by name; loading happens at the start of the next frame.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const { return scenes_.contains(name); }
+    void LoadScene(const std::string& name);
+    // Loads at once (start-up and tests); throws if the name is unknown.
+    void LoadSceneNow(const std::string& name);
+    void AddSystemFactory(SystemFactory factory) { systemFactories_.push_back(std::move(factory)); }
+
+    // One frame of the loop with this much real time since the last.
+    void Frame(double realDeltaSeconds);
+    // Application events, delivered to every component.
+    void Pause(bool paused);
+    void Focus(bool focused);
+    void Quit();  // quit callbacks now; the loop ends after this frame
+    bool quitRequested() const { return quitRequested_; }
+
+    Scene& scene() { return *scene_; }
+    bool hasScene() const { return scene_ != nullptr; }
+    Time& time() { return time_; }
+    FramePacing& pacing() { return pacing_; }
+    PreferencesStore& prefs() { return prefs_; }
+    Random& random() { return random_; }
+    void SetBackend(std::unique_ptr<Backend> backend);
+    Backend& backend() { return *backend_; }
+
+    // Hooks that layers above the core may attach to frame stages (input edges at
+    // the very start of a frame, for instance) without the core knowing them.
+    std::vector<std::function<void()>>& beforeFrame() { return beforeFrame_; }
+
+private:
+    void DoLoad(const std::string& name);
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::vector<SystemFactory> systemFactories_;
+    std::unique_ptr<Scene> scene_;
+    std::optional<std::string> pendingLoad_;
+    Time time_;
+    FramePacing pacing_;
+    PreferencesStore prefs_;
+    Random random_;
+    std::unique_ptr<Backend> backend_;
+    std::vector<std::function<void()>> beforeFrame_;
+    double fixedAccumulator_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace rw

@@ -1,0 +1,150 @@
+#pragma once
+// A scene owns every object, runs the callbacks of the frame loop in their order,
+// resumes timed routines and removes destroyed objects at the end of the frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace rw {
+
+class Runtime;
+
+// A per-scene service stepped by the frame loop at its fixed places (physics world,
+// tweens). Made fresh for every scene from the runtime's factories.
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void FixedStep(float dt) {}  // after the physics-step callbacks
+    virtual void Animate(float dt) {}    // after the timed routines
+    virtual void EndOfFrame() {}         // after destroyed objects are gone
+};
+
+class Scene {
+public:
+    Scene(Runtime& runtime, std::string name);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& name() const { return name_; }
+    Runtime& runtime() const { return *runtime_; }
+
+    // Creates an empty, active object (under `parent`, keeping its local pose at
+    // identity). Components added outside a Build run their creation and enable
+    // callbacks at once.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Runs `build` with callbacks held back, then delivers creation and enable
+    // callbacks for everything it made, in creation order, so that components see
+    // their tuned fields and every sibling when they start.
+    template <class F>
+    decltype(auto) Build(F&& build) {
+        struct Guard {
+            Scene& s;
+            ~Guard() { s.EndBuild(); }
+        } guard{*this};
+        ++buildDepth_;
+        return build();
+    }
+
+    // Deferred to the end of the frame; until then look-ups still find it.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+
+    // Look-ups over active objects in creation order (or every object if asked).
+    GameObject* Find(std::string_view name, bool includeInactive = false) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    std::size_t componentCount() const { return components_.size(); }
+
+    template <class T>
+    T* System() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    void AddSystem(std::unique_ptr<SceneSystem> system) { systems_.push_back(std::move(system)); }
+
+    // Frame loop stages, called by the runtime in this order.
+    void RunFirstRuns();
+    void RunPhysicsStepCallbacks();
+    void StepSystemsFixed(float dt);
+    void RunTicks();
+    void RunRoutines();
+    void AnimateSystems(float dt);
+    void RunLateTicks();
+    void EndFrame();
+    void BroadcastPause(bool paused);
+    void BroadcastFocus(bool focused);
+    void BroadcastQuit();
+    // Destroys every object now (scene unload), with disable callbacks.
+    void Clear();
+
+    // Routine bookkeeping, used by Component.
+    void StartRoutine(Component& owner, Routine routine);
+    void StopRoutines(const Component& owner);
+    void StopRoutines(const GameObject& object);
+    std::size_t routineCount() const { return routines_.size(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct RunningRoutine {
+        Routine routine;
+        Component* owner;
+        std::weak_ptr<char> ownerAlive;
+        double wakeTime = 0;
+        long long readyFrame = 0;
+    };
+
+    void EndBuild();
+    void Register(Component& c);
+    void Awaken(Component& c);          // creation then enable, if active
+    void SetLive(Component& c, bool live);
+    void ObjectActivityChanged(GameObject& o, bool nowActive);
+    void Schedule(RunningRoutine&& r);   // after a step: keep it if it waits
+    template <class F>
+    void ForEachRunning(F&& call);
+
+    Runtime* runtime_;
+    std::string name_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                 // creation order
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<Component*> pendingComponentDestroy_;
+    std::vector<RunningRoutine> routines_;
+    std::vector<RunningRoutine> startedDuringPass_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    int buildDepth_ = 0;
+    bool routinePass_ = false;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+    for (auto* c : components_)
+        if (includeInactive || c->isActiveAndEnabled())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (auto* c : components_)
+        if (includeInactive || c->isActiveAndEnabled())
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+}
+
+}  // namespace rw

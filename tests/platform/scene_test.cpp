@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/template.h"
+#include "support/test_runtime.h"
+
+namespace rw {
+namespace {
+
+using test::Journal;
+using test::TestRuntime;
+
+struct Recorder : Component {
+    Journal* j;
+    std::string id;
+    Recorder(Journal& journal, std::string name) : j(&journal), id(std::move(name)) {}
+    void Log(const char* what) { j->Add(id + ":" + what); }
+    void OnCreate() override { Log("Create"); }
+    void OnEnable() override { Log("Enable"); }
+    void OnFirstRun() override { Log("FirstRun"); }
+    void PhysicsStep() override { Log("Physics"); }
+    void Tick() override { Log("Tick"); }
+    void LateTick() override { Log("LateTick"); }
+    void OnDisable() override { Log("Disable"); }
+    void OnPause(bool p) override { Log(p ? "Pause" : "Resume"); }
+    void OnFocus(bool f) override { Log(f ? "Focus" : "Blur"); }
+    void OnQuit() override { Log("Quit"); }
+};
+
+// A routine that notes each step; it waits one frame, then 0.1 s.
+struct Stepper : Component {
+    Journal* j;
+    std::string id;
+    explicit Stepper(Journal& journal, std::string name = "") : j(&journal), id(std::move(name)) {}
+    Routine Steps() {
+        j->Add(id + "step0");
+        co_await NextFrame{};
+        j->Add(id + "step1");
+        co_await WaitSeconds{0.1f};
+        j->Add(id + "step2");
+    }
+    void OnFirstRun() override { StartRoutine(Steps()); }
+    void Tick() override { j->Add("Tick"); }
+    void LateTick() override { j->Add("LateTick"); }
+};
+
+TEST(Scene, CallbackOrderAcrossFrames) {
+    Journal j;
+    TestRuntime t([&](Scene& s) { s.CreateObject("a").AddComponent<Recorder>(j, "a"); });
+    // Creation and enable run when the scene's build completes.
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:Create", "a:Enable"}));
+    j.Clear();
+    // 0.05 s of frame time: first run, two physics steps, tick, late tick.
+    t.runtime.Frame(0.05);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:FirstRun", "a:Physics", "a:Physics", "a:Tick", "a:LateTick"}));
+    j.Clear();
+    // The 0.01 s left over plus 0.01 s makes one more step.
+    t.runtime.Frame(0.01);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:Physics", "a:Tick", "a:LateTick"}));
+    j.Clear();
+    t.runtime.Frame(0.005);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:Tick", "a:LateTick"}));
+}
+
+TEST(Scene, ObjectsCreatedDuringAFrameJoinTheNextOne) {
+    Journal j;
+    struct Spawner : Component {
+        Journal* j;
+        bool done = false;
+        explicit Spawner(Journal& journal) : j(&journal) {}
+        void Tick() override {
+            if (done) return;
+            done = true;
+            j->Add("spawn");
+            scene().CreateObject("b").AddComponent<Recorder>(*j, "b");
+        }
+    };
+    TestRuntime t([&](Scene& s) { s.CreateObject("a").AddComponent<Spawner>(j); });
+    t.runtime.Frame(0.01);
+    // Created mid-frame: creation and enable at once, no tick in this frame.
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"spawn", "b:Create", "b:Enable"}));
+    j.Clear();
+    t.runtime.Frame(0.01);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"b:FirstRun", "b:Physics", "b:Tick", "b:LateTick"}));
+}
+
+TEST(Scene, ObjectsMadeByAFirstRunStartInTheSameFrame) {
+    Journal j;
+    struct Builder : Component {
+        Journal* j;
+        explicit Builder(Journal& journal) : j(&journal) {}
+        void OnFirstRun() override { scene().CreateObject("b").AddComponent<Recorder>(*j, "b"); }
+    };
+    TestRuntime t([&](Scene& s) { s.CreateObject("a").AddComponent<Builder>(j); });
+    t.runtime.Frame(0.001);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"b:Create", "b:Enable", "b:FirstRun", "b:Tick", "b:LateTick"}));
+}
+
+TEST(Scene, RoutinesRunAfterTicksAndBeforeLateTicks) {
+    Journal j;
+    TestRuntime t([&](Scene& s) { s.CreateObject("a").AddComponent<Stepper>(j); });
+    t.runtime.Frame(0.05);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"step0", "Tick", "LateTick"}));
+    j.Clear();
+    t.runtime.Frame(0.05);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"Tick", "step1", "LateTick"}));
+    j.Clear();
+    t.runtime.Frame(0.05);  // 0.05 of the 0.1 s wait
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"Tick", "LateTick"}));
+    j.Clear();
+    t.runtime.Frame(0.05);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"Tick", "step2", "LateTick"}));
+    EXPECT_EQ(t.scene().routineCount(), 0u);
+}
+
+TEST(Scene, WaitsCountScaledTime) {
+    Journal j;
+    TestRuntime t([&](Scene& s) { s.CreateObject("a").AddComponent<Stepper>(j); });
+    t.Frames(2, 0.01);
+    t.runtime.time().timeScale = 0;
+    t.Frames(50, 0.1);  // five real seconds with time stopped
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "step2"), 0);
+    t.runtime.time().timeScale = 1;
+    t.Frames(11, 0.01);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "step2"), 1);
+}
+
+TEST(Scene, RoutinesStopWithTheirObject) {
+    Journal j;
+    GameObject* a = nullptr;
+    GameObject* b = nullptr;
+    TestRuntime t([&](Scene& s) {
+        a = &s.CreateObject("a");
+        a->AddComponent<Stepper>(j, "a");
+        b = &s.CreateObject("b");
+        b->AddComponent<Stepper>(j, "b");
+    });
+    t.runtime.Frame(0.01);
+    EXPECT_EQ(t.scene().routineCount(), 2u);
+    // Destroyed: it lives out this frame, its routine included, then goes.
+    t.scene().Destroy(*a);
+    b->SetActive(false);  // deactivation ends routines at once
+    t.runtime.Frame(0.01);
+    EXPECT_EQ(t.scene().routineCount(), 0u);
+    b->SetActive(true);
+    t.Frames(30);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "astep2"), 0);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "bstep1"), 0);
+}
+
+TEST(Scene, DestroyedObjectsAreFoundUntilTheFrameEnds) {
+    Journal j;
+    struct Killer : Component {
+        std::vector<bool> seen;
+        void Tick() override {
+            GameObject* v = scene().Find("victim");
+            if (v && time().frameCount == 2) scene().Destroy(*v);
+            seen.push_back(scene().Find("victim") != nullptr);
+        }
+    };
+    struct Watcher : Component {
+        std::vector<bool> seen;
+        void LateTick() override { seen.push_back(scene().Find("victim") != nullptr); }
+    };
+    Killer* k = nullptr;
+    Watcher* w = nullptr;
+    Ref<GameObject> victimRef;
+    Ref<Recorder> recorderRef;
+    TestRuntime t([&](Scene& s) {
+        k = &s.CreateObject("killer").AddComponent<Killer>();
+        GameObject& v = s.CreateObject("victim");
+        v.SetTag("Enemy");
+        recorderRef = &v.AddComponent<Recorder>(j, "victim");
+        s.CreateObject("child", &v);
+        w = &s.CreateObject("watcher").AddComponent<Watcher>();
+        victimRef = &v;
+    });
+    t.Frames(3);
+    EXPECT_EQ(k->seen, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(w->seen, (std::vector<bool>{true, true, false}));
+    EXPECT_FALSE(victimRef);
+    EXPECT_FALSE(recorderRef);
+    EXPECT_EQ(t.scene().Find("child"), nullptr);
+    EXPECT_EQ(t.scene().FindWithTag("Enemy"), nullptr);
+    // It was disabled as it went.
+    EXPECT_EQ(j.lines.back(), "victim:Disable");
+}
+
+TEST(Scene, ActivationDrivesEnableAndDisable) {
+    Journal j;
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    TestRuntime t([&](Scene& s) {
+        parent = &s.CreateObject("p");
+        child = &s.CreateObject("c", parent);
+        child->AddComponent<Recorder>(j, "c");
+        parent->SetActive(false);  // inside the build: nothing is created yet
+    });
+    EXPECT_TRUE(j.lines.empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    t.runtime.Frame(0.01);
+    EXPECT_TRUE(j.lines.empty());  // inactive: no first run, no tick
+    parent->SetActive(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c:Create", "c:Enable"}));
+    j.Clear();
+    t.runtime.Frame(0.01);
+    EXPECT_EQ(j.lines.front(), "c:FirstRun");
+    j.Clear();
+    child->GetComponent<Recorder>()->SetEnabled(false);
+    child->GetComponent<Recorder>()->SetEnabled(true);
+    parent->SetActive(false);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c:Disable", "c:Enable", "c:Disable"}));
+}
+
+TEST(Scene, LookUps) {
+    struct Marker : Component {};
+    struct Other : Component {};
+    TestRuntime t([](Scene& s) {
+        GameObject& root = s.CreateObject("root");
+        GameObject& a = s.CreateObject("a", &root);
+        a.SetTag("Gate");
+        GameObject& b = s.CreateObject("b", &a);
+        b.SetTag("Gate");
+        b.AddComponent<Marker>();
+        GameObject& hidden = s.CreateObject("hidden", &root);
+        hidden.SetTag("Gate");
+        hidden.AddComponent<Other>();
+        hidden.SetActive(false);
+    });
+    Scene& s = t.scene();
+    GameObject* root = s.Find("root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(s.FindWithTag("Gate")->name(), "a");
+    EXPECT_EQ(s.FindAllWithTag("Gate").size(), 2u);  // inactive objects are not found
+    EXPECT_EQ(s.Find("hidden"), nullptr);
+    EXPECT_NE(s.Find("hidden", true), nullptr);
+    EXPECT_NE(root->GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Other>(), nullptr);
+    EXPECT_NE(root->GetComponentInChildren<Other>(true), nullptr);
+    EXPECT_EQ(s.Find("b")->GetComponentInParent<Marker>(), s.Find("b")->GetComponent<Marker>());
+    EXPECT_EQ(root->FindDescendant("b")->name(), "b");
+    EXPECT_NE(s.FindObjectOfType<Marker>(), nullptr);
+    EXPECT_EQ(s.FindObjectOfType<Other>(), nullptr);
+}
+
+TEST(Scene, SceneLoadRebuildsEverythingButKeepsTheStore) {
+    struct Counter : Component {
+        int* made;
+        explicit Counter(int& m) : made(&m) {}
+        void OnCreate() override { ++*made; }
+    };
+    int made = 0;
+    Runtime rt(PreferencesStore{}, 1);
+    rt.RegisterScene("Main", [&](Scene& s) { s.CreateObject("thing").AddComponent<Counter>(made); });
+    rt.LoadSceneNow("Main");
+    Ref<GameObject> before = rt.scene().Find("thing");
+    rt.prefs().SetInt("Gold", 5);
+    rt.LoadScene("Main");
+    EXPECT_TRUE(before);  // not before the next frame
+    rt.Frame(0.01);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(rt.scene().objects().size(), 1u);
+    EXPECT_EQ(rt.prefs().GetInt("Gold"), 5);
+}
+
+TEST(Scene, ApplicationEventsReachLiveComponents) {
+    Journal j;
+    TestRuntime t([&](Scene& s) {
+        s.CreateObject("a").AddComponent<Recorder>(j, "a");
+        GameObject& off = s.CreateObject("off");
+        off.AddComponent<Recorder>(j, "off");
+        off.SetActive(false);
+    });
+    j.Clear();
+    t.runtime.Pause(true);
+    t.runtime.Focus(false);
+    t.runtime.Quit();
+    t.runtime.Quit();  // once only
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:Pause", "a:Blur", "a:Quit"}));
+    EXPECT_TRUE(t.runtime.quitRequested());
+}
+
+TEST(Template, TunedCopiesAtAPoseOrUnderAParent) {
+    struct Speed : Component {
+        float speed = 0;
+        float seenAtCreate = -1;
+        void OnCreate() override { seenAtCreate = speed; }
+    };
+    struct Tuning {
+        float speed = 3;
+    };
+    auto tmpl = MakeTemplate<Tuning>("Runner", {}, [](Scene& s, GameObject* parent, const Tuning& tu) -> GameObject& {
+        GameObject& root = s.CreateObject("Runner", parent);
+        root.SetLocalPosition({0, 0, 1});
+        root.AddComponent<Speed>().speed = tu.speed;
+        s.CreateObject("Hat", &root).SetLocalPosition({0, 2, 0});
+        return root;
+    });
+    TestRuntime t;
+    GameObject& a = tmpl->Instantiate(t.scene(), {5, 0, 0}, EulerDegrees(0, 90, 0));
+    EXPECT_FLOAT_EQ(a.GetComponent<Speed>()->seenAtCreate, 3);  // fields were set before creation
+    EXPECT_NEAR(glm::distance(a.FindChild("Hat")->position(), Vec3(5, 2, 0)), 0, 1e-5);
+    tmpl->tuning.speed = 7;
+    GameObject& parent = t.scene().CreateObject("parent");
+    parent.SetPosition({0, 10, 0});
+    GameObject& b = tmpl->Instantiate(t.scene(), parent);
+    EXPECT_EQ(b.parent(), &parent);
+    EXPECT_NEAR(glm::distance(b.position(), Vec3(0, 10, 1)), 0, 1e-5);
+    EXPECT_FLOAT_EQ(b.GetComponent<Speed>()->seenAtCreate, 7);
+    EXPECT_FLOAT_EQ(a.GetComponent<Speed>()->speed, 3);
+}
+
+}  // namespace
+}  // namespace rw
