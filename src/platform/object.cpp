@@ -76,6 +76,17 @@ Mat4 GameObject::localToWorld() const {
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
+Mat4 GameObject::drawMatrix(float interpolation) const {
+    if (poseSource_) {
+        Vec3 p = position();
+        Quat r = rotation();
+        poseSource_->DrawPose(interpolation, p, r);
+        return TRS(p, r, lossyScale());
+    }
+    Mat4 local = TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->drawMatrix(interpolation) * local : local;
+}
+
 Vec3 GameObject::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }

@@ -10,6 +10,14 @@
 
 namespace rw {
 
+// Supplies a pose to draw in place of the transform (a rigid body interpolating
+// between its last two physics states).
+class PoseSource {
+public:
+    virtual ~PoseSource() = default;
+    virtual void DrawPose(float interpolation, Vec3& position, Quat& rotation) const = 0;
+};
+
 class GameObject {
 public:
     GameObject(const GameObject&) = delete;
@@ -60,6 +68,10 @@ public:
     Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
     void SetEulerAngles(Vec3 degrees) { SetRotation(EulerDegrees(degrees)); }
     Mat4 localToWorld() const;
+    // World matrix to draw with: as localToWorld, but an ancestor (or this object)
+    // with a pose source is placed where that source says.
+    Mat4 drawMatrix(float interpolation) const;
+    void SetPoseSource(const PoseSource* source) { poseSource_ = source; }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
@@ -108,6 +120,7 @@ private:
     Quat localRotation_ = kIdentity;
     Vec3 localScale_{1};
     std::vector<std::unique_ptr<Component>> components_;
+    const PoseSource* poseSource_ = nullptr;
 };
 
 template <class T, class... Args>

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/prefs.h"
@@ -30,6 +31,13 @@ public:
     virtual void Render(Runtime& runtime, Scene& scene) {}
     // Step 11: wait as the pacing asks (a headless backend never waits).
     virtual void Pace(const FramePacing& pacing, double frameStartSeconds) {}
+};
+
+// The drawable surface in pixels, origin at the top left (a window, or the size a
+// headless run pretends to have).
+struct Screen {
+    int width = 540;
+    int height = 1170;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
@@ -62,10 +70,31 @@ public:
     bool hasScene() const { return scene_ != nullptr; }
     Time& time() { return time_; }
     FramePacing& pacing() { return pacing_; }
+    Screen& screen() { return screen_; }
     PreferencesStore& prefs() { return prefs_; }
     Random& random() { return random_; }
     void SetBackend(std::unique_ptr<Backend> backend);
     Backend& backend() { return *backend_; }
+
+    // Services that outlive scenes (input, audio output, ...), one per type. Layers
+    // above the core add their own without the core knowing them.
+    template <class T>
+    T& AddService(std::shared_ptr<T> service) {
+        T& ref = *service;
+        services_[std::type_index(typeid(T))] = std::move(service);
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    // The service of type T, made with its default constructor on first use.
+    template <class T>
+    T& Service() {
+        if (T* s = FindService<T>()) return *s;
+        return AddService(std::make_shared<T>());
+    }
 
     // Hooks that layers above the core may attach to frame stages (input edges at
     // the very start of a frame, for instance) without the core knowing them.
@@ -80,10 +109,12 @@ private:
     std::optional<std::string> pendingLoad_;
     Time time_;
     FramePacing pacing_;
+    Screen screen_;
     PreferencesStore prefs_;
     Random random_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::function<void()>> beforeFrame_;
+    std::map<std::type_index, std::shared_ptr<void>> services_;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;
 };

@@ -72,3 +72,36 @@ TEST(Random, SeededRangesRepeat) {
 
 }  // namespace
 }  // namespace rw
+
+#include "platform/camera.h"
+
+namespace rw {
+namespace {
+
+TEST(Camera, ScreenRaysAndProjectionAgree) {
+    test::TestRuntime t;
+    GameObject& o = t.scene().CreateObject("cam");
+    o.SetTag(Camera::MAIN_CAMERA_TAG);
+    o.SetPosition({0, 5, -10});
+    o.LookAt({0, 0, 0});
+    Camera& cam = o.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(t.scene()), &cam);
+    Ray centre = cam.ScreenPointToRay({270, 585}, 540, 1170);
+    ExpectNear(centre.direction, glm::normalize(Vec3(0, -5, 10)));
+    // A world point projects to a pixel whose ray passes through it.
+    Vec3 p{2, 1, 3};
+    Vec3 px = cam.WorldToScreenPoint(p, 540, 1170);
+    Ray r = cam.ScreenPointToRay({px.x, px.y}, 540, 1170);
+    Vec3 toP = glm::normalize(p - r.origin);
+    ExpectNear(r.direction, toP);
+    // The right half of the screen looks to the right.
+    EXPECT_GT(cam.ScreenPointToRay({500, 585}, 540, 1170).direction.x, 0);
+    EXPECT_GT(cam.ScreenPointToRay({270, 100}, 540, 1170).direction.y, centre.direction.y);
+    // The same through the GL matrices.
+    Vec4 clip = cam.Projection(540, 1170) * cam.View() * Vec4(p, 1);
+    EXPECT_NEAR((clip.x / clip.w + 1) * 0.5f * 540, px.x, 0.05);
+    EXPECT_NEAR((1 - clip.y / clip.w) * 0.5f * 1170, px.y, 0.05);
+}
+
+}  // namespace
+}  // namespace rw
