@@ -1,0 +1,78 @@
+#pragma once
+// Scripted runs: a JSON list of steps that drive the game through the real input
+// path and print probes, one JSON object per line.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.h"
+
+namespace rw {
+class Runtime;
+}
+
+namespace rw::app {
+
+struct ScriptStep {
+    enum class Kind { Wait, Frames, Until, Click, Pointer, Key, App, Set, Print };
+    Kind kind;
+    int index = 0;            // position in the script, for messages
+    double seconds = 0;       // Wait, Until (timeout)
+    long long frames = 0;     // Frames
+    std::string text;         // Until: phase; Click: object name; Pointer: down/move/up; Key; App
+    Vec2 point{0};            // Pointer
+    nlohmann::json values;    // Set: object of probe values; Print: list of names
+};
+
+struct ScriptParse {
+    std::vector<ScriptStep> steps;
+    std::string error;  // one line naming the step and the fault
+};
+
+ScriptParse ParseScript(const std::string& jsonText);
+
+// What a script needs from the game's input side.
+class ScriptDriver {
+public:
+    virtual ~ScriptDriver() = default;
+    virtual void Pointer(const std::string& action, Vec2 pixel) = 0;  // "down", "move", "up"
+    virtual void Key(const std::string& key, bool down) = 0;
+    // The centre of a visible widget, or nullopt with the reason in `why`.
+    virtual std::optional<Vec2> WidgetCenter(const std::string& objectName, std::string& why) = 0;
+};
+
+class ScriptRunner {
+public:
+    enum class Status { Running, Done, Failed };
+
+    ScriptRunner(std::vector<ScriptStep> steps, Runtime& runtime, ScriptDriver& driver, std::ostream& out);
+    // Called before every frame: runs steps until one needs frames to pass.
+    Status Advance(double frameSeconds);
+    int exitCode() const { return exitCode_; }
+    const std::string& message() const { return message_; }
+
+private:
+    Status Fail(int code, const ScriptStep& step, const std::string& what);
+    std::string StepName(const ScriptStep& step) const;
+
+    std::vector<ScriptStep> steps_;
+    Runtime& runtime_;
+    ScriptDriver& driver_;
+    std::ostream& out_;
+    std::size_t next_ = 0;
+    // Progress of the step in hand.
+    bool inStep_ = false;
+    double elapsed_ = 0;
+    long long framesLeft_ = 0;
+    int phase_ = 0;  // taps: 0 press sent, 1 release sent
+    Vec2 point_{0};
+    int exitCode_ = 0;
+    std::string message_;
+};
+
+inline constexpr const char* kPhaseNames[] = {"Menu", "Intro", "Active", "Watering", "End"};
+
+}  // namespace rw::app

@@ -1,0 +1,39 @@
+#include "platform/probes.h"
+
+namespace rw {
+
+void Probes::Add(const std::string& name, Getter get, Setter set) {
+    entries_[name] = Entry{std::move(get), std::move(set)};
+}
+
+void Probes::Remove(const std::string& name) { entries_.erase(name); }
+
+const Probes::Entry* Probes::Find(const std::string& name) const {
+    if (auto it = entries_.find(name); it != entries_.end()) return &it->second;
+    // Longest prefix ending in '.' that the name starts with.
+    for (std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0; dot = name.rfind('.', dot - 1)) {
+        if (auto it = entries_.find(name.substr(0, dot + 1)); it != entries_.end()) return &it->second;
+        if (dot == 0) break;
+    }
+    return nullptr;
+}
+
+bool Probes::Settable(const std::string& name) const {
+    const Entry* e = Find(name);
+    return e && e->set;
+}
+
+std::optional<nlohmann::json> Probes::Get(const std::string& name) const {
+    const Entry* e = Find(name);
+    if (!e) return std::nullopt;
+    return e->get(name);
+}
+
+std::string Probes::Set(const std::string& name, const nlohmann::json& value) {
+    const Entry* e = Find(name);
+    if (!e) return "unknown probe \"" + name + "\"";
+    if (!e->set) return "probe \"" + name + "\" cannot be set";
+    return e->set(name, value);
+}
+
+}  // namespace rw

@@ -1,0 +1,38 @@
+#pragma once
+// Named values that scripted runs print and set ("player.water", "prefs.Gold").
+// Components register what they can tell; a name is looked up exactly first, then by
+// the longest registered prefix ending in '.' ("prefs." handles "prefs.Gold").
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace rw {
+
+class Probes {
+public:
+    using Getter = std::function<nlohmann::json(const std::string& name)>;
+    // Returns an empty string on success, else what is wrong with the value.
+    using Setter = std::function<std::string(const std::string& name, const nlohmann::json& value)>;
+
+    void Add(const std::string& name, Getter get, Setter set = {});
+    void Remove(const std::string& name);
+    bool Knows(const std::string& name) const { return Find(name) != nullptr; }
+    bool Settable(const std::string& name) const;
+    // The value, or nullopt for an unknown name.
+    std::optional<nlohmann::json> Get(const std::string& name) const;
+    // Empty on success; otherwise a one-line reason.
+    std::string Set(const std::string& name, const nlohmann::json& value);
+
+private:
+    struct Entry {
+        Getter get;
+        Setter set;
+    };
+    const Entry* Find(const std::string& name) const;
+    std::map<std::string, Entry> entries_;
+};
+
+}  // namespace rw
