@@ -47,7 +47,7 @@ struct RigData {
     float speed = 6;          // follower speed along the path, units per second
     float laneHalfWidth = 2.5f;
     Vec3 cameraOffset{0, 5.5f, -7.5f};       // camera point behind the rig, running forwards
-    Vec3 cameraBackOffset{0, 5.5f, 7.5f};    // after a lost run, looking back at the character
+    Vec3 cameraBackOffset{0, 7.0f, -10.0f};  // after a lost run: higher and further back
     float cameraSpread = 1.5f;               // lateral half-distance of the camera edges
 };
 
