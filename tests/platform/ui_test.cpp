@@ -411,6 +411,11 @@ TEST_F(SliderFixture, SettingTheValueClampsAndFiresOnlyOnChange) {
     script.PointerUp(At(0.72f));
     Frame();
     EXPECT_EQ(changes, (std::vector<float>{3, 7}));
+    // A range without a whole number in it keeps the clamped value.
+    slider->minValue = 0.2f;
+    slider->maxValue = 0.8f;
+    slider->SetValue(0.9f);
+    EXPECT_FLOAT_EQ(slider->value(), 0.8f);
 }
 
 TEST_F(SliderFixture, ANonInteractableSliderIgnoresThePointer) {

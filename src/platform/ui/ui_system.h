@@ -13,6 +13,10 @@
 // anywhere, over its hint pictures too, and the shop's tile taps go through the
 // panel around the farm preview; both rely on that.
 //
+// A scene system rather than a component on each canvas: it runs at one fixed
+// place of the frame whatever order content made its components in, and it sees
+// every canvas at once to sort them.
+//
 // Only screen-space canvases take the pointer; world-space canvases carry labels.
 // The pointer-up goes to the widget that took the press even if it was hidden in
 // between (a held arrow never stays held); the click needs the release over the
