@@ -2,7 +2,7 @@
 // heaviest of them, the music, alone.
 #include <benchmark/benchmark.h>
 
-#include "platform/audio/game_clips.h"
+#include "content/game_clips.h"
 
 namespace {
 

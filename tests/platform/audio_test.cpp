@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/audio/audio_source.h"
-#include "platform/audio/game_clips.h"
+#include "content/game_clips.h"
 #include "platform/audio/synth.h"
 #include "platform/backends/mixer_audio.h"
 #include "platform/log.h"

@@ -1,4 +1,4 @@
-#include "platform/audio/game_clips.h"
+#include "content/game_clips.h"
 
 #include <array>
 #include <future>
