@@ -11,6 +11,8 @@
 namespace rw {
 namespace {
 
+using Condition = AnimatorController::Condition;
+
 void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);

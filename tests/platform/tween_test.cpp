@@ -143,7 +143,7 @@ TEST(Tweens, RotateTurnsAboutWorldOrOwnAxis) {
     GameObject& tilted = s.t.scene().CreateObject("tilted");
     tilted.SetRotation(EulerDegrees(30, 0, 0));
     Vec3 ownUp = tilted.up();
-    s.tweens.Rotate(tilted, axis::up, 90, 1, Space::Self);
+    s.tweens.Rotate(tilted, axis::up, 90, 1, Tweens::Space::Self);
     s.t.Frames(4, kQuarter);
     ExpectNear(tilted.up(), ownUp);
     ExpectNear(tilted.rotation() * axis::forward, EulerDegrees(30, 0, 0) * (EulerDegrees(0, 90, 0) * axis::forward));

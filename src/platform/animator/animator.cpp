@@ -97,7 +97,7 @@ bool AnimatorController::AddTransition(std::string from, std::string to, std::ve
             return false;
         }
         bool isBool = parameters_[static_cast<std::size_t>(p)].kind == Kind::Bool;
-        bool boolTest = c.test == Condition::Test::IsTrue || c.test == Condition::Test::IsFalse;
+        bool boolTest = c.test == AnimatorController::Condition::Test::IsTrue || c.test == AnimatorController::Condition::Test::IsFalse;
         if (isBool != boolTest) {
             log::Error(what + " tests \"" + c.parameter + "\" as the wrong kind of parameter");
             return false;
@@ -221,10 +221,10 @@ bool Animator::Holds(const AnimatorController::Transition& t) const {
     for (const auto& c : t.when) {
         float v = values_[static_cast<std::size_t>(c.parameter)];
         switch (c.test) {
-            case Condition::Test::IsTrue: if (v == 0) return false; break;
-            case Condition::Test::IsFalse: if (v != 0) return false; break;
-            case Condition::Test::Above: if (!(v > c.threshold)) return false; break;
-            case Condition::Test::Below: if (!(v < c.threshold)) return false; break;
+            case AnimatorController::Condition::Test::IsTrue: if (v == 0) return false; break;
+            case AnimatorController::Condition::Test::IsFalse: if (v != 0) return false; break;
+            case AnimatorController::Condition::Test::Above: if (!(v > c.threshold)) return false; break;
+            case AnimatorController::Condition::Test::Below: if (!(v < c.threshold)) return false; break;
         }
     }
     return true;

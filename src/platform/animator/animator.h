@@ -57,26 +57,26 @@ private:
 
 using PoseFunction = std::function<void(Pose&)>;
 
-// A test on one parameter; a transition fires when all of its conditions hold.
-struct Condition {
-    enum class Test { IsTrue, IsFalse, Above, Below };
-    std::string parameter;
-    Test test = Test::IsTrue;
-    float threshold = 0;
-
-    static Condition If(std::string p) { return {std::move(p), Test::IsTrue, 0}; }
-    static Condition IfNot(std::string p) { return {std::move(p), Test::IsFalse, 0}; }
-    static Condition Above(std::string p, float v) { return {std::move(p), Test::Above, v}; }
-    static Condition Below(std::string p, float v) { return {std::move(p), Test::Below, v}; }
-};
-
-struct BlendPoint {
-    float threshold = 0;  // parameter value at which this pose has full weight
-    PoseFunction pose;
-};
-
 class AnimatorController {
 public:
+    // A test on one parameter; a transition fires when all of its conditions hold.
+    struct Condition {
+        enum class Test { IsTrue, IsFalse, Above, Below };
+        std::string parameter;
+        Test test = Test::IsTrue;
+        float threshold = 0;
+
+        static Condition If(std::string p) { return {std::move(p), Test::IsTrue, 0}; }
+        static Condition IfNot(std::string p) { return {std::move(p), Test::IsFalse, 0}; }
+        static Condition Above(std::string p, float v) { return {std::move(p), Test::Above, v}; }
+        static Condition Below(std::string p, float v) { return {std::move(p), Test::Below, v}; }
+    };
+
+    struct BlendPoint {
+        float threshold = 0;  // parameter value at which this pose has full weight
+        PoseFunction pose;
+    };
+
     // Source name for transitions that may leave whichever state is current.
     static constexpr const char* ANY_STATE = "Any State";
 

@@ -41,7 +41,7 @@ public:
     Facing facing = Facing::Travel;
     float startDistance = 0;      // where it stands when created
     Direction startDirection = Direction::Forward;
-    // The part of the path it runs within, as distances from the path's start;
+    // The stretch of the path it runs within, as distances from the path's start;
     // clamped onto the path, so kPathEnd means "to the end".
     float clipStart = 0;
     float clipEnd = kPathEnd;

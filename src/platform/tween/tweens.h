@@ -39,8 +39,6 @@ enum class Ease {
 // The eased fraction at `t` (0..1, clamped), from tweeny's curves.
 float EaseValue(Ease ease, float t);
 
-enum class Space { World, Self };
-
 class Tweens;
 
 // Refers to one tween; empty or finished handles do nothing.
@@ -63,6 +61,8 @@ private:
 
 class Tweens : public SceneSystem {
 public:
+    enum class Space { World, Self };
+
     explicit Tweens(Scene& scene);
 
     // The scene's tweens; added to the scene on first use if no factory made them.
