@@ -60,9 +60,10 @@ void Runtime::Frame(double realDelta) {
     t.sinceStartup += realDelta;
     ++t.frameCount;
 
-    // 1. Platform events: input edges, pause, focus, quit.
-    for (auto& hook : beforeFrame_) hook();
+    // 1. Platform events: pause, focus, quit, then input edges from the events
+    // polled just now (polling after the edges would hold every press back a frame).
     backend_->PollEvents(*this);
+    for (auto& hook : beforeFrame_) hook();
     // 2. A load asked for during the previous frame.
     if (pendingLoad_) DoLoad(*pendingLoad_);
     if (!scene_) return;
@@ -99,10 +100,12 @@ void Runtime::Frame(double realDelta) {
 
 void Runtime::Pause(bool paused) {
     if (scene_) scene_->BroadcastPause(paused);
+    for (auto& hook : pauseHooks_) hook(paused);
 }
 
 void Runtime::Focus(bool focused) {
     if (scene_) scene_->BroadcastFocus(focused);
+    for (auto& hook : focusHooks_) hook(focused);
 }
 
 void Runtime::Quit() {

@@ -98,7 +98,12 @@ public:
 
     // Hooks that layers above the core may attach to frame stages (input edges at
     // the very start of a frame, for instance) without the core knowing them.
+    // beforeFrame runs right after the backend has polled the platform's events.
     std::vector<std::function<void()>>& beforeFrame() { return beforeFrame_; }
+    // Observers of pause and focus outside the scene (services that outlive it),
+    // called after the components have had theirs.
+    std::vector<std::function<void(bool)>>& pauseHooks() { return pauseHooks_; }
+    std::vector<std::function<void(bool)>>& focusHooks() { return focusHooks_; }
 
 private:
     void DoLoad(const std::string& name);
@@ -114,6 +119,8 @@ private:
     Random random_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::function<void()>> beforeFrame_;
+    std::vector<std::function<void(bool)>> pauseHooks_;
+    std::vector<std::function<void(bool)>> focusHooks_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;
