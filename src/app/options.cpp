@@ -21,6 +21,8 @@ std::string HelpText() {
            "  --dt SECONDS       frame time of a headless run (default 1/60, at most 1/3)\n"
            "  --seed N           seed of the random numbers (a headless run repeats exactly)\n"
            "  --prefs FILE       preferences file to use instead of the per-user one\n"
+           "  --script FILE      drive the run from a JSON script (see docs/scripting.md)\n"
+           "  --size WxH         window size in pixels (default 540x1170)\n"
            "  --help             show this text\n";
 }
 
@@ -74,6 +76,26 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.prefsFile = *v;
+        } else if (a == "--script") {
+            const std::string* v = value("a script file");
+            if (!v) return r;
+            if (v->empty()) {
+                r.error = "--script: the file name is empty";
+                return r;
+            }
+            o.scriptFile = *v;
+        } else if (a == "--size") {
+            const std::string* v = value("a size like 540x1170");
+            if (!v) return r;
+            auto x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                r.error = "--size: \"" + *v + "\" is not WIDTHxHEIGHT with each from 64 to 8192";
+                return r;
+            }
+            o.width = w;
+            o.height = h;
         } else {
             r.error = "unknown option \"" + a + "\" (see --help)";
             return r;

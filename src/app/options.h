@@ -15,6 +15,9 @@ struct Options {
     std::uint64_t seed = 0;
     bool seedGiven = false;
     std::string prefsFile;
+    std::string scriptFile;
+    int width = 540;   // window or pretend screen, portrait by default
+    int height = 1170;
 };
 
 struct ParseResult {

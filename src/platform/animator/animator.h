@@ -1,0 +1,191 @@
+#pragma once
+// A small animation state machine with procedural poses.
+//
+// An AnimatorController (built once by content, shared by every copy of a template)
+// declares boolean and float parameters, states and transitions. A state's pose is a
+// function that sets local transforms of named descendants ("bones") of the
+// animator's object; a blend state mixes several poses by a float parameter. The
+// Animator component holds one object's parameter values and state, fades between
+// states over each transition's duration, and mixes the poses by weight: a bone
+// takes the weighted sum of what the poses set for it, and its rest pose (its local
+// transform when first animated) makes up whatever weight no pose claims.
+//
+// It evaluates in the late frame tick: parameters set by frame ticks and timed
+// routines in this frame take effect in this frame, and the bones are final before
+// drawing.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace rw {
+
+class Animator;
+class GameObject;
+
+// What a pose function is given: its weight in the final mix, the seconds since its
+// state was entered, and setters for bones (local to their parents).
+class Pose {
+public:
+    float weight() const { return weight_; }
+    float stateWeight() const { return stateWeight_; }
+    float time() const { return time_; }
+    const Animator& animator() const { return *animator_; }
+
+    void SetPosition(std::string_view bone, Vec3 local);
+    void SetRotation(std::string_view bone, Quat local);
+    void SetScale(std::string_view bone, Vec3 local);
+    // The bone's local transform before any pose touched it (identity if unknown).
+    Vec3 restPosition(std::string_view bone) const;
+    Quat restRotation(std::string_view bone) const;
+    Vec3 restScale(std::string_view bone) const;
+
+private:
+    friend class Animator;
+    Animator* animator_ = nullptr;
+    float weight_ = 0;
+    float stateWeight_ = 0;
+    float time_ = 0;
+};
+
+using PoseFunction = std::function<void(Pose&)>;
+
+class AnimatorController {
+public:
+    // A test on one parameter; a transition fires when all of its conditions hold.
+    struct Condition {
+        enum class Test { IsTrue, IsFalse, Above, Below };
+        std::string parameter;
+        Test test = Test::IsTrue;
+        float threshold = 0;
+
+        static Condition If(std::string p) { return {std::move(p), Test::IsTrue, 0}; }
+        static Condition IfNot(std::string p) { return {std::move(p), Test::IsFalse, 0}; }
+        static Condition Above(std::string p, float v) { return {std::move(p), Test::Above, v}; }
+        static Condition Below(std::string p, float v) { return {std::move(p), Test::Below, v}; }
+    };
+
+    struct BlendPoint {
+        float threshold = 0;  // parameter value at which this pose has full weight
+        PoseFunction pose;
+    };
+
+    // Source name for transitions that may leave whichever state is current.
+    static constexpr const char* ANY_STATE = "Any State";
+
+    // Each returns false (with one log line) for a bad or repeated name.
+    bool AddBool(std::string name, bool initial = false);
+    bool AddFloat(std::string name, float initial = 0);
+    // The first state added is the one an animator starts in.
+    bool AddState(std::string name, PoseFunction pose = {});
+    // Poses mixed by a float parameter: full weight at their thresholds, linear
+    // in between, clamped beyond the first and last.
+    bool AddBlendState(std::string name, std::string floatParameter, std::vector<BlendPoint> points);
+    // `exitTime`: seconds that must have passed in the source state first. A
+    // transition from ANY_STATE never re-enters the state that is current.
+    bool AddTransition(std::string from, std::string to, std::vector<Condition> when, float duration,
+                       float exitTime = 0);
+
+    int StateIndex(std::string_view name) const;
+    std::size_t stateCount() const { return states_.size(); }
+
+private:
+    friend class Animator;
+    enum class Kind { Bool, Float };
+    struct Parameter {
+        std::string name;
+        Kind kind;
+        float initial;
+    };
+    struct State {
+        std::string name;
+        PoseFunction pose;
+        int blendParameter = -1;
+        std::vector<BlendPoint> blend;  // sorted by threshold
+    };
+    struct CompiledCondition {
+        int parameter;
+        Condition::Test test;
+        float threshold;
+    };
+    struct Transition {
+        int from;  // -1: any state
+        int to;
+        std::vector<CompiledCondition> when;
+        float duration;
+        float exitTime;
+    };
+    int ParameterIndex(std::string_view name) const;
+    bool NameFree(const std::string& name, const char* what) const;
+
+    std::vector<Parameter> parameters_;
+    std::vector<State> states_;
+    std::vector<Transition> transitions_;
+};
+
+class Animator : public Component {
+public:
+    std::shared_ptr<const AnimatorController> controller;
+
+    // Unknown names (or a name of the other kind) are ignored, with one warning per
+    // name; reads of them give false or 0.
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+
+    // The state being entered or played (empty before a controller is set).
+    const std::string& currentState() const;
+    float timeInState() const;
+    bool inTransition() const { return fading_; }
+    float StateWeight(std::string_view state) const;
+    // Jumps to a state at once, without a fade.
+    void Play(std::string_view state);
+
+    void LateTick() override;
+    // One step of `dt` seconds: fades, transitions, then poses.
+    void Evaluate(float dt);
+
+private:
+    friend class Pose;
+    enum Channel : unsigned { kPosition = 1, kRotation = 2, kScale = 4 };
+    struct Bone {
+        std::string name;
+        Ref<GameObject> object;  // empty when no descendant has the name
+        Vec3 restPosition{0}, restScale{1};
+        Quat restRotation = kIdentity;
+        // This frame's weighted sums, per channel.
+        Vec3 position{0}, scale{0};
+        Vec4 rotation{0};
+        float positionWeight = 0, rotationWeight = 0, scaleWeight = 0;
+        unsigned touched = 0, touchedBefore = 0;  // Channel bits
+    };
+    bool Bound() const;
+    bool Bind();  // (re)binds to the controller; false without one
+    int Param(std::string_view name, bool wantFloat) const;
+    void Enter(int state, float duration);
+    bool Holds(const AnimatorController::Transition& t) const;
+    void RunPoses();
+    void CallPose(const PoseFunction& pose, float weight, float stateWeight, float time);
+    Bone* FindBone(std::string_view name);
+    void WarnOnce(std::string_view key, const std::string& line) const;
+
+    const AnimatorController* bound_ = nullptr;
+    std::vector<float> values_;  // parameters; booleans as 0 or 1
+    std::vector<float> weights_, startWeights_, times_;
+    int current_ = 0;
+    bool fading_ = false;
+    float fadeElapsed_ = 0, fadeDuration_ = 0;
+    mutable std::set<std::string, std::less<>> warned_;
+    std::vector<Bone> bones_;
+    std::map<std::string, std::size_t, std::less<>> boneIndex_;
+};
+
+}  // namespace rw

@@ -1,0 +1,95 @@
+#include "platform/audio/audio_output.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace rw {
+
+VoiceId AudioOutput::NextVoiceId() {
+    static std::atomic<VoiceId> next{1};
+    return next++;
+}
+
+float AudioOutput::ClampVolume(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+VoiceId AudioOutput::Play(const ClipRef& clip, float volume, bool loop) {
+    if (!clip) {
+        log::Warning("audio: asked to play a missing clip");
+        return 0;
+    }
+    if (clip->frames() == 0) {
+        log::Warning("audio: clip \"" + clip->name() + "\" is empty");
+        return 0;
+    }
+    VoiceId id = Start(clip, ClampVolume(volume), loop);
+    if (id) played_.push_back(clip->name());
+    return id;
+}
+
+NullAudioOutput::NullAudioOutput(Clock clock) : clock_(std::move(clock)) {}
+
+VoiceId NullAudioOutput::Start(const ClipRef& clip, float volume, bool loop) {
+    DropEnded();
+    VoiceId id = NextVoiceId();
+    voices_[id] = Voice{clip, volume, loop, clock_ ? clock_() : 0.0};
+    return id;
+}
+
+bool NullAudioOutput::Ended(const Voice& v) const {
+    if (v.loop) return false;
+    const double now = clock_ ? clock_() : 0.0;
+    // A frame clock that sums 1/60 s steps lands a hair short of the exact length.
+    return now - v.start + 1e-9 >= v.clip->length();
+}
+
+void NullAudioOutput::DropEnded() const {
+    std::erase_if(voices_, [this](const auto& kv) { return Ended(kv.second); });
+}
+
+NullAudioOutput::Voice* NullAudioOutput::Live(VoiceId voice) const {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return nullptr;
+    if (Ended(it->second)) {
+        voices_.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void NullAudioOutput::SetVolume(VoiceId voice, float volume) {
+    if (Voice* v = Live(voice)) v->volume = ClampVolume(volume);
+}
+
+void NullAudioOutput::Stop(VoiceId voice) { voices_.erase(voice); }
+
+std::vector<NullAudioOutput::Voice> NullAudioOutput::Playing() const {
+    DropEnded();
+    std::vector<Voice> out;
+    for (const auto& [id, v] : voices_) out.push_back(v);  // ids rise with each start
+    return out;
+}
+
+int NullAudioOutput::PlayingCount() const {
+    DropEnded();
+    return static_cast<int>(voices_.size());
+}
+
+NullAudioOutput::Clock RuntimeAudioClock(Runtime& runtime) {
+    return [&runtime] { return runtime.time().unscaledTime; };
+}
+
+AudioOutput& InstallAudioOutput(Runtime& runtime, std::shared_ptr<AudioOutput> output) {
+    if (AudioOutput* old = runtime.FindService<AudioOutput>()) old->StopAll();
+    return runtime.AddService<AudioOutput>(std::move(output));
+}
+
+AudioOutput& Audio(Runtime& runtime) {
+    if (AudioOutput* out = runtime.FindService<AudioOutput>()) return *out;
+    return InstallAudioOutput(runtime, std::make_shared<NullAudioOutput>(RuntimeAudioClock(runtime)));
+}
+
+}  // namespace rw

@@ -1,0 +1,176 @@
+#include "platform/backends/mixer_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/log.h"
+
+namespace rw {
+
+namespace {
+bool g_open = false;  // SDL_mixer has one device per process
+
+int ToMixVolume(float v) { return static_cast<int>(std::lround(v * MIX_MAX_VOLUME)); }
+}  // namespace
+
+std::unique_ptr<MixerAudioOutput> MixerAudioOutput::Open(std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (g_open) return fail("the sound device is already open");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no sound: ") + SDL_GetError());
+    // No format changes allowed: SDL converts for the device, and our chunks stay
+    // 44.1 kHz 16-bit stereo.
+    if (Mix_OpenAudioDevice(kAudioSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+        std::string why = std::string("no sound device: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fail(why);
+    }
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Mix_AllocateChannels(kChannels);
+    g_open = true;
+    return std::unique_ptr<MixerAudioOutput>(new MixerAudioOutput(frequency, channels, format));
+}
+
+MixerAudioOutput::~MixerAudioOutput() {
+    Mix_HaltChannel(-1);
+    for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_open = false;
+}
+
+Mix_Chunk* MixerAudioOutput::ChunkFor(const ClipRef& clip) {
+    auto it = chunks_.find(clip.get());
+    if (it != chunks_.end()) {
+        if (it->second.clip.lock() == clip) return it->second.chunk;
+        // A clip gone and another made at its address: convert afresh.
+        Mix_FreeChunk(it->second.chunk);
+        chunks_.erase(it);
+    }
+    // Forget chunks of clips that are gone; a channel holds its clip while it may
+    // still play, so none of these is sounding.
+    for (auto i = chunks_.begin(); i != chunks_.end();) {
+        if (i->second.clip.expired()) {
+            Mix_FreeChunk(i->second.chunk);
+            i = chunks_.erase(i);
+        } else {
+            ++i;
+        }
+    }
+
+    Chunk c;
+    c.clip = clip;
+    const auto& s = clip->samples();
+    const int srcBytes = static_cast<int>(s.size() * sizeof(std::int16_t));
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip->channels()), kAudioSampleRate,
+                                  format_, static_cast<Uint8>(channels_), frequency_);
+    if (built < 0) {
+        log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    c.pcm.resize(static_cast<std::size_t>(srcBytes) * static_cast<std::size_t>(built ? cvt.len_mult : 1));
+    std::memcpy(c.pcm.data(), s.data(), static_cast<std::size_t>(srcBytes));
+    int bytes = srcBytes;
+    if (built) {
+        cvt.buf = c.pcm.data();
+        cvt.len = srcBytes;
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
+            return nullptr;
+        }
+        bytes = cvt.len_cvt;
+    }
+    c.pcm.resize(static_cast<std::size_t>(bytes));
+    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    if (!c.chunk) {
+        log::Error(std::string("audio: cannot load \"") + clip->name() + "\": " + Mix_GetError());
+        return nullptr;
+    }
+    // The vector's buffer does not move when the entry is moved into the map.
+    Mix_Chunk* chunk = c.chunk;
+    chunks_.emplace(clip.get(), std::move(c));
+    return chunk;
+}
+
+int MixerAudioOutput::FreeChannel(bool loop) {
+    if (loop)
+        for (int ch = 0; ch < kLoopChannels; ++ch)
+            if (!Mix_Playing(ch)) return ch;
+    for (int ch = kLoopChannels; ch < kChannels; ++ch)
+        if (!Mix_Playing(ch)) return ch;
+    // Every effect channel is busy: the oldest one-shot gives way (a loop only if
+    // there is no one-shot to take).
+    int oldest = -1;
+    for (int pass = 0; pass < 2 && oldest < 0; ++pass)
+        for (int ch = kLoopChannels; ch < kChannels; ++ch)
+            if ((pass == 1 || !slots_[ch].loop) && (oldest < 0 || slots_[ch].started < slots_[oldest].started))
+                oldest = ch;
+    Mix_HaltChannel(oldest);
+    return oldest;
+}
+
+VoiceId MixerAudioOutput::Start(const ClipRef& clip, float volume, bool loop) {
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (!chunk) return 0;
+    const int ch = FreeChannel(loop);
+    Mix_Volume(ch, ToMixVolume(volume));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        log::Error(std::string("audio: cannot play \"") + clip->name() + "\": " + Mix_GetError());
+        return 0;
+    }
+    Channel& slot = slots_[ch];
+    slot.voice = NextVoiceId();
+    slot.clip = clip;
+    slot.loop = loop;
+    slot.started = ++starts_;
+    return slot.voice;
+}
+
+int MixerAudioOutput::ChannelOf(VoiceId voice) const {
+    if (!voice) return -1;
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (slots_[ch].voice == voice) return ch;
+    return -1;
+}
+
+void MixerAudioOutput::SetVolume(VoiceId voice, float volume) {
+    const int ch = ChannelOf(voice);
+    if (ch >= 0 && Mix_Playing(ch)) Mix_Volume(ch, ToMixVolume(ClampVolume(volume)));
+}
+
+void MixerAudioOutput::Stop(VoiceId voice) {
+    const int ch = ChannelOf(voice);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    slots_[ch] = Channel{};
+}
+
+bool MixerAudioOutput::IsPlaying(VoiceId voice) const {
+    const int ch = ChannelOf(voice);
+    return ch >= 0 && Mix_Playing(ch);
+}
+
+void MixerAudioOutput::StopAll() {
+    Mix_HaltChannel(-1);
+    slots_.fill(Channel{});
+}
+
+int MixerAudioOutput::PlayingCount() const { return Mix_Playing(-1); }
+
+std::shared_ptr<AudioOutput> OpenAudioOutput(NullAudioOutput::Clock clock) {
+    std::string error;
+    if (auto mixer = MixerAudioOutput::Open(&error)) return mixer;
+    log::Warning("audio: " + error + "; the game plays silently");
+    return std::make_shared<NullAudioOutput>(std::move(clock));
+}
+
+}  // namespace rw

@@ -1,0 +1,73 @@
+#pragma once
+// Sound through SDL2_mixer: every voice on a channel of its own. Loops (music, hum,
+// charge, spray) get channels that effects never take, so a burst of one-shots
+// cannot silence them; when every effect channel is busy the oldest effect yields.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_output.h"
+
+struct Mix_Chunk;
+
+namespace rw {
+
+class MixerAudioOutput final : public AudioOutput {
+public:
+    static constexpr int kChannels = 32;
+    static constexpr int kLoopChannels = 8;  // channels 0..7 are kept for looping voices
+
+    // Opens the sound device (SDL_AUDIODRIVER chooses the driver). Null, with `error`
+    // set to one line, when none can be opened or the mixer is already open.
+    static std::unique_ptr<MixerAudioOutput> Open(std::string* error);
+    ~MixerAudioOutput() override;
+    MixerAudioOutput(const MixerAudioOutput&) = delete;
+    MixerAudioOutput& operator=(const MixerAudioOutput&) = delete;
+
+    void SetVolume(VoiceId voice, float volume) override;
+    void Stop(VoiceId voice) override;
+    bool IsPlaying(VoiceId voice) const override;
+    void StopAll() override;
+    int PlayingCount() const override;
+
+    // The device's format as opened.
+    int deviceFrequency() const { return frequency_; }
+    int deviceChannels() const { return channels_; }
+
+protected:
+    VoiceId Start(const ClipRef& clip, float volume, bool loop) override;
+
+private:
+    MixerAudioOutput(int frequency, int channels, unsigned short format)
+        : frequency_(frequency), channels_(channels), format_(format) {}
+
+    struct Chunk {
+        std::weak_ptr<const AudioClip> clip;
+        std::vector<unsigned char> pcm;  // in the device's format; the chunk points into it
+        Mix_Chunk* chunk = nullptr;
+    };
+    struct Channel {
+        VoiceId voice = 0;
+        ClipRef clip;  // keeps the clip, and so its chunk, while the channel may play it
+        bool loop = false;
+        unsigned long long started = 0;
+    };
+
+    Mix_Chunk* ChunkFor(const ClipRef& clip);
+    int FreeChannel(bool loop);
+    int ChannelOf(VoiceId voice) const;
+
+    int frequency_;
+    int channels_;
+    unsigned short format_;
+    std::map<const AudioClip*, Chunk> chunks_;
+    std::array<Channel, kChannels> slots_{};
+    unsigned long long starts_ = 0;
+};
+
+// The mixer if a device opens; otherwise one log line and a null output on `clock`.
+std::shared_ptr<AudioOutput> OpenAudioOutput(NullAudioOutput::Clock clock);
+
+}  // namespace rw

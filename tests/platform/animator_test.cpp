@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/animator/animator.h"
+#include "platform/log.h"
+#include "support/test_runtime.h"
+
+namespace rw {
+namespace {
+
+using Condition = AnimatorController::Condition;
+
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    log::Sink old;
+    LogCapture() {
+        old = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
+        log::SetEcho(false);
+    }
+    ~LogCapture() {
+        log::SetSink(std::move(old));
+        log::SetEcho(true);
+    }
+};
+
+constexpr float kDt = 0.125f;  // exact in binary
+
+// An enemy-like animator: Idle, Dead on "Dead", Attack from any state while
+// "Attack" holds, back to Idle once it is off and the attack has shown 0.25 s.
+struct EnemyRig {
+    test::TestRuntime t;
+    GameObject& body;
+    GameObject& arm;
+    Animator& animator;
+    std::map<std::string, float> lastWeight;  // by state, as their poses saw it
+    std::map<std::string, float> lastTime;
+
+    static std::shared_ptr<AnimatorController> Controller(EnemyRig& rig) {
+        auto c = std::make_shared<AnimatorController>();
+        c->AddBool("Dead");
+        c->AddBool("Attack");
+        auto note = [&rig](const char* state) {
+            return [&rig, state](Pose& p) {
+                rig.lastWeight[state] = p.weight();
+                rig.lastTime[state] = p.time();
+            };
+        };
+        c->AddState("Idle", note("Idle"));
+        c->AddState("Dead", [&rig, n = note("Dead")](Pose& p) {
+            n(p);
+            p.SetRotation("Arm", AngleAxisDegrees(90, axis::right));
+            p.SetPosition("Arm", {0, 0, 0});
+        });
+        c->AddState("Attack", [n = note("Attack")](Pose& p) {
+            n(p);
+            p.SetPosition("Arm", {0, 2, 1});
+        });
+        c->AddTransition("Idle", "Dead", {Condition::If("Dead")}, 0.5f);
+        c->AddTransition(AnimatorController::ANY_STATE, "Attack", {Condition::If("Attack"), Condition::IfNot("Dead")},
+                         0.25f);
+        c->AddTransition("Attack", "Idle", {Condition::IfNot("Attack")}, 0.25f, 0.25f);
+        return c;
+    }
+
+    EnemyRig()
+        : body(t.scene().CreateObject("skeleton")),
+          arm(t.scene().CreateObject("Arm", &body)),
+          animator(body.AddComponent<Animator>()) {
+        arm.SetLocalPosition({0, 1, 0});
+        animator.controller = Controller(*this);
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) animator.Evaluate(kDt);
+    }
+};
+
+TEST(Animator, ParametersAndHarmlessUnknownNames) {
+    LogCapture log;
+    EnemyRig r;
+    EXPECT_FALSE(r.animator.GetBool("Dead"));
+    r.animator.SetBool("Dead", true);
+    EXPECT_TRUE(r.animator.GetBool("Dead"));
+
+    r.animator.SetBool("Deadd", true);   // a typo: ignored, one warning however often
+    r.animator.SetBool("Deadd", false);
+    EXPECT_FALSE(r.animator.GetBool("Deadd"));
+    r.animator.SetFloat("Dead", 3);     // the wrong kind: ignored too
+    EXPECT_EQ(r.animator.GetFloat("Dead"), 0);
+    EXPECT_TRUE(r.animator.GetBool("Dead"));
+    EXPECT_EQ(log.lines.size(), 2u);
+
+    // Without a controller everything is a harmless no-op.
+    Animator& bare = r.t.scene().CreateObject("bare").AddComponent<Animator>();
+    bare.SetBool("Dead", true);
+    bare.Evaluate(kDt);
+    EXPECT_FALSE(bare.GetBool("Dead"));
+    EXPECT_EQ(bare.currentState(), "");
+}
+
+TEST(Animator, TransitionFadesWeightsOverItsDuration) {
+    EnemyRig r;
+    r.Step();
+    EXPECT_EQ(r.animator.currentState(), "Idle");
+    EXPECT_FLOAT_EQ(r.animator.StateWeight("Idle"), 1);
+
+    r.animator.SetBool("Dead", true);
+    r.Step();  // entered: the fade starts from here
+    EXPECT_EQ(r.animator.currentState(), "Dead");
+    EXPECT_TRUE(r.animator.inTransition());
+    std::vector<float> dead;
+    for (int i = 0; i < 4; ++i) {
+        r.Step();
+        dead.push_back(r.animator.StateWeight("Dead"));
+        EXPECT_FLOAT_EQ(r.animator.StateWeight("Idle") + dead.back(), 1);
+    }
+    EXPECT_EQ(dead, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_FALSE(r.animator.inTransition());
+    EXPECT_FLOAT_EQ(r.animator.timeInState(), 0.5f);
+    EXPECT_FLOAT_EQ(r.lastTime["Dead"], 0.5f);
+    // A dead enemy that touches the character shows no attack.
+    r.animator.SetBool("Attack", true);
+    r.Step(4);
+    EXPECT_EQ(r.animator.currentState(), "Dead");
+}
+
+TEST(Animator, AnyStateExitTimeAndInterruptedFades) {
+    EnemyRig r;
+    r.animator.SetBool("Attack", true);
+    r.Step();
+    EXPECT_EQ(r.animator.currentState(), "Attack");
+    r.Step(4);  // held: any-state never re-enters the current state
+    EXPECT_FLOAT_EQ(r.animator.timeInState(), 0.5f);
+
+    // Off again: back to Idle at once (the exit time has passed).
+    r.animator.SetBool("Attack", false);
+    r.Step();
+    EXPECT_EQ(r.animator.currentState(), "Idle");
+    // An attack only 0.125 s long waits for the exit time before leaving.
+    r.Step(2);
+    r.animator.SetBool("Attack", true);
+    r.Step();
+    r.animator.SetBool("Attack", false);
+    r.Step();
+    EXPECT_EQ(r.animator.currentState(), "Attack");
+    r.Step();
+    EXPECT_EQ(r.animator.currentState(), "Idle");
+
+    // Interrupted mid-fade, the new fade starts from the weights as they stood.
+    r.Step(4);
+    r.animator.SetBool("Attack", true);
+    r.Step(3);
+    r.animator.SetBool("Attack", false);
+    r.Step();                       // into Idle: Idle 0, Attack 1
+    r.animator.Evaluate(kDt / 2);   // Idle 0.25
+    r.animator.SetBool("Attack", true);
+    r.animator.Evaluate(kDt / 2);   // Idle 0.5, then back into Attack
+    EXPECT_EQ(r.animator.currentState(), "Attack");
+    r.animator.Evaluate(kDt / 2);
+    EXPECT_FLOAT_EQ(r.animator.StateWeight("Idle"), 0.375f);
+    EXPECT_FLOAT_EQ(r.animator.StateWeight("Attack"), 0.625f);
+    r.Step(2);
+    EXPECT_FLOAT_EQ(r.animator.StateWeight("Attack"), 1);
+    EXPECT_FLOAT_EQ(r.animator.StateWeight("Idle"), 0);
+}
+
+TEST(Animator, PosesMixByWeightOverTheRestPose) {
+    EnemyRig r;
+    r.animator.SetBool("Attack", true);
+    r.Step(2);  // Attack at 0.5: the arm halfway from rest (0,1,0) to (0,2,1)
+    ExpectNear(r.arm.localPosition(), {0, 1.5f, 0.5f});
+    EXPECT_FLOAT_EQ(r.lastWeight["Attack"], 0.5f);
+    r.Step(2);
+    ExpectNear(r.arm.localPosition(), {0, 2, 1});
+
+    // Fading out: back to rest, and then the arm is left alone for game code.
+    r.animator.SetBool("Attack", false);
+    r.Step(3);
+    ExpectNear(r.arm.localPosition(), {0, 1, 0});
+    r.arm.SetLocalPosition({5, 5, 5});
+    r.Step(2);
+    ExpectNear(r.arm.localPosition(), {5, 5, 5});
+}
+
+TEST(Animator, BlendStateMixesPosesByAFloat) {
+    test::TestRuntime t;
+    GameObject& character = t.scene().CreateObject("character");
+    GameObject& wand = t.scene().CreateObject("Wand", &character);
+    auto c = std::make_shared<AnimatorController>();
+    c->AddFloat("RunToCast");
+    float runWeight = -1, castWeight = -1;
+    c->AddBlendState("Run", "RunToCast",
+                     {{1, [&](Pose& p) {
+                           castWeight = p.weight();
+                           p.SetRotation("Wand", AngleAxisDegrees(90, axis::right));
+                       }},
+                      {0, [&](Pose& p) {
+                           runWeight = p.weight();
+                           p.SetRotation("Wand", kIdentity);
+                       }}});
+    Animator& a = character.AddComponent<Animator>();
+    a.controller = c;
+
+    // Rotations mix as a normalised weighted sum: 45 degrees exactly midway,
+    // within a degree of the proportional angle elsewhere.
+    struct Case {
+        float value, run, cast, degrees;
+    };
+    for (Case k : {Case{0, 1, -1, 0}, Case{0.25f, 0.75f, 0.25f, 22.5f}, Case{0.5f, 0.5f, 0.5f, 45},
+                   Case{1, -1, 1, 90}, Case{3, -1, 1, 90}, Case{-2, 1, -1, 0}}) {
+        SCOPED_TRACE(k.value);
+        runWeight = castWeight = -1;  // -1: the pose was not called at all
+        a.SetFloat("RunToCast", k.value);
+        a.Evaluate(kDt);
+        EXPECT_FLOAT_EQ(runWeight, k.run);
+        EXPECT_FLOAT_EQ(castWeight, k.cast);
+        EXPECT_NEAR(glm::degrees(glm::angle(wand.localRotation())), k.degrees, k.value == 0.25f ? 1.0f : 1e-2f);
+    }
+}
+
+TEST(Animator, EvaluatesInTheLateTickAfterTheFrameSetsParameters) {
+    struct Killer : Component {
+        Animator* animator = nullptr;
+        void Tick() override { animator->SetBool("Dead", true); }
+    };
+    EnemyRig r;
+    r.body.AddComponent<Killer>().animator = &r.animator;
+    r.t.Frames(1, kDt);
+    EXPECT_EQ(r.animator.currentState(), "Dead");
+    r.t.Frames(4, kDt);
+    EXPECT_FLOAT_EQ(r.animator.StateWeight("Dead"), 1);
+    ExpectNear(r.arm.up(), axis::forward);  // the arm's pose applied: turned 90 degrees about x
+}
+
+TEST(Animator, ControllerRejectsBadDeclarations) {
+    LogCapture log;
+    AnimatorController c;
+    EXPECT_TRUE(c.AddBool("Dead"));
+    EXPECT_TRUE(c.AddFloat("RunToCast"));
+    EXPECT_TRUE(c.AddState("Idle"));
+    EXPECT_FALSE(c.AddBool("Dead"));                                          // twice
+    EXPECT_FALSE(c.AddState("Idle"));                                         // twice
+    EXPECT_FALSE(c.AddState(AnimatorController::ANY_STATE));                  // reserved
+    EXPECT_FALSE(c.AddBlendState("Blend", "Dead", {{0, {}}}));                // not a float
+    EXPECT_FALSE(c.AddBlendState("Blend", "RunToCast", {}));                  // no poses
+    EXPECT_FALSE(c.AddTransition("Idle", "Nowhere", {}, 0.1f));               // unknown state
+    EXPECT_FALSE(c.AddTransition("Idle", "Idle", {Condition::If("Lost")}, 0));  // unknown parameter
+    EXPECT_FALSE(c.AddTransition("Idle", "Idle", {Condition::Above("Dead", 1)}, 0));  // wrong kind
+    EXPECT_FALSE(c.AddTransition("Idle", "Idle", {}, -1));                    // negative duration
+    EXPECT_EQ(log.lines.size(), 9u);
+    EXPECT_EQ(c.stateCount(), 1u);
+
+    // A pose naming a bone the object lacks warns once and poses nothing.
+    test::TestRuntime t;
+    auto ctrl = std::make_shared<AnimatorController>();
+    ctrl->AddState("Idle", [](Pose& p) { p.SetPosition("Tail", {1, 2, 3}); });
+    Animator& a = t.scene().CreateObject("bat").AddComponent<Animator>();
+    a.controller = ctrl;
+    log.lines.clear();
+    a.Evaluate(kDt);
+    a.Evaluate(kDt);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace rw
