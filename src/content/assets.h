@@ -8,7 +8,7 @@
 #include "content/economy.h"
 #include "content/level_data.h"
 #include "content/themes.h"
-#include "platform/audio/game_clips.h"
+#include "content/game_clips.h"
 #include "platform/template.h"
 
 namespace rw {

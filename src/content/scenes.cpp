@@ -73,7 +73,7 @@ void BuildMainScene(Scene& s) {
     MeshRenderer& groundRenderer = ground.AddComponent<MeshRenderer>(meshes::Plane(Vec2(1200), 1), Material::Make("ground", {0.46f, 0.76f, 0.36f, 1}));
 
     AudioPlayer& audio = BuildAudioPlayer(s, assets.clips);
-    s.CreateObject(GameObjectPool::GAME_OBJECT_POOL_OBJECT_NAME).AddComponent<GameObjectPool>();
+    s.CreateObject(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME).AddComponent<GameObjectPool>();
 
     GameObject& farmRoot = s.CreateObject("Farm");
     farmRoot.SetPosition(kFarmPosition);

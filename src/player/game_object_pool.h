@@ -11,7 +11,7 @@ namespace rw {
 
 class GameObjectPool : public Component {
 public:
-    static constexpr const char* GAME_OBJECT_POOL_OBJECT_NAME = "GameObjectPool";
+    static constexpr const char* GAMEOBJECT_POOL_OBJECT_NAME = "GameObjectPool";
 };
 
 }  // namespace rw

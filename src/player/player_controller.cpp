@@ -29,7 +29,7 @@ void PlayerController::OnFirstRun() {
     animator = gameObject().GetComponent<Animator>();
     gameController = FindComponentOn<GameController>(scene(), GameController::GAME_CONTROLLER_OBJECT_NAME);
     audioPlayer = FindComponentOn<AudioPlayer>(scene(), AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
-    gameObjectPool = FindComponentOn<GameObjectPool>(scene(), GameObjectPool::GAME_OBJECT_POOL_OBJECT_NAME);
+    gameObjectPool = FindComponentOn<GameObjectPool>(scene(), GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME);
     gameState = GameState::Menu;
     ShowWater();
     hoverFullVolumeSpeed = 1 / hoverFullVolumeTime;
