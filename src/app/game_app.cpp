@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "content/probes.h"
 #include "content/scenes.h"
 #include "platform/audio/audio_output.h"
 #include "platform/input/input.h"
@@ -89,6 +90,7 @@ int RunGame(const Options& o) {
     }
 
     content::RegisterScenes(runtime);
+    content::RegisterGameProbes(runtime);
     runtime.LoadSceneNow(content::MAIN_SCENE);
 
     InputScriptDriver driver(runtime);

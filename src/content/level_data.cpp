@@ -207,13 +207,14 @@ LevelData FallbackLevel(int index) {
 std::vector<LevelData> LoadLevels(const std::string& directory, int count) {
     std::vector<LevelData> levels;
     levels.reserve(count);
+    std::vector<std::string> missing;
     for (int i = 0; i < count; ++i) {
         char file[32];
         std::snprintf(file, sizeof file, "level_%02d.json", i);
         std::filesystem::path p = std::filesystem::path(directory) / file;
         std::ifstream in(p, std::ios::binary);
         if (!in) {
-            log::Error("level file " + p.string() + " cannot be read; using a plain level in its place");
+            missing.push_back(file);
             levels.push_back(FallbackLevel(i));
             continue;
         }
@@ -226,6 +227,11 @@ std::vector<LevelData> LoadLevels(const std::string& directory, int count) {
             continue;
         }
         levels.push_back(std::move(*parsed.level));
+    }
+    if (!missing.empty()) {
+        std::string which = missing.size() == 1 ? missing[0] : missing.front() + " ... " + missing.back();
+        log::Error(std::to_string(missing.size()) + " level file(s) missing in " + directory + " (" + which +
+                   "); plain levels stand in");
     }
     return levels;
 }

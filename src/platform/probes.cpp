@@ -1,6 +1,17 @@
 #include "platform/probes.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 namespace rw {
+
+nlohmann::json ProbeFloat(float value) {
+    if (!std::isfinite(value)) return nullptr;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
+    return std::strtod(buf, nullptr);
+}
 
 void Probes::Add(const std::string& name, Getter get, Setter set) {
     entries_[name] = Entry{std::move(get), std::move(set)};

@@ -11,6 +11,9 @@
 
 namespace rw {
 
+// A float as a probe prints it: to float precision (0.1f prints 0.1, not 0.10000000149).
+nlohmann::json ProbeFloat(float value);
+
 class Probes {
 public:
     using Getter = std::function<nlohmann::json(const std::string& name)>;

@@ -1,0 +1,28 @@
+#include "content/assets.h"
+
+#include "content/character.h"
+#include "content/level_template.h"
+#include "game/game_controller.h"
+#include "platform/runtime.h"
+
+namespace rw::content {
+
+std::string& Assets::ContentDir() {
+    static std::string dir = RAINWAND_CONTENT_DIR;
+    return dir;
+}
+
+Assets& Assets::Of(Runtime& runtime) {
+    if (Assets* a = runtime.FindService<Assets>()) return *a;
+    auto a = std::make_shared<Assets>();
+    const std::string dir = ContentDir();
+    a->clips = MakeGameClips();
+    a->levels = LoadLevels(dir + "/levels", GameController::NUMBER_OF_LEVELS);
+    a->themes = LoadThemes(dir + "/themes.json");
+    a->levelTemplates = MakeLevelTemplates(a->levels, a->themes);
+    a->character = MakeCharacterTemplate();
+    a->economy = LoadEconomy(dir + "/economy.json", GameController::NUMBER_OF_LEVELS, GameController::NUMBER_OF_FLOWERS);
+    return runtime.AddService(std::move(a));
+}
+
+}  // namespace rw::content

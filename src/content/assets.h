@@ -1,0 +1,33 @@
+#pragma once
+// What every load of the main scene shares: the synthesised clips, the level files,
+// the themes and the level templates. Made once per run (a runtime service), so a
+// scene reload only builds objects.
+#include <string>
+#include <vector>
+
+#include "content/economy.h"
+#include "content/level_data.h"
+#include "content/themes.h"
+#include "content/game_clips.h"
+#include "platform/template.h"
+
+namespace rw {
+class Runtime;
+}
+
+namespace rw::content {
+
+struct Assets {
+    GameClips clips;
+    std::vector<LevelData> levels;
+    std::vector<Theme> themes;
+    std::vector<TemplateRef> levelTemplates;
+    TemplateRef character;
+    Economy economy;
+
+    // The runtime's assets, loaded from `contentDir` on first use.
+    static Assets& Of(Runtime& runtime);
+    static std::string& ContentDir();  // defaults to the build's content folder
+};
+
+}  // namespace rw::content

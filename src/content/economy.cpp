@@ -1,0 +1,73 @@
+#include "content/economy.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/log.h"
+
+namespace rw::content {
+
+using nlohmann::json;
+
+namespace {
+std::vector<int> ReadInts(const json& doc, const char* key, std::size_t count) {
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not a list");
+    if (it->size() != count)
+        throw std::runtime_error(std::string("\"") + key + "\" has " + std::to_string(it->size()) + " entries, not " +
+                                 std::to_string(count));
+    std::vector<int> out;
+    for (const json& v : *it) {
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000)
+            throw std::runtime_error(std::string("\"") + key + "\" needs whole numbers from 0 to 1000000");
+        out.push_back(v.get<int>());
+    }
+    return out;
+}
+
+Economy BuiltIn(int levels, int kinds) {
+    Economy e;
+    for (int i = 0; i < levels; ++i) e.levelWinGold.push_back(20 + 5 * i);
+    for (int k = 0; k < kinds; ++k) e.flowerBlossomRewards.push_back(10 + 10 * k);
+    e.initialFlowerBlossomReward = 5;
+    e.waterAndFlowerPrices.push_back(40);
+    for (int k = 0; k < kinds; ++k) e.waterAndFlowerPrices.push_back(150 * (k + 1) * (k + 1));
+    return e;
+}
+}  // namespace
+
+Economy ParseEconomy(const std::string& text, int levels, int kinds, std::string& error) {
+    Economy e;
+    json doc = json::parse(text, nullptr, false);
+    try {
+        if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("not valid JSON");
+        if (doc.value("version", 0) != 1) throw std::runtime_error("unknown version");
+        e.levelWinGold = ReadInts(doc, "LevelWinGold", static_cast<std::size_t>(levels));
+        e.flowerBlossomRewards = ReadInts(doc, "FlowerBlossomRewards", static_cast<std::size_t>(kinds));
+        auto init = doc.find("InitialFlowerBlossomReward");
+        if (init == doc.end() || !init->is_number_integer() || init->get<long long>() < 0)
+            throw std::runtime_error("\"InitialFlowerBlossomReward\" is not a whole number");
+        e.initialFlowerBlossomReward = init->get<int>();
+        e.waterAndFlowerPrices = ReadInts(doc, "waterAndFlowerPrices", static_cast<std::size_t>(kinds) + 1);
+    } catch (const std::exception& ex) {
+        error = ex.what();
+        return {};
+    }
+    return e;
+}
+
+Economy LoadEconomy(const std::string& file, int levels, int kinds) {
+    std::ifstream in(file, std::ios::binary);
+    std::string error = "cannot be read";
+    if (in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        Economy e = ParseEconomy(text.str(), levels, kinds, error);
+        if (!e.levelWinGold.empty()) return e;
+    }
+    log::Error("economy file " + file + ": " + error + "; using built-in values");
+    return BuiltIn(levels, kinds);
+}
+
+}  // namespace rw::content

@@ -1,0 +1,219 @@
+#include "content/menus.h"
+
+#include "audio/audio_player.h"
+#include "content/ui_kit.h"
+#include "game/game_controller.h"
+#include "ui/level_menu_controller.h"
+#include "ui/main_menu_controller.h"
+#include "ui/settings_menu_controller.h"
+
+namespace rw::content {
+
+using namespace ui;
+namespace pal = ui::palette;
+
+namespace {
+
+constexpr Vec2 kTop{0.5f, 0};
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kBottom{0.5f, 1};
+
+// A titled card over a dimming backdrop, hidden until its button opens it.
+GameObject& MakePanel(Scene& s, GameObject& canvas, const std::string& name, const std::string& title, Vec2 size) {
+    GameObject& panel = MakeFill(s, canvas, name);
+    MakeBackdrop(s, panel, name + "Backdrop");
+    Image& card = MakeImage(s, panel, name + "Card", kCentre, {0, 0}, size, pal::kCard, 60);
+    MakeText(s, card.gameObject(), name + "Title", kTop, {0, 110}, {size.x - 120, 120}, title, 84, pal::kInk);
+    panel.SetActive(false);
+    return panel;
+}
+
+void BuildLevelPanel(Scene& s, GameObject& canvas, MainMenuController& mainMenu, AudioPlayer* audio) {
+    GameObject& panel = MakePanel(s, canvas, "LevelMenuPanel", "Choose a level", {900, 900});
+    GameObject& card = *panel.FindChild("LevelMenuPanelCard");
+    LevelMenuController& menu = panel.AddComponent<LevelMenuController>();
+    menu.mainMenuController = &mainMenu;
+
+    menu.levelHighlight = &MakeImage(s, card, "LevelHighlight", kCentre, {0, -40}, {420, 200}, pal::kGold, 40);
+    menu.questPanel = &MakeImage(s, card, "QuestPanel", kCentre, {0, 160}, {700, 140}, pal::kWhite, 30);
+    Image& plate = MakeImage(s, card, "LevelPlate", kCentre, {0, -40}, {420, 200}, pal::kWater, 100);
+    menu.levelNumberText = &MakeText(s, plate.gameObject(), "LevelNumberText", kCentre, {0, 0}, {400, 180}, "Level 1", 80);
+
+    Button& prev = MakeButton(s, card, "PreviousLevelButton", kCentre, {-330, -40}, {150, 150}, "<", pal::kPrimary, 90);
+    Button& next = MakeButton(s, card, "NextLevelButton", kCentre, {330, -40}, {150, 150}, ">", pal::kPrimary, 90);
+    menu.leftArrowButton = &prev;
+    menu.rightArrowButton = &next;
+    LevelMenuController* m = &menu;
+    prev.onPointerDown.Add([m] { m->OnPreviousPointerDown(); });
+    prev.onPointerUp.Add([m] { m->OnPreviousPointerUp(); });
+    next.onPointerDown.Add([m] { m->OnNextPointerDown(); });
+    next.onPointerUp.Add([m] { m->OnNextPointerUp(); });
+
+    Button& choose = MakeButton(s, card, "ChooseLevelButton", kBottom, {0, -250}, {520, 150}, "Play this level", pal::kGo, 60);
+    menu.chooseButton = &choose;
+    choose.onClick.Add([m] { m->OnChooseButtonClicked(); });
+
+    Button& back = MakeButton(s, card, "LevelMenuBackButton", kBottom, {0, -90}, {360, 120}, "Back", pal::kRed, 56);
+    GameObject* p = &panel;
+    MainMenuController* mm = &mainMenu;
+    back.onClick.Add([p, mm, audio] {
+        p->SetActive(false);
+        mm->OnBackFromLevelSettingsButtonClicked();
+        if (audio) audio->PlayButtonSound();
+    });
+}
+
+void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
+    GameObject& panel = MakePanel(s, canvas, "SettingsPanel", "Settings", {900, 1100});
+    GameObject& card = *panel.FindChild("SettingsPanelCard");
+    SettingsMenuController& settings = panel.AddComponent<SettingsMenuController>();
+
+    MakeText(s, card, "HandednessCaption", kTop, {0, 270}, {760, 80}, "Left-handed controls", 54, pal::kInk);
+    Button& on = MakeButton(s, card, "LeftHandedOnButton", kTop, {0, 380}, {420, 120}, "Turn on", pal::kGo, 56);
+    Button& off = MakeButton(s, card, "LeftHandedOffButton", kTop, {0, 380}, {420, 120}, "Turn off", pal::kRed, 56);
+    settings.LeftHandedOn = &on;
+    settings.LeftHandedOff = &off;
+    SettingsMenuController* sm = &settings;
+    on.onClick.Add([sm, audio] {
+        sm->OnLeftHandedButtonClicked(true);
+        if (audio) audio->PlayToggleSound();
+    });
+    off.onClick.Add([sm, audio] {
+        sm->OnLeftHandedButtonClicked(false);
+        if (audio) audio->PlayToggleSound();
+    });
+
+    MakeText(s, card, "AudioVolumeCaption", kTop, {0, 540}, {760, 70}, "Sound effects", 50, pal::kInk);
+    Slider& sfx = MakeSlider(s, card, "AudioVolumeSlider", kTop, {0, 630}, {680, 90});
+    MakeText(s, card, "MusicVolumeCaption", kTop, {0, 740}, {760, 70}, "Music", 50, pal::kInk);
+    Slider& music = MakeSlider(s, card, "MusicVolumeSlider", kTop, {0, 830}, {680, 90}, pal::kGo);
+    if (audio) {
+        audio->audioSlider = &sfx;
+        audio->musicSlider = &music;
+        sfx.onValueChanged.Add([audio](float v) { audio->SetAudioVolume(v); });
+        music.onValueChanged.Add([audio](float v) { audio->SetMusicVolume(v); });
+    }
+
+    Button& back = MakeButton(s, card, "SettingsBackButton", kBottom, {0, -90}, {360, 120}, "Back", pal::kRed, 56);
+    GameObject* p = &panel;
+    back.onClick.Add([p, audio] {
+        p->SetActive(false);
+        if (audio) audio->PlayButtonSound();
+    });
+}
+
+void BuildShopPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
+    GameObject& panel = MakePanel(s, canvas, "ShopPanel", "Shop", {960, 1500});
+    GameObject& card = *panel.FindChild("ShopPanelCard");
+    Button& back = MakeButton(s, card, "ShopBackButton", kBottom, {0, -90}, {360, 120}, "Back", pal::kRed, 56);
+    GameObject* p = &panel;
+    back.onClick.Add([p, audio] {
+        p->SetActive(false);
+        if (audio) audio->PlayButtonSound();
+    });
+}
+
+void BuildMainMenu(Scene& s, const MenuRefs& refs) {
+    GameObject& canvas = MakeCanvas(s, "MenuCanvas", 10);
+    MainMenuController& menu = canvas.AddComponent<MainMenuController>();
+    menu.menuCanvas = canvas.GetComponent<Canvas>();
+    menu.audioPlayer = refs.audioPlayer;
+
+    MakeText(s, canvas, "TitleText", kTop, {0, 330}, {1000, 220}, "Rainwand", 170, pal::kWhite);
+    Image& plate = MakeImage(s, canvas, "LevelNamePlate", kTop, {0, 520}, {520, 130}, {0.10f, 0.16f, 0.35f, 0.55f}, 65);
+    menu.levelName = &MakeText(s, plate.gameObject(), "LevelNameText", kCentre, {0, 0}, {500, 120}, "Level 1", 72);
+
+    Button& start = MakeButton(s, canvas, "StartButton", kBottom, {0, -420}, {640, 210}, "PLAY", pal::kGo, 110);
+    MainMenuController* m = &menu;
+    start.onClick.Add([m] { m->OnStartButtonClicked(); });
+
+    AudioPlayer* audio = refs.audioPlayer;
+    auto opener = [&s, audio](const char* panelName) {
+        return [&s, audio, panelName] {
+            if (GameObject* p = s.Find(panelName, true)) p->SetActive(true);
+            if (audio) audio->PlayButtonSound();
+        };
+    };
+    MakeButton(s, canvas, "LevelsButton", kBottom, {-300, -180}, {260, 130}, "Levels", pal::kPrimary, 52)
+        .onClick.Add(opener("LevelMenuPanel"));
+    MakeButton(s, canvas, "ShopButton", kBottom, {0, -180}, {260, 130}, "Shop", pal::kPrimary, 52)
+        .onClick.Add(opener("ShopPanel"));
+    MakeButton(s, canvas, "SettingsButton", kBottom, {300, -180}, {260, 130}, "Settings", pal::kPrimary, 48)
+        .onClick.Add(opener("SettingsPanel"));
+
+    BuildLevelPanel(s, canvas, menu, audio);
+    BuildShopPanel(s, canvas, audio);
+    BuildSettingsPanel(s, canvas, audio);
+}
+
+// The banked gold, top right, over every screen.
+void BuildGoldBadge(Scene& s, GameController& gc) {
+    GameObject& canvas = MakeCanvas(s, "GoldCanvas", 30);
+    Image& badge = MakeImage(s, canvas, "GoldBadge", {1, 0}, {-210, 110}, {340, 110}, {0.10f, 0.16f, 0.35f, 0.6f}, 55);
+    MakeImage(s, badge.gameObject(), "GoldCoin", {0, 0.5f}, {55, 0}, {80, 80}, pal::kGold, 40);
+    gc.goldUpperRightCorner =
+        &MakeText(s, badge.gameObject(), "GoldText", kCentre, {35, 0}, {220, 100}, "0", 64, pal::kGold, true, Text::Align::Right);
+}
+
+void BuildTutorial(Scene& s, GameController& gc) {
+    GameObject& canvas = MakeCanvas(s, "TutorialCanvas", 5);
+    TutorialCanvasController& tutorial = canvas.AddComponent<TutorialCanvasController>();
+    gc.tutorialCanvas = canvas.GetComponent<Canvas>();
+    // Right-handed: steer on the right half, charge on the left; mirrored for the left hand.
+    auto hint = [&](const std::string& name, float x, const std::string& text, Color color) -> GameObject& {
+        Image& card = MakeImage(s, canvas, name, {x, 0.62f}, {0, 0}, {460, 300}, {color.r, color.g, color.b, 0.82f}, 50);
+        MakeText(s, card.gameObject(), name + "Text", kCentre, {0, 0}, {420, 260}, text, 58);
+        return card.gameObject();
+    };
+    tutorial.move = &hint("MoveHint", 0.75f, "Drag here\nto steer", pal::kWater);
+    tutorial.charge = &hint("ChargeHint", 0.25f, "Hold here\nto charge", pal::kPrimary);
+    tutorial.moveLeftHanded = &hint("MoveHintLeftHanded", 0.25f, "Drag here\nto steer", pal::kWater);
+    tutorial.chargeLeftHanded = &hint("ChargeHintLeftHanded", 0.75f, "Hold here\nto charge", pal::kPrimary);
+    MakeText(s, canvas, "TutorialTapText", kTop, {0, 700}, {1000, 100}, "Tap to start", 80);
+    canvas.SetActive(false);
+}
+
+void BuildEndScreen(Scene& s, GameController& gc) {
+    GameObject& canvas = MakeCanvas(s, "EndgameCanvas", 20);
+    gc.engameCanvas = canvas.GetComponent<Canvas>();
+    gc.endgameBackground = &MakeBackdrop(s, canvas, "EndgameBackground");
+
+    Image& panel = MakeImage(s, canvas, "EndgameResultPanel", kCentre, {0, 0}, {900, 1150}, pal::kCard, 60);
+    GameObject& p = panel.gameObject();
+    gc.endgameResultPanel = &p;
+    p.SetLocalScale(Vec3(0.3f));  // grows in with a bounce
+    p.SetActive(false);
+
+    Image& win = MakeImage(s, p, "WinRibbon", kTop, {0, 10}, {820, 190}, pal::kGo, 40);
+    MakeText(s, win.gameObject(), "WinRibbonText", kCentre, {0, 0}, {800, 180}, "Level complete!", 80);
+    Image& lost = MakeImage(s, p, "LostRibbon", kTop, {0, 10}, {820, 190}, pal::kRed, 40);
+    MakeText(s, lost.gameObject(), "LostRibbonText", kCentre, {0, 0}, {800, 180}, "Ouch! Try again", 80);
+    gc.winRibbon = &win.gameObject();
+    gc.lostRibbon = &lost.gameObject();
+
+    auto row = [&](const std::string& name, const std::string& caption, float y, Color color) -> Text& {
+        MakeText(s, p, name + "Caption", kTop, {-150, y}, {500, 100}, caption, 56, pal::kInk, true, Text::Align::Left);
+        return MakeText(s, p, name, kTop, {250, y}, {260, 100}, "0", 72, color, true, Text::Align::Right);
+    };
+    gc.sessionGoldText = &row("SessionGoldText", "Flowers", 330, pal::kPrimary);
+    gc.levelCompletedGoldText = &row("LevelCompletedGoldText", "Level", 450, pal::kPrimary);
+    MakeImage(s, p, "TotalRule", kTop, {0, 530}, {700, 8}, {0.85f, 0.80f, 0.72f, 1}, 4);
+    gc.totalGoldText = &row("TotalGoldText", "Total", 610, pal::kGold);
+
+    Button& claim = MakeButton(s, p, "ClaimButton", kBottom, {0, -140}, {560, 170}, "Claim", pal::kGo, 84);
+    gc.claimButton = &claim;
+    GameController* g = &gc;
+    claim.onClick.Add([g] { g->OnOkButtonClicked(); });
+    canvas.SetActive(false);
+}
+
+}  // namespace
+
+void BuildMenus(Scene& scene, const MenuRefs& refs) {
+    BuildMainMenu(scene, refs);
+    BuildGoldBadge(scene, *refs.gameController);
+    BuildTutorial(scene, *refs.gameController);
+    BuildEndScreen(scene, *refs.gameController);
+}
+
+}  // namespace rw::content

@@ -1,0 +1,74 @@
+#include "farm/flower.h"
+
+#include <cmath>
+
+#include "audio/audio_player.h"
+#include "farm/water_beam.h"
+#include "game/game_controller.h"
+#include "platform/object.h"
+#include "platform/render/particles.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace rw {
+
+namespace {
+template <class T>
+T* FindComponentOn(Scene& s, const char* objectName) {
+    GameObject* o = s.Find(objectName);
+    return o ? o->GetComponent<T>() : nullptr;
+}
+}  // namespace
+
+void Flower::OnFirstRun() {
+    gameController = FindComponentOn<GameController>(scene(), GameController::GAME_CONTROLLER_OBJECT_NAME);
+    audioPlayer = FindComponentOn<AudioPlayer>(scene(), AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
+    waterBeam = FindComponentOn<WaterBeam>(scene(), WaterBeam::WATER_BEAM_OBJECT_NAME);
+    psCooldown = audioPlayer ? audioPlayer->blossomCooldown : 0.25f;
+    psTimer = 0;
+    fullBlossomWaterDose = (MaxGrowthScale - 1) / waterToGrowthConversionRatio;
+}
+
+void Flower::Water(float dose) {
+    waterDose = dose;
+    wateredThisFrame = true;
+}
+
+void Flower::SetScale(float scale) {
+    GrowthScale = scale;
+    if (flowerMesh) flowerMesh->SetLocalScale(Vec3(scale));
+}
+
+void Flower::LateTick() {
+    if (psTimer > 0) psTimer -= time().deltaTime;
+    if (wateredThisFrame) {
+        if (waterDose >= fullBlossomWaterDose) {
+            // A dose worth whole blossoms counts them at once.
+            int t = static_cast<int>(std::floor(waterDose / fullBlossomWaterDose));
+            if (gameController) gameController->FlowerBlossomed(FlowerIndex, t);
+            waterDose -= fullBlossomWaterDose * static_cast<float>(t);
+            blossomedThisFrame = true;
+        }
+        GrowthScale += waterDose * waterToGrowthConversionRatio;
+        if (GrowthScale >= MaxGrowthScale) {
+            if (waterBeam) waterBeam->water += (GrowthScale - MaxGrowthScale) / waterToGrowthConversionRatio;
+            GrowthScale = 1;
+            if (gameController) gameController->FlowerBlossomed(FlowerIndex, 1);
+            blossomedThisFrame = true;
+        }
+        if (flowerMesh) flowerMesh->SetLocalScale(Vec3(GrowthScale));
+        if (blossomedThisFrame) PlayPS();
+    }
+    blossomedThisFrame = false;
+    wateredThisFrame = false;
+}
+
+void Flower::PlayPS() {
+    if (psTimer <= 0) {
+        if (BlossomPS) BlossomPS->Play();
+        psTimer = psCooldown;
+    }
+    if (audioPlayer) audioPlayer->PlayBlossomSound();
+}
+
+}  // namespace rw

@@ -1,0 +1,134 @@
+#pragma once
+// The central component of the game scene: builds the level and the character,
+// owns the game phase, lays out the farm, ends the level and banks its rewards.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/saved_progress.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/template.h"
+
+namespace rw {
+
+class AudioPlayer;
+class Button;
+class CameraController;
+class Canvas;
+class Farm;
+class Flower;
+class Image;
+class LevelSettings;
+class Light;
+class MeshRenderer;
+class PlayerController;
+class Text;
+class WaterBeam;
+
+class GameController : public Component {
+public:
+    using GameState = ::rw::GameState;
+
+    static constexpr const char* GAME_CONTROLLER_OBJECT_NAME = "GameController";
+    static constexpr float FLOOR_HEIGHT_PLAYER = 1.0f;
+    static constexpr float SPLINE_ABOVE_GROUND_HEIGHT = 0.6f;
+    static constexpr float SPLINE_LENGTH_MIN = 30.0f;
+    static constexpr float SPLINE_LENGTH_MAX = 170.0f;
+    static constexpr const char* ENPOINT_TAG = "Endpoint";
+    static constexpr const char* SPLINE_TAG = "Spline";
+    static constexpr const char* CURRENT_LEVEL_PREF_KEY = game::CURRENT_LEVEL_PREF_KEY;
+    static constexpr const char* MAX_AVAILABLE_LEVEL_PREF_KEY = game::MAX_AVAILABLE_LEVEL_PREF_KEY;
+    static constexpr const char* PLACEMENT_FLOWER_INDEX_KEY = game::PLACEMENT_FLOWER_INDEX_KEY;
+    static constexpr const char* PLACEMENT_FLOWER_SCALE_KEY = game::PLACEMENT_FLOWER_SCALE_KEY;
+    static constexpr const char* GOLD_PREF_KEY = game::GOLD_PREF_KEY;
+    static constexpr const char* LEFT_HANDED_PREF_KEY = game::LEFT_HANDED_PREF_KEY;
+    static constexpr int NUMBER_OF_LEVELS = 60;
+    static constexpr int NUMBER_OF_FLOWERS = 9;
+    static constexpr int NUMBER_OF_PLACEMENTS = game::NUMBER_OF_PLACEMENTS;
+    static constexpr int FLOWER_GRID_I_WIDTH = 5;
+    static constexpr int FLOWER_GRID_J_WIDTH = 5;
+
+    GameState CurrentGameState = GameState::Menu;
+    Ref<Canvas> tutorialCanvas;
+    Ref<Canvas> engameCanvas;
+    Ref<GameObject> endgameResultPanel;
+    Ref<Image> endgameBackground;
+    Ref<Text> sessionGoldText;
+    Ref<Text> levelCompletedGoldText;
+    Ref<Text> totalGoldText;
+    Ref<Button> claimButton;
+    Ref<GameObject> winRibbon;
+    Ref<GameObject> lostRibbon;
+    Ref<Text> goldUpperRightCorner;
+    std::vector<TemplateRef> Levels;
+    std::vector<TemplateRef> Flowers;
+    TemplateRef InitialFlower;
+    std::vector<int> LevelWinGold;
+    std::vector<int> FlowerBlossomRewards;
+    int InitialFlowerBlossomReward = 0;
+    TemplateRef Character;
+    Ref<Farm> farm;
+    Ref<WaterBeam> waterBeam;
+    std::array<std::array<Ref<Flower>, FLOWER_GRID_J_WIDTH>, FLOWER_GRID_I_WIDTH> flowers{};
+    Ref<AudioPlayer> audioPlayer;
+    Ref<Light> directionalLight;
+    Ref<MeshRenderer> distantGroundRenderer;
+    int water = 10;
+    int waterPacketSize = 10;
+
+    void OnCreate() override;
+    void OnFirstRun() override;
+    void OnPause(bool paused) override;
+    void OnFocus(bool focused) override;
+    void OnQuit() override;
+
+    void ResetLevelAndCharacter();
+    void SetIntroMode();
+    void SetGameActive();
+    void SetWateringState(float water);
+    void WaterPacketBought();
+
+    // End of the level and its rewards.
+    void Endgame(bool win);
+    void RecalculateMaxAvailableLevelAndCharacter();
+    void OnOkButtonClicked();
+    void SaveAndRestart();
+    void FlowerBlossomed(int index, int times);
+
+    // The farm grid.
+    static Vec3 GetFarmPlacement(int index);
+    static std::pair<int, int> GetFarmPlacementIndex(int index);
+    std::vector<Flower*> GetNeighbours(int i, int j) const;
+    void FlowerWatered(Flower& flower, float totalDose);
+
+    // Read-only views for menus, scripts and tests.
+    int FlowerGold() const { return flowerGold; }
+    int TotalGold() const { return totalGold; }
+    PlayerController* Player() const { return player.get(); }
+    GameObject* LevelObject() const { return level.get(); }
+
+private:
+    static void InitCallback(Runtime& runtime);
+    void InitializeLevelAndCharacter();
+    void ClearLevelAndCharacter();
+    Routine InitializeAfterDestroyComplete();
+    void CalculateResultsAndSetupEngamePanel(bool win);
+    void SetupFarm();
+    void Save();
+    int StoredCurrentLevel() const;
+
+    int flowerGold = 0;
+    int totalGold = 0;
+    Ref<GameObject> playerObject;
+    Ref<PlayerController> player;
+    Ref<GameObject> level;
+    Ref<LevelSettings> currentLevelSettings;
+    Ref<CameraController> cameraController;
+};
+
+}  // namespace rw

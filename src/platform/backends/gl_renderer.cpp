@@ -1,0 +1,667 @@
+#include "platform/backends/gl_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backends/shaders.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+
+namespace rw {
+
+namespace {
+
+struct PackedVertex {
+    float position[3];
+    float normal[3];
+    std::uint8_t color[4];
+    float uv[2];
+};
+static_assert(sizeof(PackedVertex) == 36);
+
+struct QuadInstance {
+    float centre[3];
+    float size;
+    std::uint8_t color[4];
+};
+static_assert(sizeof(QuadInstance) == 20);
+
+struct LineVertex {
+    float position[3];
+    float uv[2];
+    std::uint8_t color[4];
+};
+static_assert(sizeof(LineVertex) == 24);
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+void Pack(Color c, std::uint8_t out[4]) {
+    out[0] = Byte(c.r);
+    out[1] = Byte(c.g);
+    out[2] = Byte(c.b);
+    out[3] = Byte(c.a);
+}
+const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+Vec3 Rgb(Color c, float scale = 1) { return Vec3(c.r, c.g, c.b) * scale; }
+
+constexpr Vec3 kShadowLift{0, 0.02f, 0};
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(int msaaSamples, std::string& error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    if (!r->Init(msaaSamples, error)) return nullptr;
+    return r;
+}
+
+bool GlRenderer::Init(int msaaSamples, std::string& error) {
+    meshProgram_ = gl::BuildProgram("mesh", gl::kMeshVertex, gl::kMeshFragment, error);
+    if (!meshProgram_) return false;
+    skyProgram_ = gl::BuildProgram("sky", gl::kSkyVertex, gl::kSkyFragment, error);
+    if (!skyProgram_) return false;
+    quadProgram_ = gl::BuildProgram("quad", gl::kQuadVertex, gl::kQuadFragment, error);
+    if (!quadProgram_) return false;
+
+    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    GLuint p = meshProgram_;
+    mu_ = {loc(p, "uViewProj"),   loc(p, "uUvTransform"),     loc(p, "uTexture"),         loc(p, "uColor"),
+           loc(p, "uSurface"),    loc(p, "uBlend"),           loc(p, "uEye"),             loc(p, "uLightDir"),
+           loc(p, "uLightColor"), loc(p, "uAmbientSky"),      loc(p, "uAmbientEquator"),  loc(p, "uAmbientGround"),
+           loc(p, "uFogColor"),   loc(p, "uFog")};
+    p = skyProgram_;
+    su_ = {loc(p, "uInvViewProj"), loc(p, "uTop"),   loc(p, "uHorizon"),  loc(p, "uBottom"),
+           loc(p, "uShape"),       loc(p, "uToSun"), loc(p, "uSunColor"), loc(p, "uHaze")};
+    p = quadProgram_;
+    qu_ = {loc(p, "uViewProj"), loc(p, "uAxisX"), loc(p, "uAxisY"),    loc(p, "uTexture"), loc(p, "uColor"),
+           loc(p, "uBlend"),    loc(p, "uEye"),   loc(p, "uFogColor"), loc(p, "uFog")};
+    glUseProgram(meshProgram_);
+    glUniform1i(mu_.texture, 0);
+    glUseProgram(quadProgram_);
+    glUniform1i(qu_.texture, 0);
+    glUseProgram(0);
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceBuffer_);
+
+    // Quads: four corners shared by every instance, then per-instance centre, size, colour.
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &quadVao_);
+    glBindVertexArray(quadVao_);
+    glGenBuffers(1, &quadCorners_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadCorners_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(gl::kCorner);
+    glVertexAttribPointer(gl::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &quadInstances_);
+    glEnableVertexAttribArray(gl::kCentreSize);
+    glEnableVertexAttribArray(gl::kQuadColor);
+    glVertexAttribDivisor(gl::kCentreSize, 1);
+    glVertexAttribDivisor(gl::kQuadColor, 1);
+
+    // Lines: position, uv and colour per vertex; normal and matrix stay constant.
+    glGenVertexArrays(1, &lineVao_);
+    glBindVertexArray(lineVao_);
+    glGenBuffers(1, &lineBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glEnableVertexAttribArray(gl::kPosition);
+    glEnableVertexAttribArray(gl::kUv);
+    glEnableVertexAttribArray(gl::kColor);
+    glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, position)));
+    glVertexAttribPointer(gl::kUv, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, uv)));
+    glVertexAttribPointer(gl::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LineVertex), Offset(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "GL error 0x%04x while setting up the renderer", e);
+        error = buf;
+        return false;
+    }
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    FreeTargets();
+    for (auto& [_, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [_, t] : textures_) glDeleteTextures(1, &t.id);
+    const GLuint buffers[] = {instanceBuffer_, quadCorners_, quadInstances_, lineBuffer_};
+    glDeleteBuffers(4, buffers);
+    const GLuint vaos[] = {emptyVao_, quadVao_, lineVao_};
+    glDeleteVertexArrays(3, vaos);
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(skyProgram_);
+    glDeleteProgram(quadProgram_);
+}
+
+int GlRenderer::AddOverlay(OverlayPass pass, int order) {
+    passes_.push_back({nextPassId_, order, std::move(pass), {}});
+    std::stable_sort(passes_.begin(), passes_.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
+    return nextPassId_++;
+}
+
+int GlRenderer::AddCameraPass(CameraPass pass, int order) {
+    passes_.push_back({nextPassId_, order, {}, std::move(pass)});
+    std::stable_sort(passes_.begin(), passes_.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
+    return nextPassId_++;
+}
+
+void GlRenderer::RemovePass(int id) {
+    std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
+}
+
+// ---- resources ----
+
+GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRef& mesh) {
+    GpuMesh& g = meshes_[mesh.get()];
+    bool same = !g.source.expired() && !g.source.owner_before(mesh) && !mesh.owner_before(g.source);
+    if (same && g.version == mesh->version()) return &g;
+
+    std::vector<PackedVertex> verts(mesh->vertexCount());
+    for (std::size_t i = 0; i < verts.size(); ++i) {
+        PackedVertex& v = verts[i];
+        std::memcpy(v.position, &mesh->positions[i], sizeof v.position);
+        std::memcpy(v.normal, &mesh->normals[i], sizeof v.normal);
+        Pack(i < mesh->colors.size() ? mesh->colors[i] : Color{}, v.color);
+        Vec2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Vec2(0);
+        v.uv[0] = uv.x;
+        v.uv[1] = uv.y;
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(PackedVertex)), verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    // Short indices where they fit: half the index traffic.
+    if (verts.size() <= 0xFFFF) {
+        std::vector<std::uint16_t> shortIdx(mesh->indices.begin(), mesh->indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shortIdx.size() * sizeof(std::uint16_t)),
+                     shortIdx.data(), GL_STATIC_DRAW);
+        g.indexType = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                     mesh->indices.data(), GL_STATIC_DRAW);
+        g.indexType = GL_UNSIGNED_INT;
+    }
+    const GLsizei stride = sizeof(PackedVertex);
+    glEnableVertexAttribArray(gl::kPosition);
+    glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(PackedVertex, position)));
+    glEnableVertexAttribArray(gl::kNormal);
+    glVertexAttribPointer(gl::kNormal, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(PackedVertex, normal)));
+    glEnableVertexAttribArray(gl::kColor);
+    glVertexAttribPointer(gl::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(offsetof(PackedVertex, color)));
+    glEnableVertexAttribArray(gl::kUv);
+    glVertexAttribPointer(gl::kUv, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(PackedVertex, uv)));
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(gl::kModel0 + c);
+        glVertexAttribDivisor(gl::kModel0 + c, 1);
+    }
+    glBindVertexArray(0);
+    g.source = mesh;
+    g.version = mesh->version();
+    g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    return &g;
+}
+
+GLuint GlRenderer::TextureFor(const TextureRef& texture) {
+    if (!texture) return whiteTexture_;
+    GpuTexture& g = textures_[texture.get()];
+    bool same = !g.source.expired() && !g.source.owner_before(texture) && !texture.owner_before(g.source);
+    if (same && g.version == texture->version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->pixels().data());
+    auto wrap = [](Texture::Wrap w) { return w == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; };
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(texture->wrapU));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(texture->wrapV));
+    if (texture->smooth) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    g.source = texture;
+    g.version = texture->version();
+    return g.id;
+}
+
+void GlRenderer::Prune() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::FreeTargets() {
+    for (Target* t : {&msaa_, &resolved_}) {
+        glDeleteFramebuffers(1, &t->fbo);
+        glDeleteRenderbuffers(1, &t->color);
+        glDeleteRenderbuffers(1, &t->depth);
+        *t = {};
+    }
+    targetWidth_ = targetHeight_ = 0;
+    haveFrame_ = false;
+}
+
+void GlRenderer::EnsureTargets(int w, int h) {
+    if (w == targetWidth_ && h == targetHeight_ && resolved_.fbo) return;
+    FreeTargets();
+    auto make = [&](Target& t, int samples, bool withDepth) {
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        if (withDepth) {
+            glGenRenderbuffers(1, &t.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        }
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    bool ok = make(resolved_, 1, samples_ == 1);
+    if (ok && samples_ > 1 && !make(msaa_, samples_, true)) {
+        log::Warning("multisampled frame target unavailable; drawing without anti-aliasing");
+        glDeleteFramebuffers(1, &msaa_.fbo);
+        glDeleteRenderbuffers(1, &msaa_.color);
+        glDeleteRenderbuffers(1, &msaa_.depth);
+        msaa_ = {};
+        samples_ = 1;
+        glDeleteFramebuffers(1, &resolved_.fbo);
+        glDeleteRenderbuffers(1, &resolved_.color);
+        resolved_ = {};
+        ok = make(resolved_, 1, true);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!ok) log::Error("the frame target could not be made; nothing will be drawn");
+    targetWidth_ = w;
+    targetHeight_ = h;
+}
+
+// ---- frame ----
+
+void GlRenderer::Render(Scene& scene, int width, int height, float interpolation) {
+    const auto start = std::chrono::steady_clock::now();
+    stats_ = {};
+    if (width <= 0 || height <= 0) return;
+    EnsureTargets(width, height);
+    const GLuint drawTarget = samples_ > 1 ? msaa_.fbo : resolved_.fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+
+    list_.Gather(scene, interpolation);
+    const SceneLighting& lighting = *list_.lighting;
+    const std::vector<Camera*> cameras = CamerasInOrder(scene);
+    // Each camera clears its own viewport; the rest of the screen only needs it when
+    // no camera covers the whole of it.
+    bool covered = false;
+    for (const Camera* c : cameras) {
+        const ViewportRect& v = c->viewport;
+        covered = covered || (v.x <= 0 && v.y <= 0 && v.x + v.width >= 1 && v.y + v.height >= 1);
+    }
+    if (!covered) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
+        glDepthMask(GL_TRUE);
+        glClearColor(lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    for (Camera* cam : cameras) {
+        DrawCamera(MakeCameraView(*cam, width, height));
+        ++stats_.cameras;
+    }
+
+    // Overlays over the whole screen, in the documented state.
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (std::size_t i = 0; i < passes_.size(); ++i)
+        if (passes_[i].overlay) passes_[i].overlay(width, height);
+
+    if (samples_ > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    haveFrame_ = true;
+    if (++frames_ % 300 == 0) Prune();
+    CheckErrors();
+    stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GlRenderer::Present(int dw, int dh) {
+    if (!haveFrame_ || dw <= 0 || dh <= 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    const bool same = dw == targetWidth_ && dh == targetHeight_;
+    glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::ReadLastFrame(std::vector<std::uint8_t>& rgb, int& w, int& h) {
+    if (!haveFrame_) return false;
+    w = targetWidth_;
+    h = targetHeight_;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    // GL rows run bottom up; images top down.
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = &rgba[static_cast<std::size_t>(h - 1 - y) * w * 4];
+        std::uint8_t* dst = &rgb[static_cast<std::size_t>(y) * w * 3];
+        for (int x = 0; x < w; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlRenderer::CheckErrors() {
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        if (errorsReported_ >= 5) continue;
+        if (++errorsReported_ == 5) {
+            log::Error("GL error during a frame; further GL errors are not reported");
+        } else {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "GL error 0x%04x during a frame", e);
+            log::Error(buf);
+        }
+    }
+}
+
+void GlRenderer::SetFrameUniforms(const CameraView& view) {
+    const SceneLighting& l = *list_.lighting;
+    const AmbientLight& a = l.ambient();
+    Vec3 lightDir = list_.sun ? list_.sun->direction() : Vec3(0, -1, 0);
+    Vec3 lightColor = list_.sun ? Rgb(list_.sun->color, list_.sun->intensity) : Vec3(0);
+    const float amb = l.ambientIntensity;
+    const Vec3 fog{l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f};
+
+    glUseProgram(meshProgram_);
+    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glUniform3fv(mu_.eye, 1, &view.eye[0]);
+    glUniform3fv(mu_.lightDir, 1, &lightDir[0]);
+    glUniform3fv(mu_.lightColor, 1, &lightColor[0]);
+    Vec3 sky = Rgb(a.sky, amb), eq = Rgb(a.equator, amb), ground = Rgb(a.ground, amb);
+    glUniform3fv(mu_.ambientSky, 1, &sky[0]);
+    glUniform3fv(mu_.ambientEquator, 1, &eq[0]);
+    glUniform3fv(mu_.ambientGround, 1, &ground[0]);
+    Vec3 fogColor = Rgb(l.fogColor);
+    glUniform3fv(mu_.fogColor, 1, &fogColor[0]);
+    glUniform3fv(mu_.fog, 1, &fog[0]);
+
+    glUseProgram(quadProgram_);
+    glUniformMatrix4fv(qu_.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glUniform3fv(qu_.eye, 1, &view.eye[0]);
+    glUniform3fv(qu_.fogColor, 1, &fogColor[0]);
+    glUniform3fv(qu_.fog, 1, &fog[0]);
+}
+
+void GlRenderer::DrawCamera(const CameraView& view) {
+    glViewport(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, view.width, view.height);
+    const Camera& cam = *view.camera;
+    const Color clear = cam.clearsToSky ? list_.lighting->fogColor : cam.clearColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    list_.Build(view);
+    stats_.culled += list_.culled;
+    SetFrameUniforms(view);
+    boundMaterial_ = nullptr;
+
+    if (!list_.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        // Fresh storage each time, so that the driver never waits for the last frame.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list_.instances.size() * sizeof(Mat4)), list_.instances.data(),
+                     GL_STREAM_DRAW);
+    }
+
+    // Opaque meshes, then the sky behind them.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW);  // see the winding rule in mesh.h
+    glCullFace(GL_BACK);
+    DrawMeshBatches(list_.opaque, false);
+    if (cam.clearsToSky) DrawSky(view);
+
+    // Everything see-through: premultiplied alpha, so that additive (alpha 0) and
+    // blended surfaces share one blend function.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    DrawQuads(view);  // shadows first, particles after the lines
+    glBindVertexArray(0);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(0);
+    for (std::size_t i = 0; i < passes_.size(); ++i)
+        if (passes_[i].camera) passes_[i].camera(view);
+}
+
+void GlRenderer::BindMaterial(const Material& m, bool forLine) {
+    if (boundMaterial_ == &m && !forLine) return;
+    boundMaterial_ = forLine ? nullptr : &m;
+    glUniform4f(mu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(mu_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+    const bool lit = !forLine && (m.shading == Shading::Lit || m.shading == Shading::Alpha);
+    glUniform4f(mu_.surface, m.specular, m.rim, m.emission, lit ? 1.0f : 0.0f);
+    glUniform1i(mu_.blend, m.shading == Shading::Alpha ? 1 : m.shading == Shading::Additive ? 2 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture));
+    if (m.doubleSided || forLine)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawMeshBatches(const std::vector<MeshBatch>& batches, bool transparent) {
+    if (batches.empty()) return;
+    glUseProgram(meshProgram_);
+    for (const MeshBatch& b : batches) {
+        GpuMesh* g = MeshFor(b.mesh);
+        BindMaterial(*b.material, false);
+        glBindVertexArray(g->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(gl::kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                  Offset(b.first * sizeof(Mat4) + c * sizeof(Vec4)));
+        glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, g->indexType, nullptr, static_cast<GLsizei>(b.count));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(g->indexCount / 3) * static_cast<long long>(b.count);
+        stats_.meshes += static_cast<int>(b.count);
+    }
+    (void)transparent;
+}
+
+void GlRenderer::DrawSky(const CameraView& view) {
+    const SceneLighting& l = *list_.lighting;
+    static const MaterialRef fallback = SceneLighting::DefaultSky();
+    const SkyGradient& g = (l.skybox ? l.skybox : fallback)->sky;
+    Mat4 inv = glm::inverse(view.viewProjection);
+    Vec3 toSun = list_.sun ? -list_.sun->direction() : glm::normalize(Vec3(0.3f, 0.8f, 0.5f));
+    Vec3 sunColor = list_.sun ? Rgb(list_.sun->color, list_.sun->intensity) : Vec3(0);
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(su_.invViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(su_.top, g.top.r, g.top.g, g.top.b);
+    glUniform3f(su_.horizon, g.horizon.r, g.horizon.g, g.horizon.b);
+    glUniform3f(su_.bottom, g.bottom.r, g.bottom.g, g.bottom.b);
+    glUniform2f(su_.shape, std::max(g.exponent, 0.05f), std::max(g.sunSize, 0.0f));
+    glUniform3fv(su_.toSun, 1, &toSun[0]);
+    glUniform3fv(su_.sunColor, 1, &sunColor[0]);
+    glUniform4f(su_.haze, l.fogColor.r, l.fogColor.g, l.fogColor.b, l.fog ? 0.6f : 0.0f);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    ++stats_.triangles;
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawQuads(const CameraView& view) {
+    // One upload for the shadows and every particle of this view.
+    const std::size_t nShadows = list_.shadows.size();
+    const std::size_t total = nShadows + list_.quads.size();
+    std::vector<QuadInstance> data(total);
+    for (std::size_t i = 0; i < nShadows; ++i) {
+        const ShadowBlob& s = list_.shadows[i];
+        Vec3 c = s.centre + kShadowLift;
+        data[i] = {{c.x, c.y, c.z}, s.radius * 2, {}};
+        Pack({1, 1, 1, s.alpha}, data[i].color);
+    }
+    for (std::size_t i = 0; i < list_.quads.size(); ++i) {
+        const ParticleQuad& q = list_.quads[i];
+        QuadInstance& d = data[nShadows + i];
+        d = {{q.position.x, q.position.y, q.position.z}, q.size, {}};
+        Pack(q.color, d.color);
+    }
+    auto bindRange = [&](std::size_t first) {
+        glVertexAttribPointer(gl::kCentreSize, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance), Offset(first * sizeof(QuadInstance)));
+        glVertexAttribPointer(gl::kQuadColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadInstance),
+                              Offset(first * sizeof(QuadInstance) + offsetof(QuadInstance, color)));
+    };
+    if (total > 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, quadInstances_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(QuadInstance)), data.data(), GL_STREAM_DRAW);
+    }
+    glUseProgram(quadProgram_);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+
+    if (nShadows > 0) {
+        static const TextureRef blob = textures::SoftDot(64, 0.3f);
+        const Color sc = list_.lighting->shadowColor;
+        glUniform3f(qu_.axisX, 1, 0, 0);
+        glUniform3f(qu_.axisY, 0, 0, 1);
+        glUniform4f(qu_.color, sc.r, sc.g, sc.b, 1);
+        glUniform1i(qu_.blend, 1);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(blob));
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -2);
+        glBindVertexArray(quadVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, quadInstances_);
+        bindRange(0);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(nShadows));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        ++stats_.drawCalls;
+        stats_.triangles += 2 * static_cast<long long>(nShadows);
+        stats_.shadows += static_cast<int>(nShadows);
+    }
+
+    // See-through meshes and lines sit between the shadows and the particles.
+    DrawMeshBatches(list_.transparent, true);
+    DrawLines();
+    if (list_.quads.empty()) return;
+
+    glUseProgram(quadProgram_);
+    glDisable(GL_CULL_FACE);
+    glUniform3fv(qu_.axisX, 1, &view.right[0]);
+    glUniform3fv(qu_.axisY, 1, &view.up[0]);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadInstances_);
+    for (const QuadBatch& b : list_.particles) {
+        if (b.count == 0) continue;
+        const Material& m = *b.material;
+        glUniform4f(qu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1i(qu_.blend, m.shading == Shading::Additive ? 2 : 1);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture));
+        bindRange(nShadows + b.first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        ++stats_.drawCalls;
+        stats_.triangles += 2 * static_cast<long long>(b.count);
+        stats_.particles += static_cast<int>(b.count);
+    }
+}
+
+void GlRenderer::DrawLines() {
+    if (list_.lines.empty()) return;
+    std::vector<LineVertex> verts(list_.strip.size());
+    for (std::size_t i = 0; i < verts.size(); ++i) {
+        const StripVertex& s = list_.strip[i];
+        verts[i] = {{s.position.x, s.position.y, s.position.z}, {s.uv.x, s.uv.y}, {}};
+        Pack(s.color, verts[i].color);
+    }
+    glUseProgram(meshProgram_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(LineVertex)), verts.data(), GL_STREAM_DRAW);
+    // Attributes without arrays in this vertex array: a fixed normal and an identity matrix.
+    glVertexAttrib3f(gl::kNormal, 0, 1, 0);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttrib4f(gl::kModel0 + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f, c == 3 ? 1.0f : 0.0f);
+    for (const LineDraw& l : list_.lines) {
+        BindMaterial(*l.material, true);
+        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(l.first), static_cast<GLsizei>(l.count));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(l.count) - 2;
+    }
+    boundMaterial_ = nullptr;
+}
+
+}  // namespace rw

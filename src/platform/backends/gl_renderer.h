@@ -1,0 +1,148 @@
+#pragma once
+// Forward renderer on OpenGL ES 3.0. Each frame: every active camera in rising depth
+// draws, inside its viewport, the opaque meshes (instanced per mesh and material),
+// the sky where nothing stands, blob shadows, see-through meshes, lines, particles
+// and the camera passes; then the overlay passes draw over the whole screen.
+//
+// The frame is drawn into an offscreen target (multisampled when asked) that is kept
+// after it is shown, so that a screenshot can be read from it at any time.
+//
+// Needs a current GL ES 3.0 context for its whole life.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#include "platform/render/render_list.h"
+
+namespace rw {
+
+struct RenderStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    long long triangles = 0;
+    int meshes = 0;     // mesh instances drawn, over all cameras
+    int culled = 0;     // mesh instances outside a camera's view
+    int particles = 0;
+    int shadows = 0;
+    double cpuMilliseconds = 0;  // time spent in Render, GL calls included
+};
+
+class GlRenderer {
+public:
+    // Called after the 3D scene with the screen size in pixels. GL state on entry:
+    // the frame target bound (do not bind framebuffer 0), viewport the whole screen,
+    // scissor, depth test, depth writes and face culling off, blending on with
+    // glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), texture unit 0 active, no
+    // program, vertex array or buffers bound. A pass may change any of it; the
+    // renderer sets what it needs again.
+    using OverlayPass = std::function<void(int width, int height)>;
+    // Called for each camera after its 3D content (world-space labels), inside its
+    // viewport, with depth testing on (GL_LEQUAL), depth writes off and blending as
+    // for overlays.
+    using CameraPass = std::function<void(const CameraView& view)>;
+
+    // A renderer needs a context; on failure `error` says why and nothing is usable.
+    static std::unique_ptr<GlRenderer> Create(int msaaSamples, std::string& error);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Draws the scene into the frame target of this size.
+    void Render(Scene& scene, int width, int height, float interpolation);
+    // Copies the frame target to the window's framebuffer (drawable size given).
+    void Present(int drawableWidth, int drawableHeight);
+    // The last frame, top row first, RGB. False if nothing has been drawn yet.
+    bool ReadLastFrame(std::vector<std::uint8_t>& rgb, int& width, int& height);
+
+    // Overlay passes run in rising order (equal orders in the order added).
+    int AddOverlay(OverlayPass pass, int order = 0);
+    int AddCameraPass(CameraPass pass, int order = 0);
+    void RemovePass(int id);
+
+    const RenderStats& stats() const { return stats_; }
+    int msaaSamples() const { return samples_; }
+
+private:
+    GlRenderer() = default;
+    bool Init(int msaaSamples, std::string& error);
+
+    struct GpuMesh {
+        std::weak_ptr<Mesh> source;
+        std::uint64_t version = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        GLenum indexType = GL_UNSIGNED_INT;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> source;
+        std::uint64_t version = 0;
+        GLuint id = 0;
+    };
+    struct Pass {
+        int id, order;
+        OverlayPass overlay;
+        CameraPass camera;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+    };
+
+    GpuMesh* MeshFor(const MeshRef& mesh);
+    GLuint TextureFor(const TextureRef& texture);
+    void EnsureTargets(int width, int height);
+    void FreeTargets();
+    void DrawCamera(const CameraView& view);
+    void SetFrameUniforms(const CameraView& view);
+    void DrawMeshBatches(const std::vector<MeshBatch>& batches, bool transparent);
+    void DrawSky(const CameraView& view);
+    void DrawQuads(const CameraView& view);
+    void DrawLines();
+    void BindMaterial(const Material& m, bool forLine);
+    void SetBlend(const Material& m);
+    void Prune();
+    void CheckErrors();
+
+    RenderList list_;
+    RenderStats stats_;
+    std::vector<Pass> passes_;
+    int nextPassId_ = 1;
+
+    GLuint meshProgram_ = 0, skyProgram_ = 0, quadProgram_ = 0;
+    GLuint emptyVao_ = 0;
+    GLuint quadVao_ = 0, quadCorners_ = 0, quadInstances_ = 0;
+    GLuint instanceBuffer_ = 0;
+    GLuint lineVao_ = 0, lineBuffer_ = 0;
+    GLuint whiteTexture_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture*, GpuTexture> textures_;
+
+    Target msaa_, resolved_;
+    int samples_ = 1;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    bool haveFrame_ = false;
+    long long frames_ = 0;
+    int errorsReported_ = 0;
+
+    // Uniform locations.
+    struct MeshUniforms {
+        GLint viewProj, uvTransform, texture, color, surface, blend, eye, lightDir, lightColor, ambientSky,
+            ambientEquator, ambientGround, fogColor, fog;
+    } mu_{};
+    struct SkyUniforms {
+        GLint invViewProj, top, horizon, bottom, shape, toSun, sunColor, haze;
+    } su_{};
+    struct QuadUniforms {
+        GLint viewProj, axisX, axisY, texture, color, blend, eye, fogColor, fog;
+    } qu_{};
+    std::vector<float> quadScratch_;
+    std::vector<float> lineScratch_;
+    const Material* boundMaterial_ = nullptr;
+};
+
+}  // namespace rw

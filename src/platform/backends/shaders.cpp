@@ -1,0 +1,231 @@
+#include "platform/backends/shaders.h"
+
+#include <vector>
+
+namespace rw::gl {
+
+// Meshes and lines. Lighting is soft on purpose: a wrapped sun term so that the
+// shadow side never goes flat, sky-tinted hemispherical ambient, a faint highlight
+// and a rim of sky light, then a gentle shoulder instead of hard clipping.
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform vec4 uUvTransform;  // scale xy, offset zw
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // Inverse transpose of a rotation times a scale, without inverting per vertex.
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(s2, vec3(1e-8)));
+    vWorldPos = world.xyz;
+    vColor = aColor;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec4 uSurface;      // specular, rim, emission, lit (0 or 1)
+uniform int uBlend;         // 0 opaque, 1 alpha, 2 additive
+uniform vec3 uEye;
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;   // colour times intensity
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec3 uFog;          // start, end, on
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+
+vec3 Shoulder(vec3 x) {
+    vec3 over = max(x - 0.8, 0.0);
+    return min(x, vec3(0.8)) + over / (1.0 + over * 2.5);
+}
+
+void main() {
+    vec4 albedo = vColor * uColor * texture(uTexture, vUv);
+    vec3 c = albedo.rgb;
+    if (uSurface.w > 0.5) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 l = -uLightDir;
+        vec3 v = normalize(uEye - vWorldPos);
+        float ndl = dot(n, l);
+        float diffuse = clamp((ndl + 0.4) / 1.4, 0.0, 1.0);
+        vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)
+                                  : mix(uAmbientEquator, uAmbientGround, -n.y);
+        vec3 h = normalize(l + v);
+        float spec = pow(max(dot(n, h), 0.0), 40.0) * uSurface.x * smoothstep(0.0, 0.2, ndl);
+        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uSurface.y;
+        vec3 lit = c * (ambient + uLightColor * diffuse) + uLightColor * spec + uAmbientSky * rim * 0.6;
+        c = Shoulder(mix(lit, c, uSurface.z));
+    }
+    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    if (uBlend == 2) {
+        fragColor = vec4(c * albedo.a * (1.0 - f), 0.0);
+    } else {
+        c = mix(c, uFogColor, f);
+        fragColor = uBlend == 1 ? vec4(c * albedo.a, albedo.a) : vec4(c, 1.0);
+    }
+}
+)";
+
+// A triangle over the whole viewport at the far plane; the view ray per pixel picks
+// the gradient colour, a haze of fog colour at the horizon and the sun.
+const char* const kSkyVertex = R"(#version 300 es
+uniform mat4 uInvViewProj;
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
+    vRay = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec2 uShape;       // exponent, sun size
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec4 uHaze;        // fog colour, strength
+in vec3 vRay;
+out vec4 fragColor;
+void main() {
+    vec3 d = normalize(vRay);
+    float y = d.y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, uShape.x))
+                      : mix(uHorizon, uBottom, pow(-y, 0.5));
+    c = mix(c, uHaze.rgb, uHaze.a * pow(1.0 - abs(y), 10.0));
+    if (uShape.y > 0.0) {
+        float s = max(dot(d, uToSun), 0.0);
+        float disc = smoothstep(cos(0.045 * uShape.y), cos(0.03 * uShape.y), s);
+        float glow = pow(s, 12.0 / uShape.y) * 0.3 + pow(s, 200.0 / uShape.y) * 0.35;
+        c += uSunColor * (disc * 0.8 + glow);
+    }
+    fragColor = vec4(min(c, vec3(1.0)), 1.0);
+}
+)";
+
+// Camera-facing particles and ground-flat blob shadows: one quad per instance.
+const char* const kQuadVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uAxisX;
+uniform vec3 uAxisY;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+    vec3 p = aCentreSize.xyz + (uAxisX * aCorner.x + uAxisY * aCorner.y) * (aCentreSize.w * 0.5);
+    vUv = aCorner * 0.5 + 0.5;
+    vColor = aColor;
+    vWorldPos = p;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const kQuadFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform int uBlend;         // 1 alpha, 2 additive
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorldPos;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * uColor * texture(uTexture, vUv);
+    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    if (uBlend == 2) {
+        fragColor = vec4(c.rgb * c.a * (1.0 - f), 0.0);
+    } else {
+        vec3 rgb = mix(c.rgb, uFogColor, f);
+        fragColor = vec4(rgb * c.a, c.a);
+    }
+}
+)";
+
+namespace {
+bool Compile(GLuint shader, const char* source, std::string& log) {
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    GLint len = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> text(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
+    glGetShaderInfoLog(shader, len, nullptr, text.data());
+    log = text.data();
+    return false;
+}
+
+std::string OneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+}  // namespace
+
+GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = glCreateShader(GL_VERTEX_SHADER);
+    GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+    std::string log;
+    GLuint program = 0;
+    if (!Compile(vs, vertex, log)) {
+        error = std::string(name) + " vertex shader: " + OneLine(log);
+    } else if (!Compile(fs, fragment, log)) {
+        error = std::string(name) + " fragment shader: " + OneLine(log);
+    } else {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            GLint len = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+            std::vector<char> text(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
+            glGetProgramInfoLog(program, len, nullptr, text.data());
+            error = std::string(name) + " program: " + OneLine(text.data());
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
+
+}  // namespace rw::gl

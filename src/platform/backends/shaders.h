@@ -1,0 +1,33 @@
+#pragma once
+// The renderer's GLSL ES 3.00 programs and a helper that compiles and links them.
+#include <string>
+
+#include <GLES3/gl3.h>
+
+namespace rw::gl {
+
+// Attribute locations shared by the sources and the vertex setup.
+enum MeshAttribute : GLuint {
+    kPosition = 0,
+    kNormal = 1,
+    kColor = 2,
+    kUv = 3,
+    kModel0 = 4,  // four columns of the instance matrix: 4..7
+};
+enum QuadAttribute : GLuint {
+    kCorner = 0,
+    kCentreSize = 1,  // instance: world centre, size
+    kQuadColor = 2,   // instance: colour
+};
+
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kQuadVertex;
+extern const char* const kQuadFragment;
+
+// A linked program, or 0 with `error` saying which stage failed and why.
+GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, std::string& error);
+
+}  // namespace rw::gl

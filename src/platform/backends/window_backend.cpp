@@ -1,0 +1,206 @@
+#include "platform/backends/window_backend.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <stb/stb_image_write.h>
+
+#include "platform/log.h"
+
+namespace rw {
+
+namespace {
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowSettings& s, std::string& error) {
+    if (s.width < 1 || s.height < 1 || s.width > 16384 || s.height > 16384) {
+        error = "window size " + std::to_string(s.width) + "x" + std::to_string(s.height) + " is out of range";
+        return nullptr;
+    }
+    std::unique_ptr<WindowBackend> b(new WindowBackend());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start video (no display? try SDL_VIDEODRIVER=offscreen): ") + SDL_GetError();
+        return nullptr;
+    }
+    b->videoStarted_ = true;
+    b->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    b->offscreen_ = b->driver_ == "offscreen";
+
+    // GL ES 3.0 everywhere, so that desktops run the shaders phones run.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame target has its own depth
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    b->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+    if (!b->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    b->context_ = SDL_GL_CreateContext(b->window_);
+    if (!b->context_) {
+        error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(b->window_, b->context_);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (version && std::strncmp(version, "OpenGL ES ", 10) == 0) major = std::atoi(version + 10);
+    if (major < 3) {
+        error = std::string("OpenGL ES 3.0 is needed; the context is ") + (version ? version : "unknown");
+        return nullptr;
+    }
+    int samples = s.msaaSamples;
+    if (samples <= 0) {
+        const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::string name = gpu ? gpu : "";
+        bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                        name.find("SwiftShader") != std::string::npos;
+        samples = software ? 1 : 4;
+    }
+    b->renderer_ = GlRenderer::Create(samples, error);
+    if (!b->renderer_) {
+        error = "renderer: " + error;
+        return nullptr;
+    }
+    return b;
+}
+
+WindowBackend::~WindowBackend() {
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        renderer_.reset();
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowBackend::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+
+void WindowBackend::PollEvents(Runtime& runtime) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                runtime.Quit();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!backgrounded_) runtime.Pause(true);
+                backgrounded_ = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (backgrounded_) runtime.Pause(false);
+                backgrounded_ = false;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        runtime.Quit();
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!minimised_) runtime.Pause(true);
+                        minimised_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        if (minimised_) runtime.Pause(false);
+                        minimised_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        runtime.Focus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        runtime.Focus(false);
+                        break;
+                    default:
+                        break;  // sizes are read below
+                }
+                break;
+            default:
+                if (eventSink) eventSink(e);
+                break;
+        }
+    }
+    int w, h;
+    DrawableSize(w, h);
+    if (w > 0 && h > 0) runtime.screen() = {w, h};
+}
+
+void WindowBackend::Render(Runtime& runtime, Scene& scene) {
+    if (minimised_) return;
+    SDL_GL_MakeCurrent(window_, context_);
+    int w, h;
+    DrawableSize(w, h);
+    if (w <= 0 || h <= 0) return;
+    runtime.screen() = {w, h};
+    renderer_->Render(scene, w, h, runtime.time().interpolation);
+    if (offscreen_) {
+        // Nothing to show: hand the frame to the driver and let it draw while the
+        // next frame is prepared. Screenshots read the frame target.
+        glFlush();
+        return;
+    }
+    renderer_->Present(w, h);
+    SDL_GL_SwapWindow(window_);
+}
+
+void WindowBackend::ApplySwapInterval(int vSyncCount) {
+    int wanted = vSyncCount > 0 ? vSyncCount : 0;
+    if (wanted == swapInterval_) return;
+    swapInterval_ = wanted;
+    bool ok = SDL_GL_SetSwapInterval(wanted) == 0;
+    if (!ok && wanted > 1) ok = SDL_GL_SetSwapInterval(1) == 0;
+    // A pbuffer never waits for a display, whatever the interval says.
+    vsyncActive_ = wanted > 0 && ok && !offscreen_;
+}
+
+void WindowBackend::Pace(const FramePacing& pacing, double frameStart) {
+    ApplySwapInterval(pacing.vSyncCount);
+    if (vsyncActive_) return;
+    double rate = 0;
+    if (pacing.vSyncCount > 0) {
+        // Vertical sync asked for but not in effect: keep to the display's rate.
+        SDL_DisplayMode mode;
+        int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        rate = static_cast<double>(hz) / pacing.vSyncCount;
+    } else if (pacing.targetFrameRate > 0) {
+        rate = pacing.targetFrameRate;
+    }
+    if (rate <= 0) return;
+    const double until = frameStart + 1.0 / rate;
+    // Sleep most of the wait, then yield for the last bit: sleeps overshoot.
+    for (double left = until - NowSeconds(); left > 0; left = until - NowSeconds()) {
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+        else
+            std::this_thread::yield();
+    }
+}
+
+bool WindowBackend::SaveScreenshot(const std::string& path) {
+    SDL_GL_MakeCurrent(window_, context_);
+    std::vector<std::uint8_t> rgb;
+    int w = 0, h = 0;
+    if (!renderer_->ReadLastFrame(rgb, w, h)) {
+        log::Error("screenshot " + path + ": no frame has been drawn yet");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
+        log::Error("screenshot " + path + ": the file could not be written");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rw

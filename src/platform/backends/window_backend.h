@@ -1,0 +1,73 @@
+#pragma once
+// The windowed presentation backend: an SDL2 window with an OpenGL ES 3.0 context
+// (on every platform), the GL renderer, window events and frame pacing.
+//
+// With SDL_VIDEODRIVER=offscreen SDL draws into an EGL pbuffer without a display,
+// which is how screenshots are taken on machines that have none.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/backends/gl_renderer.h"
+#include "platform/runtime.h"
+
+namespace rw {
+
+struct WindowSettings {
+    int width = 540;   // portrait phone screen
+    int height = 1170;
+    std::string title = "Rainwand";
+    bool resizable = true;
+    // Anti-aliasing samples of the frame target; 1 = off. 0 picks: 4 on a GPU, 1 on
+    // a software rasteriser, where multisampling costs about three times the frame.
+    int msaaSamples = 0;
+};
+
+class WindowBackend : public Backend {
+public:
+    // The window, its context and renderer; null with `error` set to one line when
+    // there is no display, no usable video driver or no GL ES 3.0.
+    static std::unique_ptr<WindowBackend> Create(const WindowSettings& settings, std::string& error);
+    ~WindowBackend() override;
+    WindowBackend(const WindowBackend&) = delete;
+    WindowBackend& operator=(const WindowBackend&) = delete;
+
+    // Close: quit. Minimise and restore (or the app going to the background and
+    // back): pause and resume. Focus lost and gained. Resizes update the runtime's
+    // screen. Every other event goes to `eventSink`.
+    void PollEvents(Runtime& runtime) override;
+    void Render(Runtime& runtime, Scene& scene) override;
+    // With vertical sync the swap waits; otherwise sleeps to the target frame rate.
+    void Pace(const FramePacing& pacing, double frameStartSeconds) override;
+
+    // Writes the last drawn frame as a PNG; false (and one log line) on failure.
+    bool SaveScreenshot(const std::string& path);
+
+    std::function<void(const SDL_Event&)> eventSink;
+
+    GlRenderer& renderer() { return *renderer_; }
+    SDL_Window* window() const { return window_; }
+    const std::string& videoDriver() const { return driver_; }
+    // Whether swaps wait for the display (never on the offscreen driver).
+    bool vsyncActive() const { return vsyncActive_; }
+    void DrawableSize(int& w, int& h) const;
+
+private:
+    WindowBackend() = default;
+    void ApplySwapInterval(int vSyncCount);
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::string driver_;
+    bool videoStarted_ = false;
+    bool offscreen_ = false;  // SDL's offscreen driver: no display to present to
+    bool minimised_ = false;
+    bool backgrounded_ = false;
+    int swapInterval_ = -1;  // as last applied; -1 = not yet
+    bool vsyncActive_ = false;
+};
+
+}  // namespace rw

@@ -1,0 +1,9 @@
+#include "platform/render/light.h"
+
+#include "platform/object.h"
+
+namespace rw {
+
+Vec3 Light::direction() const { return gameObject().forward(); }
+
+}  // namespace rw

@@ -1,0 +1,254 @@
+#include "platform/render/particles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace rw {
+
+namespace {
+constexpr float kGravity = 9.81f;
+constexpr float kPi = 3.14159265358979323846f;
+
+float UniformScale(const Mat4& m) {
+    return (glm::length(Vec3(m[0])) + glm::length(Vec3(m[1])) + glm::length(Vec3(m[2]))) / 3;
+}
+
+Mat4 LerpPose(const Mat4& a, const Mat4& b, float t) {
+    // Only the position needs to move between frames; the rotation is the new one.
+    Mat4 m = b;
+    m[3] = a[3] + (b[3] - a[3]) * t;
+    return m;
+}
+}  // namespace
+
+void ParticleSystem::OnCreate() {
+    if (randomSeed == 0) {
+        std::uint64_t h = std::hash<std::string>{}(gameObject().name());
+        random_.Seed(h ^ (scene().componentCount() * 0x9E3779B97F4A7C15ull));
+    } else {
+        random_.Seed(randomSeed);
+    }
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+    playing_ = emitting_ = actionPending_ = false;
+    particles_.clear();
+    havePose_ = false;
+}
+
+void ParticleSystem::LateTick() { Simulate(time().deltaTime); }
+
+void ParticleSystem::Play(bool withChildren) {
+    if (withChildren) {
+        for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>()) p->Play(false);
+        return;
+    }
+    playing_ = true;
+    actionPending_ = true;
+    if (emitting_ && looping) return;
+    emitting_ = true;
+    cycleTime_ = 0;
+    emitDebt_ = 0;
+    if (!havePose_) {
+        lastPose_ = gameObject().localToWorld();
+        havePose_ = true;
+    }
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+    if (withChildren) {
+        for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>(true)) p->Stop(false);
+        return;
+    }
+    playing_ = emitting_ = false;
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    if (withChildren) {
+        for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>(true)) p->Clear(false);
+        return;
+    }
+    particles_.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+    Mat4 now = gameObject().localToWorld();
+    EmitAt(count, now, now, 0);
+}
+
+void ParticleSystem::FireBursts(float from, float to) {
+    for (const Burst& b : bursts)
+        if (b.time >= from && b.time < to) burstsDue_ += std::max(b.count, 0);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt <= 0) return;
+    const Mat4 pose = gameObject().localToWorld();
+    if (!havePose_) {
+        lastPose_ = pose;
+        havePose_ = true;
+    }
+
+    // Move and age what is alive.
+    Vec3 g = Vec3(0, -kGravity * gravity, 0);
+    if (simulationSpace == Space::Local) {
+        // Gravity pulls down in the world, whichever way the object is turned.
+        g = Vec3(glm::inverse(pose) * Vec4(g, 0));
+    }
+    const float keep = std::max(0.0f, 1 - drag * dt);
+    for (std::size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity = (p.velocity + g * dt) * keep;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+
+    if (emitting_) {
+        const float cycle = std::max(duration, 1e-3f);
+        float from = cycleTime_;
+        cycleTime_ += dt;
+        int owed = 0;
+        emitDebt_ += std::max(rateOverTime, 0.0f) * dt;
+        owed = static_cast<int>(emitDebt_);
+        emitDebt_ -= owed;
+        burstsDue_ = 0;
+        if (cycleTime_ < cycle) {
+            FireBursts(from, cycleTime_);
+        } else if (looping) {
+            // Wrap as many whole cycles as the step spans (a long frame).
+            FireBursts(from, cycle);
+            cycleTime_ -= cycle;
+            while (cycleTime_ >= cycle) {
+                FireBursts(0, cycle);
+                cycleTime_ -= cycle;
+            }
+            FireBursts(0, cycleTime_);
+        } else {
+            FireBursts(from, cycle);
+            // Rate emission stops with the cycle: count only the part inside it.
+            owed = static_cast<int>(std::floor(owed * std::clamp((cycle - from) / dt, 0.0f, 1.0f)));
+            cycleTime_ = cycle;
+            emitting_ = false;
+        }
+        EmitAt(owed + burstsDue_, lastPose_, pose, dt);
+        burstsDue_ = 0;
+    }
+    lastPose_ = pose;
+
+    if (actionPending_ && !emitting_ && particles_.empty()) {
+        actionPending_ = false;
+        playing_ = false;
+        switch (stopAction) {
+            case StopAction::None:
+                break;
+            case StopAction::Disable:
+                gameObject().SetActive(false);
+                break;
+            case StopAction::Destroy:
+                scene().Destroy(gameObject());
+                break;
+        }
+    }
+}
+
+void ParticleSystem::EmitAt(int count, const Mat4& from, const Mat4& to, float dt) {
+    count = std::min(count, std::max(maxParticles, 0) - particleCount());
+    for (int k = 0; k < count; ++k) {
+        // Spread the births over the step so that a moving emitter leaves a trail
+        // rather than clumps.
+        float f = (k + 0.5f) / count;
+        float age = (1 - f) * dt;
+        const Mat4 at = LerpPose(from, to, f);
+
+        Vec3 pos, dir;
+        if (shape == Shape::Sphere) {
+            Vec3 d;
+            do {
+                d = {random_.Range(-1.0f, 1.0f), random_.Range(-1.0f, 1.0f), random_.Range(-1.0f, 1.0f)};
+            } while (glm::dot(d, d) > 1 || glm::dot(d, d) < 1e-6f);
+            dir = glm::normalize(d);
+            pos = d * radius;
+        } else {
+            float spin = random_.Range(0.0f, 2 * kPi);
+            float r = std::sqrt(random_.Value());  // uniform over the base disc
+            Vec3 radial{std::cos(spin), std::sin(spin), 0};
+            float tilt = glm::radians(std::clamp(angle, 0.0f, 90.0f)) * r;
+            pos = radial * (radius * r);
+            dir = axis::forward * std::cos(tilt) + radial * std::sin(tilt);
+        }
+
+        Particle p;
+        p.lifetime = std::max(random_.Range(startLifetime.min, startLifetime.max), 1e-3f);
+        float speed = random_.Range(startSpeed.min, startSpeed.max);
+        p.size = random_.Range(startSize.min, startSize.max);
+        p.color = Mix(startColor, startColor2, random_.Value());
+        p.age = 0;
+        if (simulationSpace == Space::World) {
+            float s = UniformScale(at);
+            p.position = Vec3(at * Vec4(pos, 1));
+            Vec3 wd = Vec3(at * Vec4(dir, 0));
+            p.velocity = (glm::length(wd) > 1e-8f ? glm::normalize(wd) : dir) * speed * s;
+            p.size *= s;
+        } else {
+            p.position = pos;
+            p.velocity = dir * speed;
+        }
+        if (age > 0 && age < p.lifetime) {
+            p.age = age;
+            p.position += p.velocity * age;
+        }
+        particles_.push_back(p);
+    }
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+    Color c = p.color;
+    if (colorOverLifetime.empty()) return c;
+    float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    const auto& keys = colorOverLifetime;
+    Color k = keys.front().color;
+    if (t >= keys.back().time) {
+        k = keys.back().color;
+    } else {
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            if (t < keys[i].time) {
+                float span = keys[i].time - keys[i - 1].time;
+                float f = span > 0 ? (t - keys[i - 1].time) / span : 1;
+                k = t <= keys[i - 1].time ? keys[i - 1].color : Mix(keys[i - 1].color, keys[i].color, f);
+                break;
+            }
+        }
+    }
+    return {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+    float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    return p.size * (1 + (endSize - 1) * t);
+}
+
+void ParticleSystem::CollectQuads(const Mat4& toWorld, std::vector<ParticleQuad>& out) const {
+    const bool local = simulationSpace == Space::Local;
+    const float s = local ? UniformScale(toWorld) : 1;
+    for (const Particle& p : particles_) {
+        Vec3 pos = local ? Vec3(toWorld * Vec4(p.position, 1)) : p.position;
+        out.push_back({pos, SizeOf(p) * s, ColorOf(p)});
+    }
+}
+
+}  // namespace rw

@@ -1,0 +1,34 @@
+#include "ui/settings_menu_controller.h"
+
+#include "game/game_controller.h"
+#include "platform/runtime.h"
+#include "platform/ui/widgets.h"
+
+namespace rw {
+
+void SettingsMenuController::OnEnable() {
+    if (!gameController)
+        if (GameObject* o = scene().Find(GameController::GAME_CONTROLLER_OBJECT_NAME))
+            gameController = o->GetComponent<GameController>();
+    SetupSettingsMenuLayout();
+}
+
+void SettingsMenuController::SetupSettingsMenuLayout() {
+    const bool on = runtime().prefs().GetInt(GameController::LEFT_HANDED_PREF_KEY, 0) != 0;
+    if (LeftHandedOff) LeftHandedOff->gameObject().SetActive(on);
+    if (LeftHandedOn) LeftHandedOn->gameObject().SetActive(!on);
+}
+
+void SettingsMenuController::OnLeftHandedButtonClicked(bool on) {
+    runtime().prefs().SetInt(GameController::LEFT_HANDED_PREF_KEY, on ? 1 : 0);
+    SetupSettingsMenuLayout();
+}
+
+void TutorialCanvasController::OnEnable() {
+    const bool left = runtime().prefs().GetInt(GameController::LEFT_HANDED_PREF_KEY, 0) != 0;
+    for (auto& [hint, show] : {std::pair{&move, !left}, std::pair{&charge, !left}, std::pair{&moveLeftHanded, left},
+                               std::pair{&chargeLeftHanded, left}})
+        if (*hint) (*hint)->SetActive(show);
+}
+
+}  // namespace rw
