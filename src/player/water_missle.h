@@ -1,0 +1,31 @@
+#pragma once
+// A water missile: carries its level; on its first contact it bursts, plays the
+// impact sound, stops, and returns to the pool two seconds later.
+#include "platform/component.h"
+#include "platform/handle.h"
+
+namespace rw {
+
+class AudioPlayer;
+class Collider;
+class ParticleSystem;
+class RigidBody;
+
+class WaterMissle : public Component {
+public:
+    Ref<ParticleSystem> MissleEffect;
+    Ref<ParticleSystem> CollisionEffect;
+    Ref<RigidBody> rigidBody;
+    Ref<Collider> collider;
+    int Level = 1;
+
+    void OnFirstRun() override;
+    void OnContact(Collider& other) override;
+
+private:
+    Routine WaitAndDeactivate();
+
+    Ref<AudioPlayer> audioPlayer;
+};
+
+}  // namespace rw
