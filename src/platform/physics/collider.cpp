@@ -1,0 +1,121 @@
+#include "platform/physics/collider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/log.h"
+#include "platform/physics/bullet_glue.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene.h"
+
+namespace rw {
+
+using namespace physics_detail;
+
+namespace {
+
+// Bullet dislikes shapes of no size; this is a tenth of a millimetre.
+constexpr float kMinExtent = 1e-4f;
+constexpr float kBoxMargin = 0.04f;
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+}  // namespace
+
+bool Collider::ShapeKey::operator==(const ShapeKey& o) const {
+    // Bitwise, so that a NaN in a field rebuilds (and complains) once, not every step.
+    return std::memcmp(v.data(), o.v.data(), sizeof v) == 0;
+}
+
+Collider::ShapeKey Collider::Key(Vec3 scale) const {
+    const auto d = Dimensions();
+    ShapeKey k;
+    k.v = {d[0], d[1], d[2], d[3], center.x, center.y, center.z, scale.x, scale.y, scale.z,
+           isTrigger ? 1.0f : 0.0f, 0};
+    return k;
+}
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+void Collider::OnEnable() {
+    PhysicsWorld* w = scene().System<PhysicsWorld>();
+    if (!w) {
+        log::Error("Collider on \"" + gameObject().name() + "\": the scene has no physics world (InstallPhysics)");
+        return;
+    }
+    w->AddCollider(*this);
+}
+
+void Collider::OnDisable() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+RigidBody* Collider::attachedRigidBody() const {
+    if (world_ && attached_) return owner_;
+    for (const GameObject* o = &gameObject(); o; o = o->parent())
+        if (auto* rb = o->GetComponent<RigidBody>(); rb && rb->isActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+void Collider::Complain(const std::string& what) const {
+    log::Error("collider on \"" + gameObject().name() + "\": " + what);
+}
+
+std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale, float& smallest) const {
+    Vec3 s = size;
+    if (!Finite(s) || s.x < 0 || s.y < 0 || s.z < 0) {
+        Complain("box size must be finite and not negative");
+        s = Finite(s) ? glm::abs(s) : Vec3(1);
+    }
+    const Vec3 half = glm::max(glm::abs(s * scale) * 0.5f, Vec3(kMinExtent));
+    auto box = std::make_unique<btBoxShape>(ToBt(half));
+    smallest = std::min({half.x, half.y, half.z});
+    // The margin lies inside the box; keep it from swallowing thin boxes.
+    box->setMargin(std::min(kBoxMargin, 0.5f * smallest));
+    return box;
+}
+
+std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale, float& smallest) const {
+    float r = radius;
+    if (!std::isfinite(r) || r < 0) {
+        Complain("sphere radius must be finite and not negative");
+        r = std::isfinite(r) ? std::fabs(r) : 0.5f;
+    }
+    r = std::max(r * std::max(std::fabs(scale.x), MaxAbs(scale.y, scale.z)), kMinExtent);
+    smallest = r;
+    return std::make_unique<btSphereShape>(r);
+}
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale, float& smallest) const {
+    float r = radius, h = height;
+    if (!std::isfinite(r) || r < 0 || !std::isfinite(h) || h < 0) {
+        Complain("capsule radius and height must be finite and not negative");
+        r = std::isfinite(r) ? std::fabs(r) : 0.5f;
+        h = std::isfinite(h) ? std::fabs(h) : 2.0f;
+    }
+    Axis axis = direction;
+    if (axis != Axis::X && axis != Axis::Y && axis != Axis::Z) {
+        Complain("capsule direction must be X, Y or Z; using Y");
+        axis = Axis::Y;
+    }
+    const float along = axis == Axis::X ? scale.x : axis == Axis::Y ? scale.y : scale.z;
+    const float across = axis == Axis::X ? MaxAbs(scale.y, scale.z)
+                         : axis == Axis::Y ? MaxAbs(scale.x, scale.z)
+                                           : MaxAbs(scale.x, scale.y);
+    r = std::max(r * across, kMinExtent);
+    // Bullet's height is the straight part between the two caps.
+    const float straight = std::max(h * std::fabs(along) - 2 * r, 0.0f);
+    smallest = r;
+    switch (axis) {
+        case Axis::X: return std::make_unique<btCapsuleShapeX>(r, straight);
+        case Axis::Z: return std::make_unique<btCapsuleShapeZ>(r, straight);
+        default: return std::make_unique<btCapsuleShape>(r, straight);
+    }
+}
+
+}  // namespace rw

@@ -1,0 +1,105 @@
+#pragma once
+// Colliders: shapes on scene objects. A collider belongs to the nearest enabled rigid
+// body on its object or an ancestor; with none it is static. Each keeps its own object,
+// so events and rays name the exact collider (and its object's tag). A trigger reports
+// entries and pushes nothing. A disabled collider, or one on an inactive object, takes
+// part in nothing.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/physics/physics_world.h"
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace rw {
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool isTrigger = false;
+    Vec3 center{0};  // in the object's local space
+
+    // The body it belongs to, or null when static.
+    RigidBody* attachedRigidBody() const;
+    const std::string& tag() const { return gameObject().tag(); }
+    bool CompareTag(std::string_view t) const { return gameObject().CompareTag(t); }
+
+    void OnEnable() final;
+    void OnDisable() final;
+
+protected:
+    Collider();
+    // Kind and size, in the collider's own units; the world rebuilds the shape when
+    // these, the center, the trigger flag or the object's scale change.
+    virtual std::array<float, 4> Dimensions() const = 0;
+    // The shape at this scale; `smallest` gets its smallest half extent.
+    virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const = 0;
+    void Complain(const std::string& what) const;
+
+private:
+    friend class PhysicsWorld;
+
+    struct ShapeKey {
+        std::array<float, 12> v{};
+        bool operator==(const ShapeKey& o) const;
+    };
+    ShapeKey Key(Vec3 scale) const;
+
+    PhysicsWorld* world_ = nullptr;  // set while live in a world
+    std::uint32_t serial_ = 0;       // orders pairs and events
+    bool attached_ = false;          // has an owner (or none) and is in Bullet
+    bool asTrigger_ = false;         // how it was attached
+    RigidBody* owner_ = nullptr;
+    GameObject* seenParent_ = nullptr;
+    ShapeKey key_;
+    float smallest_ = 0;
+    int group_ = 0;
+    std::unique_ptr<btCollisionShape> shape_;
+    std::unique_ptr<btCollisionObject> object_;  // static colliders and triggers on bodies
+    PhysicsProxy proxy_;
+    Vec3 localPosition_{0};  // pose in the owner's frame
+    Quat localRotation_ = kIdentity;
+    Vec3 worldPosition_{0};  // static: the pose Bullet has
+    Quat worldRotation_ = kIdentity;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vec3 size{1};
+
+protected:
+    std::array<float, 4> Dimensions() const override { return {1, size.x, size.y, size.z}; }
+    std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+};
+
+class SphereCollider final : public Collider {
+public:
+    float radius = 0.5f;  // scaled by the largest axis of the object's scale
+
+protected:
+    std::array<float, 4> Dimensions() const override { return {2, radius, 0, 0}; }
+    std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+};
+
+class CapsuleCollider final : public Collider {
+public:
+    enum class Axis { X, Y, Z };
+    float radius = 0.5f;
+    float height = 2;            // end to end, caps included
+    Axis direction = Axis::Y;    // the axis the capsule runs along
+
+protected:
+    std::array<float, 4> Dimensions() const override {
+        return {3, radius, height, static_cast<float>(direction)};
+    }
+    std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+};
+
+}  // namespace rw

@@ -1,0 +1,566 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/log.h"
+#include "platform/physics/bullet_glue.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/runtime.h"
+
+namespace rw {
+
+using namespace physics_detail;
+
+namespace {
+
+// Collision groups decide who may meet whom: every pair has a body in it, and a
+// kinematic body meets only dynamic bodies and triggers.
+enum Group : int {
+    kDynamic = 1 << 0,
+    kKinematic = 1 << 1,
+    kStatic = 1 << 2,
+    kBodyTrigger = 1 << 3,
+    kStaticTrigger = 1 << 4,
+};
+constexpr int kTriggers = kBodyTrigger | kStaticTrigger;
+constexpr int kEveryGroup = kDynamic | kKinematic | kStatic | kTriggers;
+
+int MaskOf(int group) {
+    switch (group) {
+        case kDynamic: return kEveryGroup;
+        case kKinematic: return kDynamic | kTriggers;
+        case kStatic: return kDynamic | kBodyTrigger;
+        case kBodyTrigger: return kEveryGroup;
+        case kStaticTrigger: return kDynamic | kKinematic | kBodyTrigger;
+        default: return 0;  // a body without solid colliders meets nothing
+    }
+}
+
+// A contact point this close begins a touch. The pair then lasts while Bullet keeps any
+// point for it (up to its breaking distance), so resting contacts do not flicker.
+constexpr float kTouchDistance = 0.01f;
+
+const PhysicsProxy* ProxyOf(const btCollisionObject* o) {
+    return o ? static_cast<const PhysicsProxy*>(o->getUserPointer()) : nullptr;
+}
+
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        // A body's own colliders (its triggers among them) never meet each other.
+        const PhysicsProxy* pa = ProxyOf(static_cast<const btCollisionObject*>(a->m_clientObject));
+        const PhysicsProxy* pb = ProxyOf(static_cast<const btCollisionObject*>(b->m_clientObject));
+        return !(pa && pb && pa->body && pa->body == pb->body);
+    }
+};
+
+// The nearest hit, remembering which child of a compound it was.
+struct NearestRay : btCollisionWorld::ClosestRayResultCallback {
+    bool hitTriggers;
+    int child = -1;
+    NearestRay(const btVector3& from, const btVector3& to, bool triggers)
+        : ClosestRayResultCallback(from, to), hitTriggers(triggers) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        const int g = p->m_collisionFilterGroup;
+        return g != 0 && (hitTriggers || !(g & kTriggers));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+// The collider's pose in the frame of its body's object (position and rotation, no scale).
+void LocalPose(const Collider& c, const GameObject& bodyObject, Vec3& p, Quat& r) {
+    const GameObject& o = c.gameObject();
+    if (&o == &bodyObject) {
+        p = c.center * o.lossyScale();
+        r = kIdentity;
+        return;
+    }
+    const Quat inv = glm::inverse(bodyObject.rotation());
+    p = inv * (o.TransformPoint(c.center) - bodyObject.position());
+    r = glm::normalize(inv * o.rotation());
+}
+
+void SendTo(GameObject& o, Collider& other, bool trigger) {
+    // Index loop: a callback may add components.
+    for (std::size_t i = 0; i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        if (trigger)
+            c->OnTrigger(other);
+        else
+            c->OnContact(other);
+    }
+}
+
+struct PhysicsInstalled {};
+
+}  // namespace
+
+// Bullet's parts, each built from the ones before it.
+struct PhysicsWorld::Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+};
+
+GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : bt_(std::make_unique<Bullet>()) {
+    bt_->world.setGravity(ToBt(gravity_));
+    bt_->world.getPairCache()->setOverlapFilterCallback(&bt_->filter);
+    // Static colliders refresh their bounds themselves when they move.
+    bt_->world.setForceUpdateAllAabbs(false);
+    // Whatever the scene made before it had a world joins now.
+    for (auto* b : scene.FindObjectsOfType<RigidBody>()) AddBody(*b);
+    for (auto* c : scene.FindObjectsOfType<Collider>()) AddCollider(*c);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Normally empty: the scene destroys its objects before its systems.
+    for (auto* c : std::vector<Collider*>(colliders_)) RemoveCollider(*c);
+    for (auto* b : std::vector<RigidBody*>(bodies_)) RemoveBody(*b);
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    if (!Finite(g)) {
+        log::Error("PhysicsWorld: gravity is not finite; ignored");
+        return;
+    }
+    gravity_ = g;
+    bt_->world.setGravity(ToBt(g));
+    for (auto* b : bodies_) b->ApplyGravity();
+}
+
+// ---- membership ----
+
+void PhysicsWorld::AddBody(RigidBody& b) {
+    if (b.world_) return;
+    b.world_ = this;
+    b.fresh_ = true;
+    b.dirty_ = true;
+    bodies_.push_back(&b);
+    b.gameObject().SetPoseSource(&b);
+    // Colliders below it that were static or belonged to a body further up are its own now.
+    const GameObject& o = b.gameObject();
+    for (auto* c : colliders_)
+        if (c->attached_ && c->owner_ != &b && (&c->gameObject() == &o || c->gameObject().IsDescendantOf(o)) &&
+            FindOwner(*c) == &b)
+            Detach(*c);
+    pendingAttach_ = true;
+}
+
+// Touches only Bullet and the two components' own bookkeeping (it also runs from
+// destructors, when the objects may be half gone).
+void PhysicsWorld::RemoveBody(RigidBody& b) {
+    if (b.world_ != this) return;
+    TakeOutOfWorld(b);
+    for (auto* c : std::vector<Collider*>(b.triggers_)) Detach(*c);
+    for (auto* c : std::vector<Collider*>(b.solids_)) Detach(*c);
+    std::erase(bodies_, &b);
+    b.world_ = nullptr;
+    btRigidBody& body = *b.body_;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+    b.pendingAcceleration_ = b.pendingAngularAcceleration_ = Vec3(0);
+    b.fresh_ = true;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.world_) return;
+    c.world_ = this;
+    if (!c.serial_) c.serial_ = ++nextSerial_;
+    c.attached_ = false;
+    colliders_.push_back(&c);
+    pendingAttach_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (c.world_ != this) return;
+    Detach(c);
+    std::erase(colliders_, &c);
+    // Its touches end; touching again later is a new touch.
+    std::erase_if(touching_, [&](const Touch& t) { return t.a == &c || t.b == &c; });
+    c.world_ = nullptr;
+}
+
+Collider* PhysicsWorld::Resolve(const PhysicsProxy& p, int child) {
+    if (p.collider) return p.collider;
+    if (!p.body) return nullptr;
+    const auto& solids = p.body->solids_;
+    if (child >= 0 && child < static_cast<int>(solids.size())) return solids[child];
+    // Points made without a child index (swept contacts) can only name a lone collider.
+    return solids.size() == 1 ? solids[0] : nullptr;
+}
+
+std::uint64_t PhysicsWorld::PairKey(const Collider& a, const Collider& b) {
+    return (static_cast<std::uint64_t>(a.serial_) << 32) | b.serial_;
+}
+
+RigidBody* PhysicsWorld::FindOwner(const Collider& c) const {
+    for (const GameObject* o = &c.gameObject(); o; o = o->parent())
+        if (auto* rb = o->GetComponent<RigidBody>(); rb && rb->world_ == this) return rb;
+    return nullptr;
+}
+
+void PhysicsWorld::TakeOutOfWorld(RigidBody& b) {
+    if (b.inWorld_) bt_->world.removeRigidBody(b.body_.get());
+    b.inWorld_ = false;
+    // Drop the children now: their shapes belong to colliders that may go away.
+    while (b.compound_->getNumChildShapes() > 0) b.compound_->removeChildShapeByIndex(b.compound_->getNumChildShapes() - 1);
+    b.dirty_ = true;
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+    GameObject& o = c.gameObject();
+    RigidBody* owner = FindOwner(c);
+    const Vec3 scale = o.lossyScale();
+    c.owner_ = owner;
+    c.seenParent_ = o.parent();
+    c.asTrigger_ = c.isTrigger;
+    c.key_ = c.Key(scale);
+    c.shape_ = c.MakeShape(scale, c.smallest_);
+    c.proxy_ = {owner, (owner && !c.asTrigger_) ? nullptr : &c};
+    c.attached_ = true;
+    if (owner && !c.asTrigger_) {
+        // Part of the body's compound, built before the next step.
+        TakeOutOfWorld(*owner);
+        owner->solids_.push_back(&c);
+        return;
+    }
+    AddOwnObject(c);
+}
+
+void PhysicsWorld::AddOwnObject(Collider& c) {
+    if (!c.object_) c.object_ = std::make_unique<btCollisionObject>();
+    btCollisionObject& obj = *c.object_;
+    obj.setCollisionShape(c.shape_.get());
+    obj.setUserPointer(&c.proxy_);
+    const GameObject& o = c.gameObject();
+    if (c.owner_) {
+        // A trigger riding on its body: placed from the body before every step.
+        obj.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        obj.forceActivationState(DISABLE_DEACTIVATION);
+        c.group_ = kBodyTrigger;
+        LocalPose(c, c.owner_->gameObject(), c.localPosition_, c.localRotation_);
+        if (std::find(c.owner_->triggers_.begin(), c.owner_->triggers_.end(), &c) == c.owner_->triggers_.end())
+            c.owner_->triggers_.push_back(&c);
+    } else {
+        obj.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                              (c.asTrigger_ ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        obj.forceActivationState(ISLAND_SLEEPING);
+        c.group_ = c.asTrigger_ ? kStaticTrigger : kStatic;
+    }
+    c.worldPosition_ = o.TransformPoint(c.center);
+    c.worldRotation_ = o.rotation();
+    obj.setWorldTransform(ToBt(c.worldPosition_, c.worldRotation_));
+    bt_->world.addCollisionObject(&obj, c.group_, MaskOf(c.group_));
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    if (!c.attached_) return;
+    if (c.owner_ && !c.asTrigger_) {
+        TakeOutOfWorld(*c.owner_);
+        std::erase(c.owner_->solids_, &c);
+    } else {
+        bt_->world.removeCollisionObject(c.object_.get());
+        if (c.owner_) std::erase(c.owner_->triggers_, &c);
+    }
+    c.attached_ = false;
+    c.owner_ = nullptr;
+    c.proxy_ = {};
+    pendingAttach_ = true;
+}
+
+// ---- bringing Bullet up to date ----
+
+void PhysicsWorld::Sync() {
+    if (pendingAttach_) {
+        pendingAttach_ = false;
+        for (auto* c : colliders_)
+            if (!c->attached_) Attach(*c);
+    }
+    for (auto* c : colliders_) CheckCollider(*c);
+    for (auto* b : bodies_) {
+        if (b->dirty_) Rebuild(*b);
+        SyncPose(*b);
+        PlaceTriggers(*b);
+    }
+}
+
+void PhysicsWorld::CheckCollider(Collider& c) {
+    GameObject& o = c.gameObject();
+    RigidBody* owner = c.owner_;
+    const bool onBody = owner && &owner->gameObject() == &o;
+    // Moved in the hierarchy or switched between solid and trigger: attach it afresh.
+    if ((!onBody && o.parent() != c.seenParent_) || c.isTrigger != c.asTrigger_) {
+        if (c.isTrigger != c.asTrigger_)
+            std::erase_if(touching_, [&](const Touch& t) { return t.a == &c || t.b == &c; });
+        Detach(c);
+        Attach(c);
+        return;
+    }
+    const Vec3 scale = o.lossyScale();
+    const Collider::ShapeKey key = c.Key(scale);
+    if (!(key == c.key_)) {
+        c.key_ = key;
+        if (owner && !c.asTrigger_) {
+            TakeOutOfWorld(*owner);  // the compound is rebuilt with the new shape
+            c.shape_ = c.MakeShape(scale, c.smallest_);
+        } else {
+            bt_->world.removeCollisionObject(c.object_.get());
+            c.shape_ = c.MakeShape(scale, c.smallest_);
+            c.object_->setCollisionShape(c.shape_.get());
+            bt_->world.addCollisionObject(c.object_.get(), c.group_, MaskOf(c.group_));
+            if (owner) LocalPose(c, owner->gameObject(), c.localPosition_, c.localRotation_);
+        }
+    }
+    if (owner) {
+        if (onBody) return;  // its pose in the body follows from center and scale, in the key
+        Vec3 p;
+        Quat r;
+        LocalPose(c, owner->gameObject(), p, r);
+        if (p == c.localPosition_ && r == c.localRotation_) return;
+        c.localPosition_ = p;
+        c.localRotation_ = r;
+        if (!c.asTrigger_ && owner->direct_) {
+            TakeOutOfWorld(*owner);  // it needs a compound now
+        } else if (!c.asTrigger_ && !owner->dirty_) {
+            const auto it = std::find(owner->solids_.begin(), owner->solids_.end(), &c);
+            owner->compound_->updateChildTransform(static_cast<int>(it - owner->solids_.begin()), ToBt(p, r));
+            aabbStale_ = true;
+        }
+        return;
+    }
+    // Static: follow the transform (droplets bob, gates shrink).
+    const Vec3 p = o.TransformPoint(c.center);
+    const Quat r = o.rotation();
+    if (p == c.worldPosition_ && r == c.worldRotation_) return;
+    c.worldPosition_ = p;
+    c.worldRotation_ = r;
+    c.object_->setWorldTransform(ToBt(p, r));
+    bt_->world.updateSingleAabb(c.object_.get());
+}
+
+void PhysicsWorld::Rebuild(RigidBody& b) {
+    TakeOutOfWorld(b);
+    btRigidBody& body = *b.body_;
+    const GameObject& o = b.gameObject();
+    float smallest = kInfinity;
+    for (auto* c : b.solids_) {
+        LocalPose(*c, o, c->localPosition_, c->localRotation_);
+        b.compound_->addChildShape(ToBt(c->localPosition_, c->localRotation_), c->shape_.get());
+        smallest = std::min(smallest, c->smallest_);
+    }
+    const bool solid = !b.solids_.empty();
+    // A lone collider at the body's origin is the body's shape itself: Bullet's compound
+    // pairs cost several times what plain shapes do.
+    const Collider* lone = b.solids_.size() == 1 ? b.solids_[0] : nullptr;
+    b.direct_ = lone && lone->localPosition_ == Vec3(0) && lone->localRotation_ == kIdentity;
+    body.setCollisionShape(b.direct_ ? lone->shape_.get()
+                           : solid   ? static_cast<btCollisionShape*>(b.compound_.get())
+                                     : &NoShape());
+    b.dirty_ = false;
+    b.ApplyMassProps();
+    // Fast and small bodies (missiles) sweep their motion so that they do not tunnel.
+    body.setCcdMotionThreshold(solid && !b.kinematic_ ? smallest : 0);
+    body.setCcdSweptSphereRadius(solid ? 0.8f * smallest : 0);
+    if (b.fresh_) {
+        b.fresh_ = false;
+        const Vec3 p = o.position();
+        const Quat r = o.rotation();
+        const btTransform t = ToBt(p, r);
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+        b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
+        b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
+    }
+    const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
+    bt_->world.addRigidBody(&body, group, MaskOf(group));
+    b.ApplyGravity();
+    b.inWorld_ = true;
+    aabbStale_ = true;
+}
+
+void PhysicsWorld::SyncPose(RigidBody& b) {
+    const GameObject& o = b.gameObject();
+    const Vec3 p = o.position();
+    const Quat r = o.rotation();
+    if (p == b.lastPosition_ && r == b.lastRotation_) return;
+    // Game code moved it: a dynamic body jumps there, a kinematic one is driven there
+    // over the step (its velocity comes from the move, so it pushes what is in the way).
+    btRigidBody& body = *b.body_;
+    const btTransform t = ToBt(p, r);
+    body.setWorldTransform(t);
+    if (!b.kinematic_) {
+        body.setInterpolationWorldTransform(t);
+        b.prevPosition_ = b.currPosition_ = p;
+        b.prevRotation_ = b.currRotation_ = r;
+    }
+    b.lastPosition_ = p;
+    b.lastRotation_ = r;
+    aabbStale_ = true;
+}
+
+void PhysicsWorld::PlaceTriggers(RigidBody& b) {
+    if (b.triggers_.empty()) return;
+    const btTransform& bodyPose = b.body_->getWorldTransform();
+    for (auto* c : b.triggers_) c->object_->setWorldTransform(bodyPose * ToBt(c->localPosition_, c->localRotation_));
+    aabbStale_ = true;
+}
+
+// ---- the step ----
+
+void PhysicsWorld::FixedStep(float dt) {
+    if (!(dt > 0)) return;
+    Sync();
+    for (auto* b : bodies_)
+        if (!b->kinematic_) b->ApplyPending(dt);
+    bt_->world.stepSimulation(dt, 0, dt);
+    WriteBack(dt);
+    FindTouches();
+    // Callbacks may add, remove, move or disable anything; the list is ours alone.
+    for (const Touch& t : began_) {
+        const bool trigger = t.a->asTrigger_ || t.b->asTrigger_;
+        Notify(*t.a, *t.b, trigger);
+        Notify(*t.b, *t.a, trigger);
+    }
+    began_.clear();
+}
+
+void PhysicsWorld::WriteBack(float dt) {
+    for (auto* b : bodies_) {
+        if (!b->inWorld_) continue;
+        btRigidBody& body = *b->body_;
+        if (!b->kinematic_) {
+            const btTransform& t = body.getWorldTransform();
+            GameObject& o = b->gameObject();
+            o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+            // Read back: what the object holds is what later changes are compared with.
+            b->lastPosition_ = o.position();
+            b->lastRotation_ = o.rotation();
+            if (b->drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
+            if (b->angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
+        }
+        b->prevPosition_ = b->currPosition_;
+        b->prevRotation_ = b->currRotation_;
+        b->currPosition_ = b->lastPosition_;
+        b->currRotation_ = b->lastRotation_;
+        PlaceTriggers(*b);
+    }
+    aabbStale_ = true;
+}
+
+void PhysicsWorld::FindTouches() {
+    scratch_.clear();
+    btCollisionDispatcher& d = bt_->dispatcher;
+    for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
+        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const PhysicsProxy* pa = ProxyOf(m->getBody0());
+        const PhysicsProxy* pb = ProxyOf(m->getBody1());
+        if (!pa || !pb) continue;
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            Collider* a = Resolve(*pa, pt.m_index0);
+            Collider* b = Resolve(*pb, pt.m_index1);
+            if (!a || !b || a == b) continue;
+            if (a->serial_ > b->serial_) std::swap(a, b);
+            scratch_.push_back({PairKey(*a, *b), a, b, pt.getDistance() <= kTouchDistance});
+        }
+    }
+    std::sort(scratch_.begin(), scratch_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    next_.clear();
+    for (std::size_t i = 0; i < scratch_.size();) {
+        Touch t = scratch_[i];
+        for (; i < scratch_.size() && scratch_[i].key == t.key; ++i) t.touching |= scratch_[i].touching;
+        const bool known = std::binary_search(touching_.begin(), touching_.end(), t,
+                                              [](const Touch& x, const Touch& y) { return x.key < y.key; });
+        if (t.touching || known) next_.push_back(t);
+        if (t.touching && !known) began_.push_back(t);
+    }
+    touching_.swap(next_);
+}
+
+void PhysicsWorld::Notify(Collider& self, Collider& other, bool trigger) {
+    // Colliders are never freed during a frame (destruction waits for its end), so
+    // reading these flags is safe even after a callback disabled or destroyed things.
+    auto takesPart = [&] { return self.world_ == this && !self.gameObject().destroyed(); };
+    if (!takesPart()) return;
+    GameObject& own = self.gameObject();
+    SendTo(own, other, trigger);
+    RigidBody* body = self.owner_;
+    if (body && &body->gameObject() != &own && takesPart()) SendTo(body->gameObject(), other, trigger);
+}
+
+// ---- rays ----
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, bool hitTriggers) {
+    return Raycast(ray.origin, ray.direction, maxDistance, hitTriggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers) {
+    const float length = glm::length(direction);
+    if (!Finite(origin) || !std::isfinite(length) || length < 1e-12f || std::isnan(maxDistance) || maxDistance < 0) {
+        log::Error("Raycast: the origin must be finite, the direction finite and not zero, the distance not negative");
+        return std::nullopt;
+    }
+    const Vec3 dir = direction / length;
+    Sync();
+    if (aabbStale_) {
+        bt_->world.updateAabbs();
+        aabbStale_ = false;
+    }
+    float reach = maxDistance;
+    if (!std::isfinite(reach)) {
+        // No further than the far corner of everything there is, which keeps precision.
+        btVector3 lo, hi;
+        bt_->broadphase.getBroadphaseAabb(lo, hi);
+        const Vec3 l = FromBt(lo), h = FromBt(hi);
+        const Vec3 far = glm::max(glm::abs(origin - l), glm::abs(origin - h));
+        reach = glm::length(far) + 1;
+    }
+    if (reach <= 0) return std::nullopt;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    NearestRay cb(from, to, hitTriggers);
+    bt_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const PhysicsProxy* p = ProxyOf(cb.m_collisionObject);
+    Collider* c = p ? Resolve(*p, cb.child) : nullptr;
+    if (!c) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = c;
+    hit.rigidBody = c->owner_;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(FromBt(cb.m_hitNormalWorld));
+    hit.distance = glm::dot(hit.point - origin, dir);
+    return hit;
+}
+
+void InstallPhysics(Runtime& runtime) {
+    if (runtime.FindService<PhysicsInstalled>()) {
+        log::Warning("InstallPhysics: physics is installed already");
+        return;
+    }
+    runtime.AddService(std::make_shared<PhysicsInstalled>());
+    runtime.AddSystemFactory([](Scene& s) { return std::make_unique<PhysicsWorld>(s); });
+    if (runtime.hasScene() && !runtime.scene().System<PhysicsWorld>())
+        runtime.scene().AddSystem(std::make_unique<PhysicsWorld>(runtime.scene()));
+}
+
+}  // namespace rw

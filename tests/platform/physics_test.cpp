@@ -1,0 +1,556 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "support/test_runtime.h"
+
+namespace rw {
+namespace {
+
+constexpr double kStep = 0.02;  // one physics step per frame
+
+// Notes the events its object receives as "contact:Tag" or "trigger:Tag" (the other
+// collider's tag).
+struct Events : Component {
+    std::vector<std::string> lines;
+    void OnContact(Collider& other) override { lines.push_back("contact:" + other.tag()); }
+    void OnTrigger(Collider& other) override { lines.push_back("trigger:" + other.tag()); }
+};
+
+// Drives its body towards a point each physics step, as the game's characters do.
+struct Chaser : Component {
+    Vec3 target{0};
+    Vec3 push{0};  // used instead of the target when not zero
+    float gain = 5;
+    void PhysicsStep() override {
+        auto* rb = gameObject().GetComponent<RigidBody>();
+        if (push != Vec3(0)) {
+            rb->SetVelocity(push);
+            return;
+        }
+        Vec3 gap = target - gameObject().position();
+        gap.y = 0;
+        rb->SetVelocity(gap * gain);
+    }
+};
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    log::Sink previous;
+    LogCapture() {
+        log::SetEcho(false);
+        previous = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
+    }
+    ~LogCapture() {
+        log::SetSink(previous);
+        log::SetEcho(true);
+    }
+    bool Has(std::string_view part) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+};
+
+struct PhysicsTest : ::testing::Test {
+    test::TestRuntime t;
+    PhysicsWorld* world = nullptr;
+
+    PhysicsTest() {
+        InstallPhysics(t.runtime);
+        world = t.scene().System<PhysicsWorld>();
+    }
+    Scene& scene() { return t.scene(); }
+    void Steps(int n) { t.Frames(n, kStep); }
+
+    GameObject& Object(const char* name, Vec3 position, const char* tag = "Untagged", GameObject* parent = nullptr) {
+        GameObject& o = scene().CreateObject(name, parent);
+        if (parent)
+            o.SetLocalPosition(position);
+        else
+            o.SetPosition(position);
+        o.SetTag(tag);
+        return o;
+    }
+    // A ball without gravity, as the game's velocity-driven bodies are.
+    RigidBody& Ball(GameObject& o, float radius = 0.5f) {
+        auto& rb = o.AddComponent<RigidBody>();
+        rb.SetUseGravity(false);
+        o.AddComponent<SphereCollider>().radius = radius;
+        return rb;
+    }
+    BoxCollider& Box(GameObject& o, Vec3 size, bool trigger = false) {
+        auto& box = o.AddComponent<BoxCollider>();
+        box.size = size;
+        box.isTrigger = trigger;
+        return box;
+    }
+};
+
+TEST_F(PhysicsTest, VelocityDrivenBodyReachesItsTargetAndFrozenAxesHold) {
+    GameObject& o = Object("runner", {0, 1, 0});
+    auto& rb = o.AddComponent<RigidBody>();  // gravity on: the frozen height must hold against it
+    o.AddComponent<SphereCollider>();
+    rb.SetConstraints(Freeze::PositionY | Freeze::Rotation);
+    rb.SetAngularVelocity({0, 5, 3});
+    o.AddComponent<Chaser>().target = {3, 1, -2};
+    Steps(150);
+    EXPECT_NEAR(o.position().x, 3, 1e-3);
+    EXPECT_NEAR(o.position().z, -2, 1e-3);
+    EXPECT_EQ(o.position().y, 1);
+    EXPECT_EQ(o.rotation(), kIdentity);
+    EXPECT_EQ(rb.angularVelocity(), Vec3(0));
+}
+
+TEST_F(PhysicsTest, EachFrozenAxisHoldsAndTheOthersMove) {
+    struct Case {
+        Freeze frozen;
+        Vec3 velocity, angular;
+        bool moves, turns;
+    };
+    const Case cases[] = {
+        {Freeze::None, {1, 0, 0}, {0, 2, 0}, true, true},
+        {Freeze::PositionX, {1, 0, 0}, {0, 0, 0}, false, false},
+        {Freeze::PositionX, {0, 0, 1}, {0, 0, 0}, true, false},
+        {Freeze::RotationY, {0, 0, 0}, {0, 2, 0}, false, false},
+        {Freeze::RotationY, {0, 0, 0}, {2, 0, 0}, false, true},
+        {Freeze::All, {1, 1, 1}, {1, 1, 1}, false, false},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = Object("b", {0, 10, 0});
+        RigidBody& rb = Ball(o);
+        rb.angularDrag = 0;
+        rb.SetConstraints(c.frozen);
+        rb.SetVelocity(c.velocity);
+        rb.SetAngularVelocity(c.angular);
+        Steps(10);
+        SCOPED_TRACE(static_cast<int>(c.frozen));
+        EXPECT_EQ(o.position() != Vec3(0, 10, 0), c.moves);
+        EXPECT_EQ(o.rotation() != kIdentity, c.turns);
+        scene().Destroy(o);
+        Steps(1);
+    }
+}
+
+TEST_F(PhysicsTest, ForceModesFollowMassAsTheySay) {
+    struct Case {
+        ForceMode mode;
+        bool torque;
+        float mass;
+        float now, afterStep;  // along the pushed axis
+    };
+    // 10 units along x (or about y for torques), one step of 0.02 s.
+    const Case cases[] = {
+        {ForceMode::Force, false, 2, 0, 0.1f},
+        {ForceMode::Acceleration, false, 2, 0, 0.2f},
+        {ForceMode::Acceleration, false, 10, 0, 0.2f},
+        {ForceMode::Impulse, false, 2, 5, 5},
+        {ForceMode::VelocityChange, false, 10, 10, 10},
+        {ForceMode::Acceleration, true, 2, 0, 0.2f},
+        {ForceMode::Acceleration, true, 10, 0, 0.2f},
+        {ForceMode::VelocityChange, true, 10, 10, 10},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = Object("b", {0, 0, 0});
+        RigidBody& rb = Ball(o);
+        rb.angularDrag = 0;
+        rb.SetMass(c.mass);
+        Steps(1);  // in the world
+        if (c.torque)
+            rb.AddTorque({0, 10, 0}, c.mode);
+        else
+            rb.AddForce({10, 0, 0}, c.mode);
+        auto along = [&] { return c.torque ? rb.angularVelocity().y : rb.velocity().x; };
+        SCOPED_TRACE(static_cast<int>(c.mode) * 100 + c.torque * 10 + c.mass);
+        EXPECT_NEAR(along(), c.now, 1e-5);
+        Steps(1);
+        EXPECT_NEAR(along(), c.afterStep, 1e-5);
+        // A step without a new force adds nothing more.
+        Steps(1);
+        EXPECT_NEAR(along(), c.afterStep, 1e-5);
+        scene().Destroy(o);
+        Steps(1);
+    }
+    // A kinematic body ignores them all.
+    GameObject& k = Object("k", {0, 0, 0});
+    RigidBody& rb = Ball(k);
+    rb.SetKinematic(true);
+    rb.AddForce({10, 0, 0}, ForceMode::VelocityChange);
+    rb.SetVelocity({3, 0, 0});
+    Steps(2);
+    EXPECT_EQ(k.position(), Vec3(0));
+}
+
+TEST_F(PhysicsTest, TriggerEntryIsReportedOncePerTouchOnBothSides) {
+    GameObject& gate = Object("gate", {0, 0, 5}, "Gate");
+    Box(gate, {2, 2, 2}, true);
+    auto& gateEvents = gate.AddComponent<Events>();
+    GameObject& player = Object("player", {0, 0, 0}, "Player");
+    Ball(player).SetKinematic(true);  // kinematic bodies set triggers off too
+    auto& playerEvents = player.AddComponent<Events>();
+
+    Steps(2);
+    EXPECT_TRUE(playerEvents.lines.empty());
+    player.SetPosition({0, 0, 5});  // inside, and staying there
+    Steps(5);
+    EXPECT_EQ(playerEvents.lines, std::vector<std::string>{"trigger:Gate"});
+    EXPECT_EQ(gateEvents.lines, std::vector<std::string>{"trigger:Player"});
+
+    // The trigger moves away (static colliders follow their transform) and back.
+    gate.SetPosition({0, 0, 20});
+    Steps(2);
+    gate.SetPosition({0, 0, 5});
+    Steps(3);
+    EXPECT_EQ(playerEvents.lines.size(), 2u);
+    EXPECT_EQ(gateEvents.lines.size(), 2u);
+}
+
+TEST_F(PhysicsTest, ContactBeginIsReportedOncePerTouchOnBothSides) {
+    GameObject& wall = Object("wall", {0, 0, 5}, "Wall");
+    Box(wall, {4, 4, 1});
+    auto& wallEvents = wall.AddComponent<Events>();
+    GameObject& player = Object("player", {0, 0, 0}, "Player");
+    Ball(player);
+    auto& playerEvents = player.AddComponent<Events>();
+    auto& drive = player.AddComponent<Chaser>();
+
+    drive.push = {0, 0, 3};  // into the wall, and held against it for a second
+    Steps(100);
+    EXPECT_NEAR(player.position().z, 4, 0.05);
+    EXPECT_EQ(playerEvents.lines, std::vector<std::string>{"contact:Wall"});
+    EXPECT_EQ(wallEvents.lines, std::vector<std::string>{"contact:Player"});
+
+    drive.push = {0, 0, -3};  // away
+    Steps(20);
+    drive.push = {0, 0, 3};  // and into it again
+    Steps(60);
+    EXPECT_EQ(playerEvents.lines.size(), 2u);
+    EXPECT_EQ(wallEvents.lines.size(), 2u);
+}
+
+TEST_F(PhysicsTest, DisabledOrInactiveCollidersTakePartInNothingAndComeBack) {
+    GameObject& gate = Object("gate", {0, 0, 5}, "Gate");
+    Box(gate, {2, 2, 2}, true);
+    auto& gateEvents = gate.AddComponent<Events>();
+    GameObject& missile = Object("missile", {0, 0, 5}, "Missle");
+    Ball(missile).SetKinematic(true);
+    auto* coll = missile.GetComponent<Collider>();
+    coll->SetEnabled(false);
+
+    Steps(3);
+    EXPECT_TRUE(gateEvents.lines.empty());
+    // A ray along the path meets the gate, not the disabled missile inside it.
+    auto hit = world->Raycast({0, 0, -10}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->gameObject(), &gate);
+    EXPECT_FALSE(world->Raycast({0, 3, 5}, {0, -1, 0}, 10, /*hitTriggers=*/false));
+
+    coll->SetEnabled(true);  // enabled inside the trigger: that is an entry
+    Steps(2);
+    EXPECT_EQ(gateEvents.lines, std::vector<std::string>{"trigger:Missle"});
+
+    // Pooled: parked inactive, then taken again where it stands.
+    missile.SetActive(false);
+    EXPECT_EQ(world->colliderCount(), 1u);
+    EXPECT_EQ(world->bodyCount(), 0u);
+    Steps(3);
+    EXPECT_EQ(gateEvents.lines.size(), 1u);
+    missile.SetActive(true);
+    Steps(2);
+    EXPECT_EQ(gateEvents.lines.size(), 2u);
+    // Parked and taken again between two steps: still a new entry.
+    missile.SetActive(false);
+    missile.SetActive(true);
+    Steps(1);
+    EXPECT_EQ(gateEvents.lines.size(), 3u);
+    hit = world->Raycast({0, 3, 5}, {0, -1, 0}, 10, false);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->gameObject(), &missile);
+    EXPECT_EQ(hit->rigidBody, missile.GetComponent<RigidBody>());
+}
+
+TEST_F(PhysicsTest, TriggerOnABodyPushesNothing) {
+    GameObject& enemy = Object("enemy", {0, 0, 0}, "Enemy");
+    Ball(enemy, 0.5f).SetKinematic(true);
+    GameObject& aura = Object("aura", {0, 0, 0}, "Aura", &enemy);
+    aura.AddComponent<SphereCollider>().radius = 3;
+    aura.GetComponent<SphereCollider>()->isTrigger = true;
+    GameObject& ball = Object("ball", {2, 0, 0}, "Ball");
+    Ball(ball);
+    auto& ballEvents = ball.AddComponent<Events>();
+    auto& enemyEvents = enemy.AddComponent<Events>();
+
+    Steps(20);
+    EXPECT_EQ(ball.position(), Vec3(2, 0, 0));
+    EXPECT_EQ(ballEvents.lines, std::vector<std::string>{"trigger:Aura"});
+    EXPECT_EQ(enemyEvents.lines, std::vector<std::string>{"trigger:Ball"});  // reached through the body
+}
+
+TEST_F(PhysicsTest, ChildColliderIsNamedToBothSidesAndFollowsScale) {
+    // An enemy body with its harmful collider on a child, as the enemy templates have.
+    GameObject& enemy = Object("enemy", {0, 0, 0}, "Enemy");
+    auto& body = enemy.AddComponent<RigidBody>();
+    body.SetKinematic(true);
+    Box(enemy, {1, 1, 1}).center = {0, 1.5f, 0};  // above the player's reach
+    auto& enemyEvents = enemy.AddComponent<Events>();
+    GameObject& harm = Object("harm", {0, 0, -1}, "EnemyCollider", &enemy);
+    harm.AddComponent<SphereCollider>();
+    auto& harmEvents = harm.AddComponent<Events>();
+    Steps(1);
+
+    // Enemies are scaled when they start: the child's shape and place grow with it.
+    enemy.SetLocalScale(Vec3(2));
+    auto hit = world->Raycast({0, 0, -10}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->tag(), "EnemyCollider");
+    EXPECT_EQ(hit->rigidBody, &body);
+    EXPECT_NEAR(hit->distance, 7, 1e-3);  // centre at z -2, radius 1
+    EXPECT_NEAR(hit->normal.z, -1, 1e-4);
+
+    GameObject& player = Object("player", {0, 0, -8}, "Player");
+    Ball(player);
+    auto& playerEvents = player.AddComponent<Events>();
+    player.AddComponent<Chaser>().push = {0, 0, 3};
+    Steps(150);
+    EXPECT_EQ(playerEvents.lines, std::vector<std::string>{"contact:EnemyCollider"});
+    EXPECT_EQ(harmEvents.lines, std::vector<std::string>{"contact:Player"});
+    EXPECT_EQ(enemyEvents.lines, std::vector<std::string>{"contact:Player"});
+    EXPECT_NEAR(player.position().z, -3.5, 0.05);  // held off by the child's sphere
+}
+
+TEST_F(PhysicsTest, RayThroughTheScreenCentreHitsTheNearestCollider) {
+    GameObject& far = Object("far", {0, 1, 5});
+    Box(far, {4, 4, 4});
+    GameObject& near = Object("near", {0, 1, 0});
+    Box(near, {1, 1, 1});
+    GameObject& mist = Object("mist", {0, 1, -5}, "Mist");
+    Box(mist, {1, 1, 1}, true);
+    GameObject& eye = Object("camera", {0, 1, -10}, Camera::MAIN_CAMERA_TAG);
+    auto& camera = eye.AddComponent<Camera>();
+    const Screen& screen = t.runtime.screen();
+    const Ray ray = camera.ScreenPointToRay({screen.width * 0.5f, screen.height * 0.5f}, screen.width, screen.height);
+
+    auto hit = world->Raycast(ray);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->gameObject(), &mist);  // triggers are hit unless asked otherwise
+
+    hit = world->Raycast(ray, PhysicsWorld::kInfinity, /*hitTriggers=*/false);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->gameObject(), &near);
+    EXPECT_NEAR(hit->distance, 9.5, 1e-3);
+    EXPECT_NEAR(hit->point.z, -0.5, 1e-3);
+    EXPECT_NEAR(hit->normal.z, -1, 1e-4);
+    EXPECT_FALSE(world->Raycast(ray, 9, false));
+
+    near.GetComponent<Collider>()->SetEnabled(false);
+    hit = world->Raycast(ray, PhysicsWorld::kInfinity, false);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->gameObject(), &far);
+    EXPECT_NEAR(hit->distance, 13, 1e-3);
+
+    LogCapture log;
+    EXPECT_FALSE(world->Raycast({0, 0, 0}, {0, 0, 0}));
+    EXPECT_TRUE(log.Has("Raycast"));
+}
+
+// Destroys what it touches and itself, moves and disables itself: all from inside the
+// contact callback.
+struct Wrecker : Component {
+    int* contacts;
+    explicit Wrecker(int& count) : contacts(&count) {}
+    void OnContact(Collider& other) override {
+        ++*contacts;
+        scene().Destroy(other.gameObject());
+        scene().Destroy(gameObject());
+        gameObject().GetComponent<RigidBody>()->SetVelocity({0, 5, 0});
+        gameObject().SetPosition({0, 50, 0});
+        gameObject().GetComponent<Collider>()->SetEnabled(false);
+        (void)scene().System<PhysicsWorld>()->Raycast({0, 0, -10}, {0, 0, 1});
+    }
+};
+
+// Deactivates whatever touches it.
+struct Deactivator : Component {
+    int* contacts;
+    explicit Deactivator(int& count) : contacts(&count) {}
+    void OnContact(Collider& other) override {
+        ++*contacts;
+        other.gameObject().SetActive(false);
+    }
+};
+
+TEST_F(PhysicsTest, DestroyingAndDisablingFromInsideContactCallbacksIsSafe) {
+    GameObject& player = Object("player", {0, 0, 0}, "Player");
+    Ball(player);
+    int playerContacts = 0, aContacts = 0, bContacts = 0;  // outlive the components
+    player.AddComponent<Wrecker>(playerContacts);
+    // Two walls touching the player from the first step: two pairs begin together.
+    GameObject& a = Object("a", {0.9f, 0, 0});
+    Box(a, {1, 1, 1});
+    a.AddComponent<Deactivator>(aContacts);
+    GameObject& b = Object("b", {-0.9f, 0, 0});
+    Box(b, {1, 1, 1});
+    b.AddComponent<Deactivator>(bContacts);
+
+    t.runtime.Frame(kStep);  // the step, the callbacks and the end of the frame
+    EXPECT_EQ(playerContacts, 1);  // its collider was off for the second pair
+    EXPECT_EQ(aContacts, 0);       // destroyed before its turn
+    EXPECT_EQ(bContacts, 1);
+    EXPECT_EQ(scene().Find("player", true), nullptr);
+    EXPECT_EQ(scene().Find("a", true), nullptr);
+    EXPECT_EQ(world->bodyCount(), 0u);
+    EXPECT_EQ(world->colliderCount(), 1u);  // b
+    Steps(3);
+    EXPECT_FALSE(world->Raycast({0, 0, -10}, {0, 0, 1}));
+}
+
+TEST_F(PhysicsTest, DestroyingATriggerFromItsEntryIsSafe) {
+    struct Collector : Component {
+        int taken = 0;
+        void OnTrigger(Collider& other) override {
+            ++taken;
+            scene().Destroy(other.gameObject());
+        }
+    };
+    GameObject& player = Object("player", {0, 0, 0}, "Player");
+    Ball(player).SetKinematic(true);
+    auto& collector = player.AddComponent<Collector>();
+    for (int i = 0; i < 3; ++i) {
+        GameObject& drop = Object("drop", {0, 0, 2.0f + i}, "WaterDroplet");
+        drop.AddComponent<SphereCollider>().isTrigger = true;
+    }
+    for (int i = 0; i < 30; ++i) {
+        player.Translate({0, 0, 0.2f});
+        t.runtime.Frame(kStep);
+    }
+    EXPECT_EQ(collector.taken, 3);
+    EXPECT_EQ(scene().Find("drop", true), nullptr);
+}
+
+TEST_F(PhysicsTest, TransformsSetByGameCodeMoveBodiesAndDrawingInterpolates) {
+    GameObject& ball = Object("ball", {0, 0, 0});
+    RigidBody& rb = Ball(ball);
+    Steps(1);
+    // A dynamic body jumps where game code puts it, keeping its velocity.
+    ball.SetPosition({10, 0, 0});
+    rb.SetVelocity({1, 0, 0});
+    EXPECT_EQ(Vec3(ball.drawMatrix(0.5f)[3]), Vec3(10, 0, 0));  // drawn where it was put
+    Steps(1);
+    EXPECT_NEAR(ball.position().x, 10.02, 1e-5);
+    Steps(1);
+    EXPECT_NEAR(Vec3(ball.drawMatrix(0.5f)[3]).x, 10.03, 1e-5);  // between the last two states
+    EXPECT_NEAR(Vec3(ball.drawMatrix(1.0f)[3]).x, 10.04, 1e-5);
+
+    // A kinematic body is driven to its transform and pushes what is in the way.
+    ball.SetPosition({10, 0, 0});
+    rb.SetVelocity({0, 0, 0});
+    GameObject& pusher = Object("pusher", {10, 0, -3});
+    Ball(pusher).SetKinematic(true);
+    for (int i = 0; i < 40; ++i) {
+        pusher.Translate({0, 0, 0.1f});
+        Steps(1);
+    }
+    EXPECT_NEAR(pusher.position().z, 1, 1e-4);
+    EXPECT_GT(ball.position().z, 1.9f);
+    EXPECT_NEAR(ball.position().x, 10, 1e-3);
+}
+
+TEST_F(PhysicsTest, BodiesLeaveAndRejoinWithTheirObjectsAndComponents) {
+    // Ground, and a body that falls on it; its colliders belong to whichever body is nearest.
+    GameObject& ground = Object("ground", {0, -0.5f, 0});
+    Box(ground, {20, 1, 20});
+    GameObject& crate = Object("crate", {0, 3, 0});
+    Box(crate, {1, 1, 1});
+    Steps(1);
+    EXPECT_EQ(crate.position().y, 3);  // no body yet: static
+
+    auto& rb = crate.AddComponent<RigidBody>();
+    Steps(100);
+    EXPECT_NEAR(crate.position().y, 0.5f, 0.02f);
+
+    // Without its body the collider is static again and the crate stays put.
+    rb.SetEnabled(false);
+    crate.SetPosition({0, 3, 0});
+    Steps(20);
+    EXPECT_EQ(crate.position().y, 3);
+    rb.SetEnabled(true);
+    Steps(100);
+    EXPECT_NEAR(crate.position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, BadInputGetsOneClearLine) {
+    LogCapture log;
+    GameObject& o = Object("thing", {0, 0, 0});
+    RigidBody& rb = o.AddComponent<RigidBody>();
+    rb.SetMass(-1);
+    EXPECT_EQ(rb.mass(), 1);
+    rb.SetVelocity({std::nanf(""), 0, 0});
+    EXPECT_EQ(rb.velocity(), Vec3(0));
+    Box(o, {-1, 1, 1});
+    Steps(3);
+    EXPECT_TRUE(log.Has("mass must be positive"));
+    EXPECT_TRUE(log.Has("velocity is not finite"));
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("box size") != std::string::npos; }),
+              1);
+
+    // A scene without a world: the components say so and the frame goes on.
+    test::TestRuntime bare;
+    bare.scene().CreateObject("lost").AddComponent<RigidBody>();
+    bare.Frames(2, kStep);
+    EXPECT_TRUE(log.Has("no physics world"));
+}
+
+// The same scene run twice ends bit for bit the same, events included.
+TEST(Physics, SameInputsGiveTheSameResults) {
+    auto run = [] {
+        test::TestRuntime t;
+        InstallPhysics(t.runtime);
+        Scene& s = t.scene();
+        GameObject& ground = s.CreateObject("ground");
+        ground.SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {30, 1, 30};
+        std::vector<GameObject*> bodies;
+        std::vector<Events*> events;
+        for (int i = 0; i < 12; ++i) {
+            const std::string id = std::to_string(i);
+            GameObject& o = s.CreateObject(std::string("b") + id);
+            o.SetTag(std::string("B") + id);
+            o.SetPosition({(i % 4) * 0.7f, 1.0f + i * 0.9f, (i / 4) * 0.6f});
+            o.AddComponent<RigidBody>();
+            if (i % 2)
+                o.AddComponent<SphereCollider>();
+            else
+                o.AddComponent<CapsuleCollider>().direction = CapsuleCollider::Axis::Z;
+            events.push_back(&o.AddComponent<Events>());
+            bodies.push_back(&o);
+        }
+        GameObject& zone = s.CreateObject("zone");
+        zone.AddComponent<BoxCollider>().size = {4, 1, 4};
+        zone.GetComponent<BoxCollider>()->isTrigger = true;
+        t.Frames(200, kStep);
+        std::vector<float> out;
+        std::vector<std::string> lines;
+        for (auto* o : bodies) {
+            const Vec3 p = o->position();
+            const Quat r = o->rotation();
+            out.insert(out.end(), {p.x, p.y, p.z, r.w, r.x, r.y, r.z});
+        }
+        for (auto* e : events) lines.insert(lines.end(), e->lines.begin(), e->lines.end());
+        return std::make_pair(out, lines);
+    };
+    const auto first = run();
+    const auto second = run();
+    EXPECT_EQ(first.first, second.first);
+    EXPECT_EQ(first.second, second.second);
+    EXPECT_FALSE(first.second.empty());
+}
+
+}  // namespace
+}  // namespace rw
