@@ -1,6 +1,7 @@
 #include "content/menus.h"
 
 #include "audio/audio_player.h"
+#include "content/shop_content.h"
 #include "content/ui_kit.h"
 #include "game/game_controller.h"
 #include "ui/level_menu_controller.h"
@@ -102,17 +103,6 @@ void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
     });
 }
 
-void BuildShopPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
-    GameObject& panel = MakePanel(s, canvas, "ShopPanel", "Shop", {960, 1500});
-    GameObject& card = *panel.FindChild("ShopPanelCard");
-    Button& back = MakeButton(s, card, "ShopBackButton", kBottom, {0, -90}, {360, 120}, "Back", pal::kRed, 56);
-    GameObject* p = &panel;
-    back.onClick.Add([p, audio] {
-        p->SetActive(false);
-        if (audio) audio->PlayButtonSound();
-    });
-}
-
 void BuildMainMenu(Scene& s, const MenuRefs& refs) {
     GameObject& canvas = MakeCanvas(s, "MenuCanvas", 10);
     MainMenuController& menu = canvas.AddComponent<MainMenuController>();
@@ -142,7 +132,7 @@ void BuildMainMenu(Scene& s, const MenuRefs& refs) {
         .onClick.Add(opener("SettingsPanel"));
 
     BuildLevelPanel(s, canvas, menu, audio);
-    BuildShopPanel(s, canvas, audio);
+    BuildShopPanel(s, canvas, *refs.gameController, audio);
     BuildSettingsPanel(s, canvas, audio);
 }
 

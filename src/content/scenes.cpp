@@ -2,6 +2,8 @@
 
 #include "audio/audio_player.h"
 #include "content/assets.h"
+#include "content/farm_content.h"
+#include "content/farm_probes.h"
 #include "content/menus.h"
 #include "farm/farm.h"
 #include "farm/water_beam.h"
@@ -62,7 +64,7 @@ void BuildMainScene(Scene& s) {
     camera.fieldOfView = 60;
     CameraController& cc = cam.AddComponent<CameraController>();
     cc.normalRotation = EulerDegrees(22, 0, 0);
-    cc.wateringRotation = EulerDegrees(62, 0, 0);
+    cc.wateringRotation = FarmCameraRotation();
 
     GameObject& sun = s.CreateObject("Directional Light");
     sun.SetRotation(EulerDegrees(45, 30, 0));
@@ -75,17 +77,8 @@ void BuildMainScene(Scene& s) {
     AudioPlayer& audio = BuildAudioPlayer(s, assets.clips);
     s.CreateObject(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME).AddComponent<GameObjectPool>();
 
-    GameObject& farmRoot = s.CreateObject("Farm");
-    farmRoot.SetPosition(kFarmPosition);
-    Farm& farm = farmRoot.AddComponent<Farm>();
-    GameObject& farmCamera = s.CreateObject("FarmCameraPoint");
-    farmCamera.SetPosition(kFarmPosition + Vec3{0, 13, -7.5f});
-    farm.cameraPosition = &farmCamera;
-    farmRoot.SetActive(false);
-
-    GameObject& beamObject = s.CreateObject(WaterBeam::WATER_BEAM_OBJECT_NAME);
-    beamObject.SetPosition(kFarmPosition + Vec3{0, 6, -6});
-    WaterBeam& beam = beamObject.AddComponent<WaterBeam>();
+    BuiltFarm farm = BuildFarm(s, kFarmPosition);
+    FarmTemplates& flowers = FarmTemplates::Of(s.runtime());
 
     GameObject& gcObject = s.CreateObject(GameController::GAME_CONTROLLER_OBJECT_NAME);
     GameController& gc = gcObject.AddComponent<GameController>();
@@ -94,13 +87,16 @@ void BuildMainScene(Scene& s) {
     gc.LevelWinGold = assets.economy.levelWinGold;
     gc.FlowerBlossomRewards = assets.economy.flowerBlossomRewards;
     gc.InitialFlowerBlossomReward = assets.economy.initialFlowerBlossomReward;
-    gc.farm = &farm;
-    gc.waterBeam = &beam;
+    gc.Flowers = flowers.flowers;
+    gc.InitialFlower = flowers.initialFlower;
+    gc.farm = farm.farm;
+    gc.waterBeam = farm.beam;
     gc.audioPlayer = &audio;
     gc.directionalLight = &light;
     gc.distantGroundRenderer = &groundRenderer;
 
     BuildMenus(s, MenuRefs{&gc, &audio});
+    RegisterFarmProbes(s.runtime());
 }
 
 }  // namespace

@@ -1,0 +1,313 @@
+#include "content/farm_content.h"
+
+#include "content/farm_art.h"
+#include "content/game_clips.h"
+#include "content/assets.h"
+#include "content/scene_wiring.h"
+#include "content/ui_kit.h"
+#include "farm/farm.h"
+#include "farm/flower.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particles.h"
+#include "platform/render/renderer.h"
+#include "platform/runtime.h"
+#include "ui/shop_flower.h"
+
+namespace rw::content {
+
+namespace {
+
+constexpr Color Rgb(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
+
+// A flower's collider covers its whole tile, so that a finger anywhere on the farm
+// finds a flower, and stays the same however tall the flower grows.
+constexpr Vec3 kTileColliderSize{1.96f, 0.6f, 1.96f};
+
+MeshRenderer& Draw(Scene& s, GameObject& parent, const char* name, MeshRef mesh, MaterialRef material, Vec3 at = Vec3(0)) {
+    GameObject& o = s.CreateObject(name, &parent);
+    o.SetLocalPosition(at);
+    return o.AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
+}
+
+// A few glints drifting about a precious flower's head.
+void Glints(Scene& s, GameObject& parent, const FarmArt& art, float height, Color c) {
+    GameObject& o = s.CreateObject("Glints", &parent);
+    o.SetLocalPosition({0, height, 0});
+    auto& ps = o.AddComponent<ParticleSystem>();
+    ps.material = art.sparkle;
+    ps.shape = ParticleSystem::Shape::Sphere;
+    ps.radius = 0.12f;
+    ps.rateOverTime = 5;
+    ps.startLifetime = {0.7f, 1.2f};
+    ps.startSpeed = {0.05f, 0.15f};
+    ps.startSize = {0.05f, 0.09f};
+    ps.startColor = c;
+    ps.startColor2 = Rgb(1, 1, 1);
+    ps.endSize = 0.3f;
+    ps.colorOverLifetime = {{0, Rgb(1, 1, 1, 0)}, {0.3f, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
+}
+
+// The flower's parts that grow: its mesh (and glowing part), under `flowerMesh`.
+GameObject& FlowerMesh(Scene& s, GameObject& root, const FlowerLook& look, const FarmArt& art) {
+    GameObject& mesh = s.CreateObject("FlowerMesh", &root);
+    mesh.AddComponent<MeshRenderer>(look.mesh, art.flowers);
+    if (look.glowMesh) Draw(s, mesh, "Glow", look.glowMesh, art.crystal);
+    if (look.glints) Glints(s, mesh, art, look.headHeight, look.petals);
+    return mesh;
+}
+
+// Petals in the flower's colour thrown out with a few golden sparks.
+ParticleSystem& BlossomBurst(Scene& s, GameObject& root, const FlowerLook& look, const FarmArt& art) {
+    GameObject& o = s.CreateObject("BlossomPS", &root);
+    o.SetLocalPosition({0, 0.9f, 0});
+    auto& petals = o.AddComponent<ParticleSystem>();
+    petals.material = art.petalBurst;
+    petals.looping = false;
+    petals.playOnAwake = false;
+    petals.duration = 0.5f;
+    petals.rateOverTime = 0;
+    petals.bursts = {{0, 26}};
+    petals.shape = ParticleSystem::Shape::Sphere;
+    petals.radius = 0.45f;
+    petals.startLifetime = {0.8f, 1.3f};
+    petals.startSpeed = {2.0f, 4.0f};
+    petals.startSize = {0.2f, 0.36f};
+    petals.startColor = look.petals;
+    petals.startColor2 = Mix(look.petals, Rgb(1, 1, 1), 0.45f);
+    petals.gravity = 0.35f;
+    petals.drag = 1.5f;
+    petals.endSize = 0.35f;
+    petals.simulationSpace = ParticleSystem::Space::World;
+    petals.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {0.65f, Rgb(1, 1, 1, 0.9f)}, {1, Rgb(1, 1, 1, 0)}};
+
+    GameObject& sparkObject = s.CreateObject("BlossomSparks", &o);
+    auto& sparks = sparkObject.AddComponent<ParticleSystem>();
+    sparks.material = art.sparkle;
+    sparks.looping = false;
+    sparks.playOnAwake = false;
+    sparks.duration = 0.5f;
+    sparks.rateOverTime = 0;
+    sparks.bursts = {{0, 16}};
+    sparks.shape = ParticleSystem::Shape::Sphere;
+    sparks.radius = 0.3f;
+    sparks.startLifetime = {0.6f, 1.1f};
+    sparks.startSpeed = {1.0f, 3.0f};
+    sparks.startSize = {0.14f, 0.26f};
+    sparks.startColor = Rgb(1.0f, 0.85f, 0.35f);
+    sparks.startColor2 = Rgb(1.0f, 1.0f, 0.8f);
+    sparks.gravity = -0.08f;
+    sparks.drag = 1.0f;
+    sparks.endSize = 0.1f;
+    sparks.simulationSpace = ParticleSystem::Space::World;
+    return petals;
+}
+
+const FlowerLook& LookOf(const FarmArt& art, int kind) { return kind < 0 ? art.initial : art.kinds[kind]; }
+
+TemplateRef FarmFlowerTemplate(const FarmArt& art, int kind) {
+    return MakeTemplate<FlowerTuning>(
+        "Flower " + LookOf(art, kind).name, FlowerTuning{kind},
+        [a = &art](Scene& s, GameObject* parent, const FlowerTuning& t) -> GameObject& {
+            const FlowerLook& look = LookOf(*a, t.kind);
+            GameObject& root = s.CreateObject(look.name, parent);
+            root.SetTag(Flower::FLOWER_TAG);
+            auto& box = root.AddComponent<BoxCollider>();
+            box.size = kTileColliderSize;
+            box.center = {0, kTileColliderSize.y * 0.5f, 0};
+            Flower& f = root.AddComponent<Flower>();
+            f.MaxGrowthScale = t.maxGrowthScale;
+            f.waterToGrowthConversionRatio = t.waterToGrowthConversionRatio;
+            f.flowerMesh = &FlowerMesh(s, root, look, *a);
+            f.BlossomPS = &BlossomBurst(s, root, look, *a);
+            return root;
+        });
+}
+
+TemplateRef ShopFlowerTemplate(const FarmArt& art, int kind) {
+    return MakeTemplate<FlowerTuning>(
+        "Shop Flower " + LookOf(art, kind).name, FlowerTuning{kind},
+        [a = &art](Scene& s, GameObject* parent, const FlowerTuning& t) -> GameObject& {
+            const FlowerLook& look = LookOf(*a, t.kind);
+            GameObject& root = s.CreateObject("Shop " + look.name, parent);
+            root.SetTag(ShopFlower::SHOP_FLOWER_TAG);
+            auto& box = root.AddComponent<BoxCollider>();
+            box.size = kTileColliderSize;
+            box.center = {0, kTileColliderSize.y * 0.5f, 0};
+            ShopFlower& f = root.AddComponent<ShopFlower>();
+            f.flowerMesh = &FlowerMesh(s, root, look, *a);
+
+            // The chosen tile: a turning golden ring on a soft glow.
+            GameObject& hl = s.CreateObject("Highlight", &root);
+            hl.AddComponent<Spin>().degreesPerSecond = 120;
+            Draw(s, hl, "HighlightGlow", a->highlightGlow, a->highlight, {0, 0.03f, 0});
+            Draw(s, hl, "HighlightRing", a->highlightRing, a->highlight, {0, 0.08f, 0});
+            hl.SetActive(false);
+            f.highlight = &hl;
+            return root;
+        });
+}
+
+// The beam's line: water ripples scrolling along a camera-facing strip.
+TemplateRef BeamLineTemplate(const FarmArt& art) {
+    return MakeTemplate<int>("Beam Line", 0, [a = &art](Scene& s, GameObject* parent, const int&) -> GameObject& {
+        GameObject& o = s.CreateObject("BeamLine", parent);
+        auto& line = o.AddComponent<LineRenderer>();
+        line.sharedMaterial = a->beamLine;
+        line.startWidth = 0.42f;
+        line.endWidth = 0.62f;
+        line.SetPositionCount(2);
+        return o;
+    });
+}
+
+// The beam's origin: a glass orb of water with a glowing core and a drifting swirl.
+TemplateRef BeamStartTemplate(const FarmArt& art) {
+    return MakeTemplate<int>("Beam Start", 0, [a = &art](Scene& s, GameObject* parent, const int&) -> GameObject& {
+        GameObject& o = s.CreateObject("BeamStart", parent);
+        Draw(s, o, "Orb", a->orb, a->orbGlass);
+        Draw(s, o, "OrbCore", a->orbCoreMesh, a->orbCore);
+        GameObject& ring = Draw(s, o, "OrbRing", a->orbRing, a->orbCore).gameObject();
+        ring.SetLocalEulerAngles({70, 0, 0});
+        ring.AddComponent<Spin>().degreesPerSecond = 140;
+        auto& swirl = o.AddComponent<ParticleSystem>();
+        swirl.material = a->sparkle;
+        swirl.shape = ParticleSystem::Shape::Sphere;
+        swirl.radius = 0.4f;
+        swirl.rateOverTime = 16;
+        swirl.startLifetime = {0.5f, 0.9f};
+        swirl.startSpeed = {0.2f, 0.6f};
+        swirl.startSize = {0.08f, 0.16f};
+        swirl.startColor = Rgb(0.55f, 0.85f, 1.0f);
+        swirl.startColor2 = Rgb(1, 1, 1);
+        swirl.endSize = 0.2f;
+        swirl.colorOverLifetime = {{0, Rgb(1, 1, 1, 0)}, {0.25f, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
+        return o;
+    });
+}
+
+// Where the beam lands: water spraying and falling, a soft mist, and the sound of it.
+std::shared_ptr<BeamEndTemplate> BeamEndTemplateFor(const FarmArt& art, ClipRef spray) {
+    return MakeTemplate<BeamEndTuning>(
+        "Beam End", BeamEndTuning{},
+        [a = &art, spray](Scene& s, GameObject* parent, const BeamEndTuning& t) -> GameObject& {
+            GameObject& o = s.CreateObject("BeamEnd", parent);
+            auto& drops = o.AddComponent<ParticleSystem>();
+            drops.material = a->splash;
+            drops.shape = ParticleSystem::Shape::Sphere;
+            drops.radius = 0.2f;
+            drops.rateOverTime = 70;
+            drops.startLifetime = {0.45f, 0.8f};
+            drops.startSpeed = {1.5f, 3.2f};
+            drops.startSize = {0.1f, 0.24f};
+            drops.startColor = Rgb(0.70f, 0.88f, 1.0f);
+            drops.startColor2 = Rgb(1, 1, 1);
+            drops.gravity = 1.0f;
+            drops.endSize = 0.5f;
+            drops.simulationSpace = ParticleSystem::Space::World;
+            drops.colorOverLifetime = {{0, Rgb(1, 1, 1, 0.95f)}, {0.7f, Rgb(1, 1, 1, 0.7f)}, {1, Rgb(1, 1, 1, 0)}};
+
+            GameObject& mistObject = s.CreateObject("Mist", &o);
+            auto& mist = mistObject.AddComponent<ParticleSystem>();
+            mist.material = a->mist;
+            mist.shape = ParticleSystem::Shape::Sphere;
+            mist.radius = 0.25f;
+            mist.rateOverTime = 14;
+            mist.startLifetime = {0.35f, 0.6f};
+            mist.startSpeed = {0.2f, 0.5f};
+            mist.startSize = {0.5f, 0.9f};
+            mist.startColor = Rgb(0.45f, 0.75f, 1.0f, 0.6f);
+            mist.endSize = 1.6f;
+            mist.colorOverLifetime = {{0, Rgb(1, 1, 1, 0)}, {0.3f, Rgb(1, 1, 1, 0.8f)}, {1, Rgb(1, 1, 1, 0)}};
+
+            auto& sound = o.AddComponent<AudioSource>();
+            sound.clip = spray;
+            sound.loop = true;
+            sound.playOnAwake = true;
+            sound.SetVolume(t.audioVolume);
+            return o;
+        });
+}
+
+}  // namespace
+
+Vec3 FarmCameraOffset() {
+    // 22.5 units back along a 55 degree look down: the tiles span the width of a
+    // 540 x 1170 screen.
+    return FarmCameraRotation() * Vec3(0, 0, -22.5f);
+}
+
+Quat FarmCameraRotation() { return EulerDegrees(55, 0, 0); }
+
+FarmTemplates& FarmTemplates::Of(Runtime& runtime) {
+    if (FarmTemplates* t = runtime.FindService<FarmTemplates>()) return *t;
+    const FarmArt& art = FarmArt::Of(runtime);
+    auto t = std::make_shared<FarmTemplates>();
+    t->initialFlower = FarmFlowerTemplate(art, -1);
+    t->shopInitialFlower = ShopFlowerTemplate(art, -1);
+    for (int k = 0; k < kFlowerKinds; ++k) {
+        t->flowers.push_back(FarmFlowerTemplate(art, k));
+        t->shopFlowers.push_back(ShopFlowerTemplate(art, k));
+    }
+    t->beamLine = BeamLineTemplate(art);
+    t->beamStart = BeamStartTemplate(art);
+    t->beamEnd = BeamEndTemplateFor(art, Assets::Of(runtime).clips.beamEnd);
+    return runtime.AddService(std::move(t));
+}
+
+void BuildFarmGround(Scene& s, GameObject& root, bool withCollider) {
+    const FarmArt& art = FarmArt::Of(s.runtime());
+    Draw(s, root, "IslandSides", art.islandSides, art.painted);
+    Draw(s, root, "IslandGrass", art.islandTop, art.grass, {0, -0.06f, 0});
+    Draw(s, root, "SoilTiles", art.soilTiles, art.soil);
+    Draw(s, root, "Fence", art.fence, art.painted);
+    if (withCollider) {
+        // Between the tiles and the fence the beam lands on the grass.
+        GameObject& ground = s.CreateObject("FarmGround", &root);
+        auto& box = ground.AddComponent<BoxCollider>();
+        box.size = {11, 0.4f, 11};
+        box.center = {0, -0.2f, 0};
+    }
+}
+
+BuiltFarm BuildFarm(Scene& s, Vec3 centre) {
+    Runtime& rt = s.runtime();
+    FarmTemplates& templates = FarmTemplates::Of(rt);
+
+    GameObject& root = s.CreateObject("Farm");
+    root.SetPosition(centre);
+    Farm& farm = root.AddComponent<Farm>();
+    BuildFarmGround(s, root, true);
+    GameObject& cameraPoint = s.CreateObject("FarmCameraPoint");
+    cameraPoint.SetPositionAndRotation(centre + FarmCameraOffset(), FarmCameraRotation());
+    farm.cameraPosition = &cameraPoint;
+    root.SetActive(false);
+
+    // The beam's origin floats low in the watering view, 12 units ahead of the camera.
+    const Quat view = FarmCameraRotation();
+    const Vec3 origin = centre + FarmCameraOffset() + view * Vec3(0, -3.6f, 12);
+    GameObject& beamObject = s.CreateObject(WaterBeam::WATER_BEAM_OBJECT_NAME);
+    beamObject.SetPosition(origin);
+    WaterBeam& beam = beamObject.AddComponent<WaterBeam>();
+    beam.beamLineRendererPrefab = templates.beamLine;
+    beam.beamStartPrefab = templates.beamStart;
+    beam.beamEndPrefab = templates.beamEnd;
+    // The spray ends just short of the flower, so it rains onto the one aimed at.
+    beam.beamEndOffset = 0.3f;
+
+    // The water left, on a label over the orb that turns to the camera.
+    GameObject& label = s.CreateObject("WaterUI", &beamObject);
+    label.SetPosition(origin + view * Vec3(0, 1.35f, 0));
+    Canvas& canvas = label.AddComponent<Canvas>();
+    canvas.renderMode = Canvas::RenderMode::WorldSpace;
+    canvas.referenceResolution = {300, 120};
+    canvas.worldUnitsPerUnit = 0.0085f;
+    namespace pal = ui::palette;
+    Image& pill = ui::MakeImage(s, label, "WaterPill", {0.5f, 0.5f}, {0, 0}, {290, 112}, {0.10f, 0.30f, 0.70f, 0.85f}, 56);
+    ui::MakeImage(s, pill.gameObject(), "WaterDropIcon", {0, 0.5f}, {58, 0}, {62, 62}, pal::kWater, 31);
+    beam.waterUI = &canvas;
+    beam.waterText = &ui::MakeText(s, pill.gameObject(), "BeamWaterText", {0.5f, 0.5f}, {30, 0}, {190, 104}, "0", 86);
+    return {&farm, &beam};
+}
+
+}  // namespace rw::content

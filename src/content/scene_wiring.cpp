@@ -1,0 +1,78 @@
+#include "content/scene_wiring.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/object.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
+#include "ui/shop_menu_controller.h"
+
+namespace rw::content {
+
+void ShowWhileActive::OnEnable() {
+    for (const std::string& name : hideNamed)
+        if (GameObject* o = scene().Find(name, true)) hide.push_back(o);
+    hideNamed.clear();
+    for (auto& o : show)
+        if (o) o->SetActive(true);
+    for (auto& o : hide)
+        if (o) o->SetActive(false);
+}
+
+void ShowWhileActive::OnDisable() {
+    for (auto& o : show)
+        if (o) o->SetActive(false);
+    for (auto& o : hide)
+        if (o) o->SetActive(true);
+    if (onHidden) onHidden();
+}
+
+float ViewportFromRect::WideTarget() const { return wideWhileActive && wideWhileActive->activeInHierarchy() ? 1.0f : 0.0f; }
+
+void ViewportFromRect::OnEnable() {
+    wide_ = WideTarget();
+    Fit(0);
+}
+
+void ViewportFromRect::LateTick() { Fit(time().deltaTime); }
+
+void ViewportFromRect::Fit(float dt) {
+    wide_ = MoveTowards(wide_, WideTarget(), easeSeconds > 0 ? dt / easeSeconds : 1.0f);
+    if (!camera || !rect) return;
+    const auto* rt = rect->GetComponent<RectTransform>();
+    const Screen& screen = runtime().screen();
+    if (!rt || screen.width <= 0 || screen.height <= 0) return;
+    std::optional<Rect> px = rt->PixelRect(screen);
+    if (!px || px->size().x <= 0 || px->size().y <= 0) return;
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    camera->viewport = {px->min.x / w, 1 - px->max.y / h, px->size().x / w, px->size().y / h};
+    const float aspect = px->size().x / px->size().y;
+    const float t = wide_ * wide_ * (3 - 2 * wide_);
+    const float halfWidth = framing.halfWidth + (wideFraming.halfWidth - framing.halfWidth) * t;
+    const float halfHeight = framing.halfHeight + (wideFraming.halfHeight - framing.halfHeight) * t;
+    const float tanHalf = std::max(halfWidth / (distance * aspect), halfHeight / distance);
+    camera->fieldOfView = 2 * std::atan(tanHalf) * 180.0f / 3.14159265f;
+}
+
+void Spin::Tick() {
+    GameObject& o = gameObject();
+    o.SetLocalRotation(o.localRotation() * AngleAxisDegrees(degreesPerSecond * time().deltaTime, axis::up));
+}
+
+void ShopCaption::LateTick() {
+    if (!shop) return;
+    const int i = shop->currentShowIndex;
+    if (title && i >= 0 && i < static_cast<int>(titles.size())) title->SetText(titles[i]);
+    if (detail) {
+        const bool choosing = shop->transactionState == ShopMenuController::TransactionState::ChooseFlowerOrWater;
+        detail->gameObject().SetActive(choosing);
+        if (i >= 0 && i < static_cast<int>(details.size())) detail->SetText(details[i]);
+    }
+}
+
+}  // namespace rw::content

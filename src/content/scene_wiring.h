@@ -1,0 +1,79 @@
+#pragma once
+// Small components with which the content wires its screens and props together:
+// nothing of the game's rules lives here.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace rw {
+class Camera;
+class ShopMenuController;
+class Text;
+}
+
+namespace rw::content {
+
+// Shows some objects and hides others while its own object is active (a panel's
+// 3D stage, the badge that the panel replaces), then puts them back.
+class ShowWhileActive : public Component {
+public:
+    std::vector<Ref<GameObject>> show;
+    std::vector<Ref<GameObject>> hide;
+    std::vector<std::string> hideNamed;  // looked up when it is first enabled
+    std::function<void()> onHidden;  // after the objects are put back
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// Keeps a camera's viewport on a screen widget's rectangle, and its field of view
+// wide enough that a view `halfWidth` by `halfHeight` units across, `distance` units
+// ahead, fits whatever the rectangle's shape. While `wideWhileActive` is active the
+// view eases out to the wide framing (the shop zooms out from the podium to the farm).
+class ViewportFromRect : public Component {
+public:
+    struct Framing {
+        float halfWidth = 5;
+        float halfHeight = 5;
+    };
+    Ref<Camera> camera;
+    Ref<GameObject> rect;  // a widget with a RectTransform under a screen canvas
+    Framing framing;
+    Framing wideFraming;
+    Ref<GameObject> wideWhileActive;
+    float distance = 20;
+    float easeSeconds = 0.4f;
+
+    void Fit(float dt);
+    void OnEnable() override;
+    void LateTick() override;
+
+private:
+    float WideTarget() const;
+    float wide_ = 0;  // 0 the normal framing, 1 the wide one
+};
+
+// Turns its object about its own up axis.
+class Spin : public Component {
+public:
+    float degreesPerSecond = 90;
+    void Tick() override;
+};
+
+// The shop's item name and what it gives, under the podium.
+class ShopCaption : public Component {
+public:
+    Ref<ShopMenuController> shop;
+    Ref<Text> title;
+    Ref<Text> detail;
+    std::vector<std::string> titles;   // by item
+    std::vector<std::string> details;  // by item
+
+    void LateTick() override;
+};
+
+}  // namespace rw::content
