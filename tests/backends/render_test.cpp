@@ -23,6 +23,7 @@
 #include "platform/render/procedural_mesh.h"
 #include "platform/render/renderer.h"
 #include "platform/render/scene_lighting.h"
+#include "support/gl_driver.h"
 #include "support/test_runtime.h"
 
 namespace rw {
@@ -80,6 +81,7 @@ protected:
         std::string error;
         auto w = WindowBackend::Create(ws, error);
         if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << error;
+        test::PinGlDriver();
         window = w.get();
         runtime.SetBackend(std::move(w));
         runtime.pacing() = {-1, 0};
