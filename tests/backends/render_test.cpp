@@ -71,13 +71,14 @@ protected:
     Runtime runtime;
     WindowBackend* window = nullptr;
     Camera* camera = nullptr;
+    int samples = 1;
 
     void SetUp() override {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         WindowSettings ws;
         ws.width = kW;
         ws.height = kH;
-        ws.msaaSamples = 1;
+        ws.msaaSamples = samples;
         std::string error;
         auto w = WindowBackend::Create(ws, error);
         if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << error;
@@ -243,7 +244,14 @@ TEST_F(GlTest, ParticlesGlowWhereTheyAre) {
     EXPECT_GT(c.r, 240);  // added onto the sky
 }
 
-TEST_F(GlTest, OverlaysAndCameraPassesRunAfterTheScene) {
+// Multisampled, so that the frame is resolved after the overlays have drawn.
+class GlMsaaTest : public GlTest {
+protected:
+    GlMsaaTest() { samples = 4; }
+};
+
+TEST_F(GlMsaaTest, OverlaysAndCameraPassesRunAfterTheScene) {
+    ASSERT_EQ(window->renderer().msaaSamples(), 4);
     Load([](Scene&) {});
     std::vector<std::pair<int, int>> overlaySizes;
     int cameraPasses = 0;
@@ -264,6 +272,7 @@ TEST_F(GlTest, OverlaysAndCameraPassesRunAfterTheScene) {
     EXPECT_EQ(overlaySizes[0], std::make_pair(kW, kH));
     EXPECT_EQ(cameraPasses, 1);
     EXPECT_TRUE(Near(f.At(2, kH - 3), {0, 1, 0, 1}, 2));  // in the screenshot too
+    EXPECT_TRUE(Bluish(f.At(kW / 2, 3)));                 // and the scene all around it
     r.RemovePass(overlay);
     Draw();
     EXPECT_EQ(overlaySizes.size(), 1u);

@@ -99,12 +99,11 @@ private:
     void FreeTargets();
     void DrawCamera(const CameraView& view);
     void SetFrameUniforms(const CameraView& view);
-    void DrawMeshBatches(const std::vector<MeshBatch>& batches, bool transparent);
+    void DrawMeshBatches(const std::vector<MeshBatch>& batches);
     void DrawSky(const CameraView& view);
     void DrawQuads(const CameraView& view);
     void DrawLines();
     void BindMaterial(const Material& m, bool forLine);
-    void SetBlend(const Material& m);
     void Prune();
     void CheckErrors();
 
@@ -125,6 +124,7 @@ private:
     Target msaa_, resolved_;
     int samples_ = 1;
     int targetWidth_ = 0, targetHeight_ = 0;
+    bool targetsOk_ = false;
     bool haveFrame_ = false;
     long long frames_ = 0;
     int errorsReported_ = 0;
