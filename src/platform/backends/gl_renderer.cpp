@@ -134,6 +134,7 @@ bool GlRenderer::Init(int msaaSamples, std::string& error) {
 }
 
 GlRenderer::~GlRenderer() {
+    for (GLsync f : inFlight_) glDeleteSync(f);
     FreeTargets();
     for (auto& [_, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
@@ -326,6 +327,13 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     const auto start = std::chrono::steady_clock::now();
     stats_ = {};
     if (width <= 0 || height <= 0) return;
+    // Stay at most two frames ahead of the driver: a software rasteriser that falls
+    // behind would otherwise queue frame after frame, each holding its binned scene.
+    while (inFlight_.size() >= kFramesInFlight) {
+        glClientWaitSync(inFlight_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(inFlight_.front());
+        inFlight_.pop_front();
+    }
     EnsureTargets(width, height);
     if (!targetsOk_) return;
     const GLuint drawTarget = samples_ > 1 ? msaa_.fbo : resolved_.fbo;
@@ -386,6 +394,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    inFlight_.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
     haveFrame_ = true;
     if (++frames_ % 300 == 0) Prune();
     CheckErrors();

@@ -10,6 +10,7 @@
 // Needs a current GL ES 3.0 context for its whole life.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +108,8 @@ private:
     void Prune();
     void CheckErrors();
 
+    static constexpr std::size_t kFramesInFlight = 2;
+    std::deque<GLsync> inFlight_;  // fences of frames the driver may still be drawing
     RenderList list_;
     RenderStats stats_;
     std::vector<Pass> passes_;
