@@ -78,6 +78,12 @@ struct NearestRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Where the collider's centre is in the world (a root object needs no matrix).
+Vec3 WorldCenter(const GameObject& o, Vec3 center) {
+    if (o.parent()) return o.TransformPoint(center);
+    return o.localPosition() + o.localRotation() * (o.localScale() * center);
+}
+
 // The collider's pose in the frame of its body's object (position and rotation, no scale).
 void LocalPose(const Collider& c, const GameObject& bodyObject, Vec3& p, Quat& r) {
     const GameObject& o = c.gameObject();
@@ -265,7 +271,7 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
         obj.forceActivationState(ISLAND_SLEEPING);
         c.group_ = c.asTrigger_ ? kStaticTrigger : kStatic;
     }
-    c.worldPosition_ = o.TransformPoint(c.center);
+    c.worldPosition_ = WorldCenter(o, c.center);
     c.worldRotation_ = o.rotation();
     obj.setWorldTransform(ToBt(c.worldPosition_, c.worldRotation_));
     bt_->world.addCollisionObject(&obj, c.group_, MaskOf(c.group_));
@@ -347,7 +353,7 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         return;
     }
     // Static: follow the transform (droplets bob, gates shrink).
-    const Vec3 p = o.TransformPoint(c.center);
+    const Vec3 p = WorldCenter(o, c.center);
     const Quat r = o.rotation();
     if (p == c.worldPosition_ && r == c.worldRotation_) return;
     c.worldPosition_ = p;
@@ -449,7 +455,15 @@ void PhysicsWorld::WriteBack(float dt) {
         if (!b->kinematic_) {
             const btTransform& t = body.getWorldTransform();
             GameObject& o = b->gameObject();
-            o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+            // Most bodies do not turn; converting the basis is the dear part.
+            const btMatrix3x3& m = t.getBasis();
+            const std::array<float, 9> basis{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                                             m[1][2], m[2][0], m[2][1], m[2][2]};
+            if (basis != b->basis_) {
+                b->basis_ = basis;
+                b->turned_ = FromBt(t.getRotation());
+            }
+            o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
             // Read back: what the object holds is what later changes are compared with.
             b->lastPosition_ = o.position();
             b->lastRotation_ = o.rotation();
