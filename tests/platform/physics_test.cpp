@@ -579,6 +579,32 @@ TEST_F(PhysicsTest, BadInputGetsOneClearLine) {
     EXPECT_TRUE(log.Has("no physics world"));
 }
 
+TEST(Physics, EverySceneGetsAFreshWorld) {
+    Runtime runtime;
+    InstallPhysics(runtime);
+    runtime.RegisterScene("Main", [](Scene& s) {
+        GameObject& o = s.CreateObject("crate");
+        o.AddComponent<RigidBody>();
+        o.AddComponent<BoxCollider>();
+    });
+    runtime.LoadSceneNow("Main");
+    PhysicsWorld* first = runtime.scene().System<PhysicsWorld>();
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 10; ++i) runtime.Frame(kStep);
+    EXPECT_LT(runtime.scene().Find("crate")->position().y, 0);  // it fell
+
+    runtime.LoadScene("Main");  // as after every level
+    runtime.Frame(kStep);
+    PhysicsWorld* second = runtime.scene().System<PhysicsWorld>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->bodyCount(), 1u);
+    EXPECT_EQ(second->colliderCount(), 1u);
+
+    LogCapture log;
+    InstallPhysics(runtime);
+    EXPECT_TRUE(log.Has("installed already"));
+}
+
 // The same scene run twice ends bit for bit the same, events included.
 TEST(Physics, SameInputsGiveTheSameResults) {
     auto run = [] {
