@@ -227,7 +227,7 @@ void PhysicsWorld::TakeOutOfWorld(RigidBody& b) {
     if (b.inWorld_) bt_->world.removeRigidBody(b.body_.get());
     b.inWorld_ = false;
     // Drop the children now: their shapes belong to colliders that may go away.
-    while (b.compound_->getNumChildShapes() > 0) b.compound_->removeChildShapeByIndex(b.compound_->getNumChildShapes() - 1);
+    for (int n = b.compound_->getNumChildShapes(); n > 0; --n) b.compound_->removeChildShapeByIndex(n - 1);
     b.dirty_ = true;
 }
 
