@@ -109,6 +109,38 @@ void SendTo(GameObject& o, Collider& other, bool trigger) {
     }
 }
 
+// Bullet's world without two costs that our bodies never need: damping (Bullet's is
+// always zero, drag is ours and comes after the step) and predicting every body's
+// motion a second time to find swept contacts, which only bodies moving further than
+// their threshold in a step can need. Results are the same.
+class LeanWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isStaticOrKinematicObject())
+                body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+    void createPredictiveContacts(btScalar dt) override {
+        releasePredictiveContacts();
+        fast_.resize(0);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            body->setHitFraction(1);
+            const btScalar threshold = body->getCcdSquareMotionThreshold();
+            if (threshold != 0 && threshold < body->getLinearVelocity().length2() * dt * dt) fast_.push_back(body);
+        }
+        if (fast_.size() > 0) createPredictiveContactsInternal(&fast_[0], fast_.size(), dt);
+    }
+
+private:
+    btAlignedObjectArray<btRigidBody*> fast_;
+};
+
 struct PhysicsInstalled {};
 
 }  // namespace
@@ -119,7 +151,7 @@ struct PhysicsWorld::Bullet {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LeanWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 };
 
