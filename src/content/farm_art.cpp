@@ -108,22 +108,27 @@ FlowerLook Sunflower(const Parts& p) {
     return {"Sunflower", b.Build("sunflower"), nullptr, Rgb(1.0f, 0.80f, 0.10f), 0.46f};
 }
 
-FlowerLook Bluebell(const Parts& p) {
+FlowerLook Bellflower(const Parts& p) {
     MeshBuilder b;
-    Stem(b, p, 0.30f, 0.018f);
-    // The top arches over and the bells hang from it.
-    const Quat arch = EulerDegrees(55, 0, 0);
-    Stem(b, p, 0.16f, 0.016f, kStem, {0, 0.29f, 0}, arch);
-    Leaf(b, p, {0, 0.01f, 0}, 60, 18, 0.28f, 0.05f, kDarkLeaf);
-    Leaf(b, p, {0, 0.01f, 0}, 250, 22, 0.25f, 0.05f, kDarkLeaf);
-    const Color bell = Rgb(0.38f, 0.48f, 1.0f);
-    for (int i = 0; i < 3; ++i) {
-        Vec3 hang = Vec3(0, 0.29f, 0) + arch * Vec3(0, 0.05f + 0.055f * i, 0) - Vec3(0, 0.045f, 0);
-        b.Add(*p.cup, hang, kIdentity, {0.085f, 0.075f, 0.085f}, i == 1 ? Rgb(0.46f, 0.40f, 1.0f) : bell);
-        b.Add(*p.ring, hang - Vec3(0, 0.036f, 0), kIdentity, {0.09f, 0.04f, 0.09f}, Rgb(0.55f, 0.62f, 1.0f));
-        b.Add(*p.stem, hang + Vec3(0, 0.045f, 0), kIdentity, {0.008f, 0.03f, 0.008f}, kStem);
+    // Open bells on short branches, their mouths turned up and out.
+    Stem(b, p, 0.26f, 0.018f);
+    Leaf(b, p, {0, 0.01f, 0}, 60, 30, 0.2f, 0.06f, kDarkLeaf);
+    Leaf(b, p, {0, 0.01f, 0}, 250, 34, 0.18f, 0.06f, kDarkLeaf);
+    const Color bell = Rgb(0.36f, 0.44f, 1.0f), rim = Rgb(0.66f, 0.70f, 1.0f);
+    const float yaws[4] = {0, 120, 240, 0};
+    const float tilts[4] = {38, 42, 40, 0};
+    const float heights[4] = {0.17f, 0.20f, 0.22f, 0.26f};
+    for (int i = 0; i < 4; ++i) {
+        const Quat branch = Bent(yaws[i], tilts[i]);
+        const Vec3 from{0, heights[i], 0};
+        if (i < 3) Stem(b, p, 0.07f, 0.01f, kStem, from, branch);
+        const Vec3 mouth = from + branch * Vec3(0, i < 3 ? 0.13f : 0.08f, 0);
+        const Mat4 m = TRS(mouth, branch, Vec3(1));
+        b.Add(*p.cup, m * TRS({0, -0.035f, 0}, EulerDegrees(180, 0, 0), {0.1f, 0.08f, 0.1f}), bell);
+        b.Add(*p.ring, m * TRS({0, 0.004f, 0}, kIdentity, {0.105f, 0.06f, 0.105f}), rim);
+        b.Add(*p.bead, m * TRS({0, 0.01f, 0}, kIdentity, Vec3(0.022f)), Rgb(1.0f, 1.0f, 0.85f));
     }
-    return {"Bluebell", b.Build("bluebell"), nullptr, Rgb(0.45f, 0.55f, 1.0f), 0.32f};
+    return {"Bellflower", b.Build("bellflower"), nullptr, Rgb(0.45f, 0.55f, 1.0f), 0.30f};
 }
 
 FlowerLook Lavender(const Parts& p) {
@@ -210,6 +215,20 @@ FlowerLook StarLily(const Parts& p) {
     return {"Star Lily", b.Build("star lily"), nullptr, Rgb(1.0f, 0.82f, 0.20f), 0.44f, true};
 }
 
+// The flowers are modelled small; each is shown a little larger than modelled.
+FlowerLook Enlarged(FlowerLook look, float k) {
+    auto grow = [k](const MeshRef& m) -> MeshRef {
+        if (!m) return m;
+        MeshBuilder b;
+        b.Add(*m, Vec3(0), kIdentity, Vec3(k));
+        return b.Build(m->name);
+    };
+    look.mesh = grow(look.mesh);
+    look.glowMesh = grow(look.glowMesh);
+    look.headHeight *= k;
+    return look;
+}
+
 // ---- the farm ----
 
 constexpr float kIslandRadius = 7.9f;
@@ -275,7 +294,7 @@ MeshRef IslandSides() {
 
 MeshRef PodiumBase() {
     MeshBuilder b;
-    const Color cream = Rgb(1.0f, 0.93f, 0.82f), trim = Rgb(1.0f, 0.78f, 0.28f), violet = Rgb(0.50f, 0.36f, 0.82f);
+    const Color cream = Rgb(1.0f, 0.86f, 0.56f), trim = Rgb(1.0f, 0.74f, 0.20f), violet = Rgb(0.50f, 0.34f, 0.86f);
     b.Add(*meshes::Cylinder(3.2f, 0.5f, 40), {0, -0.25f, 0}, kIdentity, Vec3(1), cream);
     b.Add(*meshes::Cylinder(3.6f, 0.35f, 40), {0, -0.62f, 0}, kIdentity, Vec3(1), violet);
     b.Add(*meshes::Torus(3.2f, 0.09f, 48, 6), {0, 0.0f, 0}, kIdentity, Vec3(1), trim);
@@ -305,8 +324,9 @@ FarmArt& FarmArt::Of(Runtime& runtime) {
     auto a = std::make_shared<FarmArt>();
 
     Parts p;
-    a->initial = Bud(p);
-    a->kinds = {Tulip(p), Daisy(p), Sunflower(p), Bluebell(p), Lavender(p), Rose(p), Lotus(p), Crystal(p), StarLily(p)};
+    a->initial = Enlarged(Bud(p), 1.6f);
+    a->kinds = {Tulip(p), Daisy(p), Sunflower(p), Bellflower(p), Lavender(p), Rose(p), Lotus(p), Crystal(p), StarLily(p)};
+    for (FlowerLook& look : a->kinds) look = Enlarged(std::move(look), 1.3f);
 
     a->flowers = Material::Make("Flowers", {});
     a->flowers->specular = 0.25f;
@@ -340,10 +360,14 @@ FarmArt& FarmArt::Of(Runtime& runtime) {
     a->mist = Material::Make("Mist", Rgb(0.55f, 0.80f, 1.0f), Shading::Additive, textures::SoftDot(64, 0.0f));
     a->highlight = Material::Make("Tile Highlight", Rgb(1.0f, 0.85f, 0.30f), Shading::Additive);
     a->stageFloor = Material::Make("Stage Floor", {}, Shading::Lit,
-                                   textures::SoftNoise(Rgb(1.0f, 0.90f, 0.78f), Rgb(0.97f, 0.84f, 0.74f), 64, 4, 21));
+                                   textures::SoftNoise(Rgb(0.86f, 0.80f, 1.0f), Rgb(0.78f, 0.72f, 0.97f), 64, 4, 21));
     a->stageFloor->mainTextureScale = {6, 6};
     a->stageFloor->specular = 0;
     a->stageFloor->rim = 0;
+    a->stageFloor->emission = 0.35f;
+    a->stage = Material::Make("Stage", {});
+    a->stage->specular = 0.3f;
+    a->stage->emission = 0.25f;
     a->waterGlass = Material::Make("Jar Glass", Rgb(0.80f, 0.92f, 1.0f, 0.35f), Shading::Alpha);
     a->waterGlass->specular = 1.0f;
     a->waterGlass->rim = 0.9f;

@@ -45,6 +45,7 @@ struct FarmArt {
     MaterialRef mist;
     MaterialRef highlight;  // the chosen tile's glow
     MaterialRef stageFloor;
+    MaterialRef stage;      // vertex colours, lit brightly (the podium)
     MaterialRef waterGlass;
 
     // Meshes.

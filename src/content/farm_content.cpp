@@ -154,8 +154,8 @@ TemplateRef BeamLineTemplate(const FarmArt& art) {
         GameObject& o = s.CreateObject("BeamLine", parent);
         auto& line = o.AddComponent<LineRenderer>();
         line.sharedMaterial = a->beamLine;
-        line.startWidth = 0.42f;
-        line.endWidth = 0.62f;
+        line.startWidth = 0.6f;
+        line.endWidth = 0.9f;
         line.SetPositionCount(2);
         return o;
     });
@@ -196,10 +196,10 @@ std::shared_ptr<BeamEndTemplate> BeamEndTemplateFor(const FarmArt& art, ClipRef 
             drops.material = a->splash;
             drops.shape = ParticleSystem::Shape::Sphere;
             drops.radius = 0.2f;
-            drops.rateOverTime = 70;
+            drops.rateOverTime = 90;
             drops.startLifetime = {0.45f, 0.8f};
             drops.startSpeed = {1.5f, 3.2f};
-            drops.startSize = {0.1f, 0.24f};
+            drops.startSize = {0.16f, 0.32f};
             drops.startColor = Rgb(0.70f, 0.88f, 1.0f);
             drops.startColor2 = Rgb(1, 1, 1);
             drops.gravity = 1.0f;

@@ -27,9 +27,9 @@ namespace {
 // Far below the ground, where no other camera looks and no other ray goes.
 constexpr Vec3 kStage{0, -300, 0};
 // The shop camera looks down at the stage from this far away.
-constexpr float kShopCameraDistance = 26;
+constexpr float kShopCameraDistance = 21;
 constexpr float kShopCameraPitch = 48;
-constexpr float kPodiumScale = 1.6f;
+constexpr float kPodiumScale = 1.0f;
 
 constexpr Vec2 kTop{0.5f, 0};
 constexpr Vec2 kBottom{0.5f, 1};
@@ -47,14 +47,14 @@ MeshRenderer& Draw(Scene& s, GameObject& parent, const std::string& name, MeshRe
 GameObject& PodiumItem(Scene& s, GameObject& podium, const FarmArt& art, int item) {
     GameObject& o = s.CreateObject("PodiumItem" + std::to_string(item), &podium);
     if (item == 0) {
-        o.SetLocalScale(Vec3(1.7f));
+        o.SetLocalScale(Vec3(2.0f));
         o.AddComponent<MeshRenderer>(art.waterPacket, art.painted);
         Draw(s, o, "Glass", art.waterPacketGlass, art.waterGlass, {0, 0.66f, 0});
         return o;
     }
     const FlowerLook& look = art.kinds[item - 1];
     // Low, wide flowers are shown a little larger than tall ones.
-    const float display = look.headHeight < 0.2f ? 11.0f : 7.5f;
+    const float display = look.headHeight < 0.2f ? 7.0f : 9.0f;
     o.SetLocalScale(Vec3(display));
     o.AddComponent<MeshRenderer>(look.mesh, art.flowers);
     if (look.glowMesh) Draw(s, o, "Glow", look.glowMesh, art.crystal);
@@ -77,7 +77,7 @@ Stage BuildStage(Scene& s) {
 
     GameObject& podium = s.CreateObject("ShopPodium", &root);
     podium.SetLocalScale(Vec3(kPodiumScale));
-    podium.AddComponent<MeshRenderer>(art.podiumBase, art.painted);
+    podium.AddComponent<MeshRenderer>(art.podiumBase, art.stage);
     ShowPodiumModel& model = podium.AddComponent<ShowPodiumModel>();
     for (int item = 0; item < ShopMenuController::NUMBER_OF_ITEMS; ++item)
         model.items.push_back(&PodiumItem(s, podium, art, item));
@@ -85,7 +85,7 @@ Stage BuildStage(Scene& s) {
     // A spare podium, put away whenever the shop opens.
     GameObject& spare = s.CreateObject("ShopPodiumPlaceholder", &root);
     spare.SetLocalScale(Vec3(kPodiumScale * 0.8f));
-    spare.AddComponent<MeshRenderer>(art.podiumBase, art.painted);
+    spare.AddComponent<MeshRenderer>(art.podiumBase, art.stage);
     Draw(s, spare, "PlaceholderOrb", art.orb, art.orbGlass, {0, 1.2f, 0}, Vec3(3));
     ShowPodiumPlaceholder& placeholder = spare.AddComponent<ShowPodiumPlaceholder>();
 
@@ -97,12 +97,12 @@ Stage BuildStage(Scene& s) {
 
     GameObject& camObject = s.CreateObject("ShopCamera", &root);
     const Quat look = EulerDegrees(kShopCameraPitch, 0, 0);
-    const Vec3 aim = kStage + Vec3(0, 1.2f, 0);
+    const Vec3 aim = kStage + Vec3(0, 1.6f, 0);
     camObject.SetPositionAndRotation(aim + look * Vec3(0, 0, -kShopCameraDistance), look);
     Camera& camera = camObject.AddComponent<Camera>();
     camera.depth = 1;
     camera.clearsToSky = false;
-    camera.clearColor = {1.0f, 0.93f, 0.82f, 1};
+    camera.clearColor = {0.86f, 0.80f, 1.0f, 1};
     camera.farClip = 200;
     root.SetActive(false);
     return {&root, &model, &placeholder, &farm, &camera};
@@ -149,7 +149,7 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
     view.camera = stage.camera;
     view.rect = &stageArea;
     view.distance = kShopCameraDistance;
-    view.framing = {4.6f, 4.2f};
+    view.framing = {4.6f, 4.3f};
     view.wideFraming = {8.4f, 6.6f};
     view.wideWhileActive = &stage.farm->gameObject();
 
