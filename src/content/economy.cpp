@@ -1,5 +1,6 @@
 #include "content/economy.h"
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -26,13 +27,17 @@ std::vector<int> ReadInts(const json& doc, const char* key, std::size_t count) {
     return out;
 }
 
+// The shape of the tuned file (docs/economy.md), for when it cannot be read.
 Economy BuiltIn(int levels, int kinds) {
     Economy e;
-    for (int i = 0; i < levels; ++i) e.levelWinGold.push_back(20 + 5 * i);
-    for (int k = 0; k < kinds; ++k) e.flowerBlossomRewards.push_back(10 + 10 * k);
+    for (int i = 0; i < levels; ++i) e.levelWinGold.push_back(static_cast<int>(std::lround(20 + 6 * i + 0.1 * i * i)));
     e.initialFlowerBlossomReward = 5;
-    e.waterAndFlowerPrices.push_back(40);
-    for (int k = 0; k < kinds; ++k) e.waterAndFlowerPrices.push_back(150 * (k + 1) * (k + 1));
+    e.waterAndFlowerPrices.push_back(30);
+    double reward = 9, price = 120;
+    for (int k = 0; k < kinds; ++k, reward *= 1.3, price *= 1.6) {
+        e.flowerBlossomRewards.push_back(static_cast<int>(std::lround(reward)));
+        e.waterAndFlowerPrices.push_back(static_cast<int>(std::lround(price / 10) * 10));
+    }
     return e;
 }
 }  // namespace

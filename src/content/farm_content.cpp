@@ -262,11 +262,15 @@ void BuildFarmGround(Scene& s, GameObject& root, bool withCollider) {
     Draw(s, root, "SoilTiles", art.soilTiles, art.soil);
     Draw(s, root, "Fence", art.fence, art.painted);
     if (withCollider) {
-        // Between the tiles and the fence the beam lands on the grass.
-        GameObject& ground = s.CreateObject("FarmGround", &root);
-        auto& box = ground.AddComponent<BoxCollider>();
-        box.size = {11, 0.4f, 11};
-        box.center = {0, -0.2f, 0};
+        // Between the tiles and the fence the beam lands on the grass: two squares
+        // turned an eighth of a turn apart make an octagon just inside the fence.
+        for (float turn : {0.0f, 45.0f}) {
+            GameObject& ground = s.CreateObject("FarmGround", &root);
+            ground.SetLocalEulerAngles({0, turn, 0});
+            auto& box = ground.AddComponent<BoxCollider>();
+            box.size = {14.6f, 0.4f, 14.6f};
+            box.center = {0, -0.2f, 0};
+        }
     }
 }
 
