@@ -60,8 +60,8 @@ FlowerLook Bud(const Parts& p) {
     Stem(b, p, 0.22f);
     Leaf(b, p, {0, 0.03f, 0}, 0, 62, 0.15f, 0.09f);
     Leaf(b, p, {0, 0.03f, 0}, 180, 62, 0.15f, 0.09f);
-    const Color bud = Rgb(1.0f, 0.86f, 0.90f);
-    b.Add(*p.petal, {0, 0.19f, 0}, kIdentity, {0.10f, 0.15f / 1.4f, 0.10f}, bud);
+    b.Add(*p.petal, {0, 0.19f, 0}, kIdentity, {0.11f, 0.16f / 1.4f, 0.11f}, Rgb(1.0f, 0.58f, 0.76f));
+    b.Add(*p.bead, {0, 0.325f, 0}, kIdentity, Vec3(0.03f), Rgb(1.0f, 0.86f, 0.92f));
     for (int i = 0; i < 3; ++i) Leaf(b, p, {0, 0.2f, 0}, 120.0f * i, 35, 0.06f, 0.04f, kDarkLeaf);
     return {"Sprout", b.Build("sprout"), nullptr, Rgb(1.0f, 0.75f, 0.85f), 0.26f};
 }
@@ -324,7 +324,7 @@ FarmArt& FarmArt::Of(Runtime& runtime) {
     auto a = std::make_shared<FarmArt>();
 
     Parts p;
-    a->initial = Enlarged(Bud(p), 1.6f);
+    a->initial = Enlarged(Bud(p), 2.1f);
     a->kinds = {Tulip(p), Daisy(p), Sunflower(p), Bellflower(p), Lavender(p), Rose(p), Lotus(p), Crystal(p), StarLily(p)};
     for (FlowerLook& look : a->kinds) look = Enlarged(std::move(look), 1.3f);
 

@@ -13,7 +13,13 @@
 #include "app/game_app.h"
 #include "content/probes.h"
 #include "content/scenes.h"
+#include "content/farm_content.h"
+#include "farm/farm.h"
 #include "farm/water_beam.h"
+#include "platform/path/path_follower.h"
+#include "player/camera_controller.h"
+#include "player/player_controller.h"
+#include "ui/shop_flower.h"
 #include "game/game_controller.h"
 #include "platform/backends/window_backend.h"
 #include "platform/camera.h"
@@ -84,6 +90,20 @@ protected:
         in.PointerUp(p);
         Frames(1);
     }
+    struct Frame {
+        std::vector<std::uint8_t> rgb;
+        int w = 0, h = 0;
+        Rgb8 At(Vec2 p) const {
+            int x = std::clamp(static_cast<int>(p.x), 0, w - 1), y = std::clamp(static_cast<int>(p.y), 0, h - 1);
+            const std::uint8_t* c = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+            return {c[0], c[1], c[2]};
+        }
+    };
+    Frame Read() {
+        Frame f;
+        EXPECT_TRUE(window->renderer().ReadLastFrame(f.rgb, f.w, f.h));
+        return f;
+    }
     void Shot(const std::string& name) {
         const char* dir = std::getenv("RAINWAND_SHOTS");
         if (!dir || !*dir) return;
@@ -113,41 +133,114 @@ protected:
     std::vector<std::uint8_t> sheet_;
 };
 
-TEST_F(FarmRender, Watering) {
-    Start(kW * 2, kH * 2, [](PreferencesStore& p) {
+// Pictures are taken at the phone's size when they are to be looked at, else at half.
+int Width() { return std::getenv("RAINWAND_SHOTS") ? 2 * kW : kW; }
+int Height() { return std::getenv("RAINWAND_SHOTS") ? 2 * kH : kH; }
+
+bool Brownish(Rgb8 c) { return c.r > c.b + 25 && c.r >= c.g; }
+bool Grassy(Rgb8 c) { return c.g > c.r + 25 && c.g > c.b + 25; }
+bool Watery(Rgb8 c) { return c.b > c.r + 40 && c.b > 150; }
+
+TEST_F(FarmRender, TheWateringViewIsAllFarmAndTheBeamRunsFromTheOrbToTheFinger) {
+    Start(Width(), Height(), [](PreferencesStore& p) {
         p.SetInt("CurrentLevel", 3);
         p.SetInt("MaxAvailableLevel", 3);
         for (int i = 0; i < 25; ++i) {
-            p.SetInt("PlacementFlowerIndex_" + std::to_string(i), i % 10 - 1);
+            p.SetInt("PlacementFlowerIndex_" + std::to_string(i), (i * 4) % 10 - 1);
             p.SetFloat("PlacementFlowerScale_" + std::to_string(i), 1.0f + (i * 7 % 5) * 0.9f);
         }
     });
+    if (!window) return;
     Click("StartButton");
+    if (PlayerController* pc = gc().Player()) pc->gameState = GameState::Watering;
+    for (PathFollower* f : rt->scene().FindObjectsOfType<PathFollower>()) f->follow = false;
     gc().SetWateringState(64);
-    Frames(600);
+    Frames(1);
+    Camera* cam = Camera::Main(rt->scene());
+    cam->gameObject().GetComponent<CameraController>()->SetInactive();
+    cam->gameObject().SetPositionAndRotation(rt->scene().Find("FarmCameraPoint")->position(), content::FarmCameraRotation());
+    Frames(3);
     Shot("watering_idle");
+    Frame f = Read();
+    auto screenOf = [&](Vec3 world) {
+        Vec3 p = cam->WorldToScreenPoint(world, f.w, f.h);
+        return Vec2{p.x, p.y};
+    };
+    // The soil of the tiles round the middle, between the plants.
+    GameObject& farm = gc().farm->gameObject();
+    int soil = 0, grass = 0;
+    for (int tile : {6, 7, 8, 11, 13, 16, 17, 18}) {
+        const Vec3 corner = GameController::GetFarmPlacement(tile) + Vec3(0.75f, 0, 0.75f);
+        Rgb8 c = f.At(screenOf(farm.TransformPoint(corner)));
+        soil += Brownish(c);
+        grass += Grassy(c);
+    }
+    EXPECT_GE(soil, 6);
+    EXPECT_EQ(grass, 0);
+
     ScriptedInput in(rt->Service<Input>());
-    in.PointerDown({kW * 1.0f, kH * 1.0f});
-    Frames(20);
+    const Vec2 finger{f.w * 0.5f, f.h * 0.5f};
+    in.PointerDown(finger);
+    Frames(12);
     Shot("watering_beam");
-    in.PointerMove({kW * 0.6f, kH * 1.1f});
-    Frames(20);
-    Shot("watering_beam2");
+    f = Read();
+    const Vec2 from = screenOf(rt->scene().Find(WaterBeam::WATER_BEAM_OBJECT_NAME)->position());
+    const Vec2 to = screenOf(rt->scene().Find("BeamEnd")->position());
+    int water = 0;
+    for (float t : {0.25f, 0.4f, 0.55f, 0.7f}) water += Watery(f.At(from + (to - from) * t));
+    EXPECT_GE(water, 3);
+    EXPECT_LT(glm::distance(to, finger), f.h * 0.06f);  // the spray lands where the finger is
+    in.PointerMove({f.w * 0.3f, f.h * 0.55f});
+    Frames(12);
+    Shot("watering_beam_moved");
 }
 
-TEST_F(FarmRender, Shop) {
-    Start(kW * 2, kH * 2, [](PreferencesStore& p) { p.SetInt("Gold", 5000); });
+TEST_F(FarmRender, TheShopStageIsDrawnIntoTheMiddleOfTheScreen) {
+    Start(Width(), Height(), [](PreferencesStore& p) { p.SetInt("Gold", 50000); });
+    if (!window) return;
+    const Frame menu = Read();
     Click("ShopButton");
     Frames(20);
     Shot("shop_item0");
+    const auto stage = rt->scene().Find("ShopStageArea")->GetComponent<RectTransform>()->PixelRect(rt->screen());
+    ASSERT_TRUE(stage);
+    Frame f = Read();
+    // Over the whole stage the shop camera draws its lilac floor and the podium, in
+    // place of the level behind; the shop camera is off again once the shop closes.
+    auto differs = [](Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40; };
+    for (Vec2 at : {Vec2{stage->center().x, stage->min.y + 4}, stage->center(), Vec2{stage->min.x + 4, stage->max.y - 4}}) {
+        Rgb8 c = f.At(at);
+        EXPECT_TRUE(differs(c, menu.At(at))) << at.x << "," << at.y;
+        EXPECT_GT(c.b, c.g) << at.x << "," << at.y;
+    }
+    const bool looking = std::getenv("RAINWAND_SHOTS") != nullptr;
     for (int i = 1; i <= 9; ++i) {
         Click("ShopRightArrow");
+        if (!looking) continue;
         Frames(10);
         Shot("shop_item" + std::to_string(i));
     }
     Click("ShopBuyButton");
-    Frames(30);
+    Frames(30);  // the view eases out to the whole farm
     Shot("shop_choose_tile");
+    f = Read();
+    int soil = 0;  // the farm's soil round the middle of the stage
+    for (Vec2 d : {Vec2{1, 1}, Vec2{1, -1}, Vec2{-1, 1}, Vec2{-1, -1}, Vec2{2, 0}, Vec2{-2, 0}, Vec2{0, 2}, Vec2{0, -2}})
+        soil += Brownish(f.At(stage->center() + d * stage->size().x * 0.07f));
+    EXPECT_GE(soil, 5);
+    ShopMenuController& shop = *rt->scene().FindObjectOfType<ShopMenuController>(true);
+    ASSERT_EQ(shop.transactionState, ShopMenuController::TransactionState::ChooseTile);
+    Vec3 tile = shop.shopCamera->WorldToScreenPoint(shop.shopFlowers[12]->gameObject().position(), f.w, f.h);
+    Tap({tile.x, tile.y});
+    Frames(10);
+    Shot("shop_confirm");
+    EXPECT_EQ(shop.transactionState, ShopMenuController::TransactionState::Confirm);
+    Click("ShopConfirmButton");
+    Frames(10);
+    Shot("shop_planted");
+    Click("ShopBackButton");
+    Frames(2);
+    EXPECT_FALSE(shop.shopCamera->isActiveAndEnabled());
 }
 
 }  // namespace
