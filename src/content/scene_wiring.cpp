@@ -22,9 +22,21 @@ void ShowWhileActive::OnEnable() {
         if (o) o->SetActive(true);
     for (auto& o : hide)
         if (o) o->SetActive(false);
+    hiddenSiblings_.clear();
+    if (GameObject* parent = gameObject().parent(); parent && hideSiblings) {
+        for (GameObject* o : parent->children()) {
+            if (o == &gameObject() || !o->activeSelf()) continue;
+            hiddenSiblings_.push_back(o);
+            o->SetActive(false);
+        }
+    }
 }
 
 void ShowWhileActive::OnDisable() {
+    if (gameObject().destroyed()) return;  // the scene is going: nothing to put back
+    for (auto& o : hiddenSiblings_)
+        if (o) o->SetActive(true);
+    hiddenSiblings_.clear();
     for (auto& o : show)
         if (o) o->SetActive(false);
     for (auto& o : hide)
@@ -69,9 +81,13 @@ void ShopCaption::LateTick() {
     const int i = shop->currentShowIndex;
     if (title && i >= 0 && i < static_cast<int>(titles.size())) title->SetText(titles[i]);
     if (detail) {
-        const bool choosing = shop->transactionState == ShopMenuController::TransactionState::ChooseFlowerOrWater;
-        detail->gameObject().SetActive(choosing);
-        if (i >= 0 && i < static_cast<int>(details.size())) detail->SetText(details[i]);
+        using State = ShopMenuController::TransactionState;
+        // While a tile is being chosen the prompt says what to do instead.
+        detail->gameObject().SetActive(shop->transactionState != State::ChooseTile);
+        if (shop->transactionState == State::Confirm)
+            detail->SetText(confirmHint);
+        else if (i >= 0 && i < static_cast<int>(details.size()))
+            detail->SetText(details[i]);
     }
 }
 

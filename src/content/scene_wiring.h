@@ -24,10 +24,14 @@ public:
     std::vector<Ref<GameObject>> show;
     std::vector<Ref<GameObject>> hide;
     std::vector<std::string> hideNamed;  // looked up when it is first enabled
-    std::function<void()> onHidden;  // after the objects are put back
+    bool hideSiblings = false;           // a screen over the rest of its canvas
+    std::function<void()> onHidden;      // after the objects are put back
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    std::vector<Ref<GameObject>> hiddenSiblings_;
 };
 
 // Keeps a camera's viewport on a screen widget's rectangle, and its field of view
@@ -72,6 +76,7 @@ public:
     Ref<Text> detail;
     std::vector<std::string> titles;   // by item
     std::vector<std::string> details;  // by item
+    std::string confirmHint;           // under the name while the planting waits to be confirmed
 
     void LateTick() override;
 };

@@ -184,7 +184,7 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
         &MakeText(s, badge.gameObject(), "ShopGoldText", kCentre, {35, 0}, {200, 100}, "0", 64, pal::kGold, true, Text::Align::Right);
 
     // The footer: what the item is, what it costs, and the buttons of each step.
-    Image& footer = MakeImage(s, panel, "ShopFooter", kBottom, {0, 0}, {0, 0}, pal::kCard, 70);
+    Image& footer = MakeImage(s, panel, "ShopFooter", kBottom, {0, 0}, {0, 0}, {1.0f, 0.98f, 0.94f, 1}, 70);
     footer.gameObject().GetComponent<RectTransform>()->Stretch({0, 1}, {1, 1}, {-60, -760}, {-60, -100});
     footer.blocksPointer = true;
     Text& title = MakeText(s, panel, "ShopItemName", kBottom, {0, -670}, {900, 110}, "", 80, pal::kInk);
@@ -212,12 +212,14 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
     caption.titles.push_back("Water packet");
     for (const FlowerLook& look : art.kinds) caption.titles.push_back(look.name);
     caption.details = ItemDetails(gc);
+    caption.confirmHint = "Plant it here, or tap another tile";
 
     // While the shop is open its stage is shown and its own gold badge stands in for
     // the main one, which shows what the shop left when it comes back.
     ShowWhileActive& wiring = panel.AddComponent<ShowWhileActive>();
     wiring.show.push_back(stage.root);
     wiring.hideNamed.push_back("GoldCanvas");
+    wiring.hideSiblings = true;  // the main menu under the stage and the footer
     Ref<GameController> g = &gc;
     Runtime* r = &rt;
     wiring.onHidden = [g, r] {
