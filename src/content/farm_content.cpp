@@ -299,16 +299,17 @@ BuiltFarm BuildFarm(Scene& s, Vec3 centre) {
     // The spray ends just short of the flower, so it rains onto the one aimed at.
     beam.beamEndOffset = 0.3f;
 
-    // The water left, on a label over the orb that turns to the camera.
+    // The water left, on a label under the orb that turns to the camera: below it
+    // there is only grass, so it hides neither the beam nor the flowers.
     GameObject& label = s.CreateObject("WaterUI", &beamObject);
-    label.SetPosition(origin + view * Vec3(0, 1.35f, 0));
+    label.SetPosition(origin + view * Vec3(0, -1.25f, 0));
     Canvas& canvas = label.AddComponent<Canvas>();
     canvas.renderMode = Canvas::RenderMode::WorldSpace;
     canvas.referenceResolution = {300, 120};
-    canvas.worldUnitsPerUnit = 0.0085f;
+    canvas.worldUnitsPerUnit = 0.0062f;
     namespace pal = ui::palette;
     Image& pill = ui::MakeImage(s, label, "WaterPill", {0.5f, 0.5f}, {0, 0}, {290, 112}, {0.10f, 0.30f, 0.70f, 0.85f}, 56);
-    ui::MakeImage(s, pill.gameObject(), "WaterDropIcon", {0, 0.5f}, {58, 0}, {62, 62}, pal::kWater, 31);
+    ui::MakeImage(s, pill.gameObject(), "WaterDropIcon", {0, 0.5f}, {58, 0}, {62, 62}, {0.75f, 0.92f, 1.0f, 1}, 31);
     beam.waterUI = &canvas;
     beam.waterText = &ui::MakeText(s, pill.gameObject(), "BeamWaterText", {0.5f, 0.5f}, {30, 0}, {190, 104}, "0", 86);
     return {&farm, &beam};
