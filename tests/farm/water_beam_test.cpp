@@ -138,6 +138,17 @@ TEST_F(Watering, WaterGivenBackByABlossomRaisesTheWaterLabelAndScale) {
     EXPECT_EQ(Label("BeamWaterText"), std::to_string(static_cast<int>(std::floor(Beam()->water + Beam()->WaterDose()))));
 }
 
+TEST_F(Watering, EscapeQuitsOnlyOnceTheWateringHasBegun) {
+    ScriptedInput(rt().Service<Input>()).KeyDown(Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(rt().quitRequested());
+    ScriptedInput(rt().Service<Input>()).KeyUp(Key::Escape);
+    BeginWatering(20);
+    ScriptedInput(rt().Service<Input>()).KeyDown(Key::Escape);
+    Frames(1);
+    EXPECT_TRUE(rt().quitRequested());
+}
+
 TEST_F(Watering, TheWateringViewPutsAFlowerUnderAFingerAnywhereNearTheMiddle) {
     BeginWatering(10);
     SettleCamera();
