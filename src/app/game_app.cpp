@@ -13,6 +13,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
 #include "platform/sdk/sdk.h"
@@ -56,6 +57,7 @@ void InstallServices(Runtime& runtime) {
     UiSystem::Install(runtime);  // and Input
     InstallSdks(runtime);
     InstallTweens(runtime);
+    InstallPhysics(runtime);
     runtime.Service<Probes>();
 }
 

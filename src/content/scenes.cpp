@@ -73,7 +73,11 @@ void BuildMainScene(Scene& s) {
     MeshRenderer& groundRenderer = ground.AddComponent<MeshRenderer>(meshes::Plane(Vec2(1200), 1), Material::Make("ground", {0.46f, 0.76f, 0.36f, 1}));
 
     AudioPlayer& audio = BuildAudioPlayer(s, assets.clips);
-    s.CreateObject(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME).AddComponent<GameObjectPool>();
+    GameObjectPool& pool = s.CreateObject(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME).AddComponent<GameObjectPool>();
+    pool.waterMissle_Prefab = assets.waterMissle;
+    pool.waterMisslePool_Size = 4;
+    pool.waterCollectedPS_Prefab = assets.waterCollected;
+    pool.waterCollectedPSPool_Size = 6;
 
     GameObject& farmRoot = s.CreateObject("Farm");
     farmRoot.SetPosition(kFarmPosition);

@@ -1,0 +1,13 @@
+#pragma once
+// Turns its object to the main camera's rotation every late frame tick, so that a
+// world-space label in the object's x-y plane reads square-on from the camera.
+#include "platform/component.h"
+
+namespace rw::content {
+
+class FaceCamera : public Component {
+public:
+    void LateTick() override;
+};
+
+}  // namespace rw::content
