@@ -40,17 +40,19 @@ struct CharacterTuning {
 // Where the parts sit, in the character's space: its origin is one unit above the
 // path, its robe hem hovers a little above it.
 constexpr float kHem = -0.88f;
-constexpr Vec3 kShoulderL{-0.3f, 0.98f, 0.02f};  // in Body space
-constexpr Vec3 kShoulderR{0.3f, 0.98f, 0.02f};
-constexpr float kArm = 0.44f;
-// The wand's own tilt on the hand: with the cast pose's arm and a full swing it
-// points straight ahead.
-constexpr float kWandTilt = 20;
+constexpr Vec3 kShoulderL{-0.17f, 0.98f, 0.02f};  // in Body space
+constexpr Vec3 kShoulderR{0.17f, 0.98f, 0.02f};
+constexpr float kArm = 0.46f;
+// The wand's own tilt on the hand: carried upright and a little back while running;
+// with a full swing (130 degrees) it points straight ahead along the cast pose's arm.
+constexpr float kWandTilt = -40;
 
 MeshRef BodyMesh(const CharacterTuning& t) {
     MeshBuilder b;
-    b.Add(*meshes::Cone(0.5f, 1.2f, 20), {0, 0.6f, 0}, kIdentity, Vec3(1), t.robe);
-    b.Add(*meshes::Torus(0.27f, 0.06f, 18, 6), {0, 0.66f, 0}, kIdentity, Vec3(1), t.trim);
+    b.Add(*meshes::Cone(0.5f, 1.3f, 20), {0, 0.65f, 0}, kIdentity, Vec3(1), t.robe);
+    // Shoulders and a collar round the top of the robe.
+    b.Add(*meshes::Sphere(0.2f, 14, 8), {0, 1.0f, 0}, kIdentity, {1.15f, 0.75f, 0.95f}, t.robe);
+    b.Add(*meshes::Torus(0.16f, 0.05f, 16, 6), {0, 1.1f, 0}, kIdentity, Vec3(1), t.trim);
     b.Add(*meshes::Torus(0.47f, 0.05f, 20, 6), {0, 0.04f, 0}, kIdentity, Vec3(1), t.trim);
     b.Add(*meshes::Sphere(0.27f, 16, 10), {0, 1.3f, 0}, kIdentity, Vec3(1), t.skin);
     // Beard, tip down, and a nose.
@@ -74,8 +76,11 @@ MeshRef HatMesh(const CharacterTuning& t) {
 
 MeshRef ArmMesh(const CharacterTuning& t) {
     MeshBuilder b;
-    b.Add(*meshes::Cone(0.13f, kArm, 10), {0, -kArm * 0.5f, 0}, AngleAxisDegrees(180, axis::forward), Vec3(1), t.robe);
-    b.Add(*meshes::Sphere(0.08f, 8, 5), {0, -kArm, 0}, kIdentity, Vec3(1), t.skin);
+    // A sleeve that flares towards the wrist, with a trim and the hand in it.
+    b.Add(*meshes::Sphere(0.09f, 8, 5), Vec3(0), kIdentity, Vec3(1), t.robe);
+    b.Add(*meshes::Cone(0.14f, kArm, 10), {0, -kArm * 0.45f, 0}, kIdentity, {1, 1, 1}, t.robe);
+    b.Add(*meshes::Torus(0.13f, 0.03f, 12, 5), {0, -kArm * 0.9f, 0}, kIdentity, Vec3(1), t.trim);
+    b.Add(*meshes::Sphere(0.075f, 8, 5), {0, -kArm, 0}, kIdentity, Vec3(1), t.skin);
     return b.Build("wizard arm");
 }
 
@@ -91,7 +96,7 @@ ParticleSystem& HoverEffect(Scene& s, GameObject& root, const char* name, float 
     o.SetLocalPosition({x, kHem + 0.02f, -0.05f});
     o.SetLocalRotation(LookRotation(-axis::up, axis::forward));  // emits downwards
     ParticleSystem& ps = o.AddComponent<ParticleSystem>();
-    ps.material = Material::Make("Hover Glow", Rgb(0.55f, 0.85f, 1.0f), Shading::Additive, textures::SoftDot(64, 0.1f));
+    ps.material = Material::Make("Hover Glow", Rgb(0.25f, 0.55f, 1.0f), Shading::Additive, textures::SoftDot(64, 0.1f));
     ps.playOnAwake = false;
     ps.simulationSpace = ParticleSystem::Space::World;
     ps.rateOverTime = 38;
@@ -145,7 +150,8 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
         p.SetPosition("Body", body + Vec3(0, 0.08f + 0.02f * Wave(t, 3), 0));
         p.SetRotation("Body", RotX(-4));
         p.SetRotation("ArmL", RotX(-25) * RotZ(-22));
-        p.SetRotation("ArmR", RotX(-60) * RotZ(6));
+        // Out to the side, so the charging drop shows beside the body.
+        p.SetRotation("ArmR", RotZ(75));
         p.SetRotation("Hat", RotX(4));
     };
     c->AddBlendState("Run", P::ANIMATOR_RUN_TO_CAST_KEY, {{0, run}, {1, cast}});
@@ -163,7 +169,7 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
         p.SetPosition("Body", body + Vec3(0, 0.1f, 0.05f));
         p.SetRotation("Body", RotX(12));
         p.SetRotation("ArmL", RotX(20) * RotZ(-25));
-        p.SetRotation("ArmR", RotX(-85));
+        p.SetRotation("ArmR", RotZ(70) * RotX(-25));
         p.SetRotation("Hat", RotX(-12));
     });
     // Knocked back: topples over backwards, lies a moment, sits up dazed.

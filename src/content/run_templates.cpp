@@ -33,18 +33,19 @@ struct Pieces {
     MaterialRef plusPanel = Material::Make("Gate Plus", Rgb(0.22f, 0.62f, 1.0f, 0.42f), Shading::Alpha);
     MaterialRef timesPanel = Material::Make("Gate Times", Rgb(1.0f, 0.62f, 0.12f, 0.45f), Shading::Alpha);
     MaterialRef minusPanel = Material::Make("Gate Minus", Rgb(0.95f, 0.25f, 0.30f, 0.42f), Shading::Alpha);
-    MaterialRef drop = Material::Make("Water Drop", Rgb(0.30f, 0.70f, 1.0f, 0.85f), Shading::Alpha);
+    MaterialRef drop = Material::Make("Water Drop", Rgb(0.22f, 0.62f, 1.0f), Shading::Lit);
     MaterialRef dropShine = Material::Make("Drop Shine", Rgb(1, 1, 1, 0.9f), Shading::Unlit);
     MaterialRef checker;
     MaterialRef pillar;
-    MeshRef dropMesh = meshes::Teardrop(0.3f, 0.78f, 14, 9);
+    MeshRef dropMesh = meshes::Teardrop(0.34f, 0.9f, 14, 9);
     MeshRef shineMesh = meshes::Sphere(0.07f, 8, 5);
     MeshRef panelMesh = meshes::Box({1, 1, 0.04f});
 
     Pieces() {
         for (auto* m : {&plusPanel, &timesPanel, &minusPanel}) (*m)->doubleSided = true;
-        drop->specular = 0.9f;
-        drop->rim = 0.7f;
+        drop->specular = 1.0f;
+        drop->rim = 0.8f;
+        drop->emission = 0.35f;
         checker = Material::Make("Finish Checker", {}, Shading::Lit,
                                  textures::Checker(Rgb(0.12f, 0.12f, 0.16f), Rgb(0.98f, 0.98f, 1.0f), 8, 128));
         checker->specular = 0.05f;
@@ -137,7 +138,8 @@ Text& MakeWorldLabel(Scene& s, GameObject& parent, const std::string& name, Vec3
 
 TemplateRef MakeWaterMissleTemplate() {
     struct Tuning {
-        float colliderRadius = 0.25f;  // small beside the drawn drop, so a full charge clears the caster
+        // A little inside the drawn drop; at a full charge it still clears the caster.
+        float colliderRadius = 0.4f;
     };
     return MakeTemplate<Tuning>("WaterMissle", {}, [](Scene& s, GameObject* parent, const Tuning& t) -> GameObject& {
         GameObject& root = s.CreateObject("WaterMissle", parent);
@@ -151,9 +153,10 @@ TemplateRef MakeWaterMissleTemplate() {
 
         GameObject& core = s.CreateObject("Core", &root);
         MeshBuilder b;
-        b.Add(*meshes::Sphere(0.3f, 14, 9), Vec3(0), kIdentity, Vec3(1), Rgb(0.55f, 0.85f, 1.0f));
+        // Drawn large: a charge from a little water is only a fifth of full size.
+        b.Add(*meshes::Sphere(0.55f, 14, 9), Vec3(0), kIdentity, Vec3(1), Rgb(0.55f, 0.85f, 1.0f));
         // A tail behind it along the flight, tip backwards.
-        b.Add(*meshes::Teardrop(0.3f, 0.9f, 14, 8), Vec3(0), AngleAxisDegrees(-90, axis::right), Vec3(1),
+        b.Add(*meshes::Teardrop(0.55f, 1.6f, 14, 8), Vec3(0), AngleAxisDegrees(-90, axis::right), Vec3(1),
               Rgb(0.40f, 0.75f, 1.0f));
         MaterialRef water = Material::Make("Missle Water", Rgb(1, 1, 1), Shading::Lit);
         water->emission = 0.55f;
@@ -161,17 +164,17 @@ TemplateRef MakeWaterMissleTemplate() {
         water->rim = 0.8f;
         core.AddComponent<MeshRenderer>(b.Build("water missle"), water);
         GameObject& halo = s.CreateObject("Halo", &core);
-        halo.AddComponent<MeshRenderer>(meshes::Sphere(0.46f, 12, 8),
+        halo.AddComponent<MeshRenderer>(meshes::Sphere(0.85f, 12, 8),
                                         Material::Make("Missle Halo", Rgb(0.25f, 0.55f, 1.0f, 0.6f), Shading::Additive));
 
         ParticleSystem& trail = Sparkles(s, root, "MissleEffect", Rgb(0.55f, 0.85f, 1.0f));
         trail.simulationSpace = ParticleSystem::Space::World;
         trail.shape = ParticleSystem::Shape::Sphere;
-        trail.radius = 0.25f;
+        trail.radius = 0.45f;
         trail.rateOverTime = 45;
         trail.startLifetime = {0.3f, 0.55f};
-        trail.startSpeed = {0.1f, 0.5f};
-        trail.startSize = {0.22f, 0.4f};
+        trail.startSpeed = {0.2f, 1.0f};
+        trail.startSize = {0.4f, 0.8f};
         trail.endSize = 0.2f;
         trail.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
 
@@ -183,10 +186,10 @@ TemplateRef MakeWaterMissleTemplate() {
         burst.rateOverTime = 0;
         burst.bursts = {{0, 36}};
         burst.shape = ParticleSystem::Shape::Sphere;
-        burst.radius = 0.2f;
-        burst.startSpeed = {2.5f, 6.0f};
+        burst.radius = 0.4f;
+        burst.startSpeed = {5.0f, 12.0f};
         burst.startLifetime = {0.4f, 0.8f};
-        burst.startSize = {0.15f, 0.35f};
+        burst.startSize = {0.3f, 0.7f};
         burst.endSize = 0.3f;
         burst.gravity = 0.8f;
         burst.drag = 1.5f;

@@ -61,7 +61,10 @@ void BuildMainScene(Scene& s) {
     Camera& camera = cam.AddComponent<Camera>();
     camera.fieldOfView = 60;
     CameraController& cc = cam.AddComponent<CameraController>();
-    cc.normalRotation = EulerDegrees(22, 0, 0);
+    cc.normalRotation = EulerDegrees(24, 0, 0);
+    // Close behind the character: a long smoothing time leaves the camera a few
+    // units further back at running speed and swinging wide on curves.
+    cc.smoothDamp = 0.3f;
     cc.wateringRotation = EulerDegrees(62, 0, 0);
 
     GameObject& sun = s.CreateObject("Directional Light");
