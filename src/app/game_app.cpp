@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/probes.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/sdk/sdk.h"
 #include "platform/tween/tweens.h"
@@ -58,6 +59,7 @@ void InstallServices(Runtime& runtime) {
     InstallSdks(runtime);
     InstallTweens(runtime);
     InstallPhysics(runtime);
+    InstallRendering(runtime);
     runtime.Service<Probes>();
 }
 
