@@ -29,7 +29,14 @@ float LaneFraction(const PlayerController& pc, Vec3 p) {
 
 }  // namespace
 
-float RunBot::ChooseGoal(const PlayerController& pc) const {
+void RunBot::Survey(Scene& s) {
+    droplets_.clear();
+    gates_.clear();
+    for (GameObject* o : s.FindAllWithTag(WaterDroplet::WATER_DROPLET_TAG)) droplets_.push_back(o);
+    for (GateDuo* duo : s.FindObjectsOfType<GateDuo>()) gates_.push_back(duo);
+}
+
+float RunBot::ChooseGoal(const PlayerController& pc) {
     const GameObject& me = pc.gameObject();
     const Vec3 at = me.position(), forward = me.forward();
     float best = std::numeric_limits<float>::infinity();
@@ -40,12 +47,17 @@ float RunBot::ChooseGoal(const PlayerController& pc) const {
         best = ahead;
         goal = fraction;
     };
-    Scene& s = rt_.scene();
-    for (GameObject* o : s.FindAllWithTag(WaterDroplet::WATER_DROPLET_TAG))
-        if (!o->destroyed()) consider(o->position(), LaneFraction(pc, o->position()));
+    // Each level comes with a new character: a new level to survey.
+    if (surveyedFor_ != &pc) {
+        surveyedFor_ = &pc;
+        Survey(rt_.scene());
+    }
+    for (const Ref<GameObject>& o : droplets_)
+        if (o && !o->destroyed()) consider(o->position(), LaneFraction(pc, o->position()));
     const auto w = static_cast<std::int32_t>(std::floor(pc.water));
-    for (GateDuo* duo : s.FindObjectsOfType<GateDuo>()) {
-        if (duo->crossed() || !duo->leftGate || !duo->rightGate) continue;
+    for (const Ref<GateDuo>& ref : gates_) {
+        GateDuo* duo = ref.get();
+        if (!duo || duo->crossed() || !duo->leftGate || !duo->rightGate) continue;
         auto result = [w](const Gate& g) { return g.IsMultiplication ? w * g.Value : w + g.Value; };
         const Gate& pick = result(*duo->leftGate) >= result(*duo->rightGate) ? *duo->leftGate : *duo->rightGate;
         // Aim well inside the chosen gate, clear of the post between the two.

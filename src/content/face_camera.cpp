@@ -7,8 +7,9 @@ namespace rw::content {
 
 void FaceCamera::LateTick() {
     // Runs after the camera controller (made first in the scene), so the label
-    // matches this frame's view.
-    if (Camera* cam = Camera::Main(scene())) gameObject().SetRotation(cam->gameObject().rotation());
+    // matches this frame's view. Finding the camera walks every component: once.
+    if (!camera_ || !camera_->isActiveAndEnabled()) camera_ = Camera::Main(scene());
+    if (Camera* cam = camera_.get()) gameObject().SetRotation(cam->gameObject().rotation());
 }
 
 }  // namespace rw::content

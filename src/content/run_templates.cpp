@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "content/face_camera.h"
 #include "content/ui_kit.h"
@@ -344,25 +345,43 @@ GameObject& BuildFinish(Scene& s, GameObject& levelRoot, const PathFrame& at, fl
 
 GameObject& BuildPathColliders(Scene& s, GameObject& levelRoot, const Spline& spline, float pathWidth) {
     GameObject& holder = s.CreateObject("PathColliders", &levelRoot);
-    const float thickness = 1.0f, step = 2.0f;
+    const float thickness = 1.0f, step = 1.0f;
     const float length = spline.Length();
     const int n = std::max(1, static_cast<int>(std::ceil(length / step)));
-    for (int i = 0; i < n; ++i) {
-        const float d0 = length * static_cast<float>(i) / n, d1 = length * static_cast<float>(i + 1) / n;
-        const Vec3 a = spline.EvaluateLocal(d0).position, b = spline.EvaluateLocal(d1).position;
+    std::vector<Vec3> samples;
+    for (int i = 0; i <= n; ++i) samples.push_back(spline.EvaluateLocal(length * static_cast<float>(i) / n).position);
+
+    auto addBox = [&](Vec3 a, Vec3 b) {
         Vec3 along = b - a;
         const float len = glm::length(along);
-        if (len < 1e-4f) continue;
+        if (len < 1e-4f) return;
         along /= len;
         const Quat r = LookRotation(along, axis::up);
         GameObject& o = s.CreateObject("PathBox", &holder);
-        // The box's top face runs through both samples.
+        // The box's top face runs through both ends.
         o.SetLocalPosition((a + b) * 0.5f - (r * axis::up) * (thickness * 0.5f));
         o.SetLocalRotation(r);
         BoxCollider& box = o.AddComponent<BoxCollider>();
         // Overlapping ends close the seams where the slope changes.
         box.size = {pathWidth + 2, thickness, len + 0.4f};
+    };
+    // One box per stretch that stays within a few centimetres of a straight line, and
+    // at most 12 units long: few boxes on straight paths, close ones on curves.
+    std::size_t start = 0;
+    for (std::size_t end = 2; end < samples.size(); ++end) {
+        const Vec3 a = samples[start], b = samples[end];
+        const Vec3 dir = glm::normalize(b - a);
+        bool straight = glm::distance(a, b) <= 12;
+        for (std::size_t k = start + 1; k < end && straight; ++k) {
+            const Vec3 d = samples[k] - a;
+            straight = glm::length(d - dir * glm::dot(d, dir)) < 0.03f;
+        }
+        if (!straight) {
+            addBox(a, samples[end - 1]);
+            start = end - 1;
+        }
     }
+    addBox(samples[start], samples.back());
     return holder;
 }
 

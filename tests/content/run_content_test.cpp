@@ -140,14 +140,19 @@ TEST(RunContent, TheLevelTemplateBuildsGatesDropletsTheFinishAndTheColliders) {
     EXPECT_TRUE(end->GetComponent<Collider>()->isTrigger);
     EXPECT_NE(t.scene().FindWithTag("Foundation"), nullptr);
     EXPECT_NE(t.scene().FindWithTag("FollowerForPlayer"), nullptr);
-    // The path's colliders: their tops are the path's surface.
+    // The path's colliders: a few long boxes on a straight path, their tops the path's
+    // surface, covering it end to end.
     auto boxes = level.FindDescendant("PathColliders")->children();
-    ASSERT_EQ(boxes.size(), 20u);
+    ASSERT_GE(boxes.size(), 4u);
+    ASSERT_LE(boxes.size(), 5u);
+    float covered = 0;
     for (GameObject* b : boxes) {
         auto* box = b->GetComponent<BoxCollider>();
         EXPECT_FALSE(box->isTrigger);
         EXPECT_NEAR(b->position().y + box->size.y * 0.5f, 0.6f, 1e-4f);
+        covered += box->size.z - 0.4f;
     }
+    EXPECT_NEAR(covered, 40, 1e-3f);
 }
 
 using RunProbes = test::GameFixture;
