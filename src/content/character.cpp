@@ -55,6 +55,8 @@ MeshRef BodyMesh(const CharacterTuning& t) {
     b.Add(*meshes::Torus(0.16f, 0.05f, 16, 6), {0, 1.1f, 0}, kIdentity, Vec3(1), t.trim);
     b.Add(*meshes::Torus(0.47f, 0.05f, 20, 6), {0, 0.04f, 0}, kIdentity, Vec3(1), t.trim);
     b.Add(*meshes::Sphere(0.27f, 16, 10), {0, 1.3f, 0}, kIdentity, Vec3(1), t.skin);
+    // Long white hair at the back of the head: what the camera behind sees.
+    b.Add(*meshes::Sphere(0.28f, 14, 9), {0, 1.27f, -0.06f}, kIdentity, {1.02f, 1.05f, 0.95f}, t.beard);
     // Beard, tip down, and a nose.
     b.Add(*meshes::Cone(0.2f, 0.42f, 12), {0, 1.08f, 0.15f}, AngleAxisDegrees(180, axis::forward) * AngleAxisDegrees(-18, axis::right),
           Vec3(1), t.beard);
@@ -96,7 +98,8 @@ ParticleSystem& HoverEffect(Scene& s, GameObject& root, const char* name, float 
     o.SetLocalPosition({x, kHem + 0.02f, -0.05f});
     o.SetLocalRotation(LookRotation(-axis::up, axis::forward));  // emits downwards
     ParticleSystem& ps = o.AddComponent<ParticleSystem>();
-    ps.material = Material::Make("Hover Glow", Rgb(0.25f, 0.55f, 1.0f), Shading::Additive, textures::SoftDot(64, 0.1f));
+    // Blended rather than added, so that it shows on a pale path too.
+    ps.material = Material::Make("Hover Glow", Rgb(0.35f, 0.7f, 1.0f, 0.85f), Shading::Alpha, textures::SoftDot(64, 0.25f));
     ps.playOnAwake = false;
     ps.simulationSpace = ParticleSystem::Space::World;
     ps.rateOverTime = 38;
