@@ -330,6 +330,8 @@ GameObject& BuildFinish(Scene& s, GameObject& levelRoot, const PathFrame& at, fl
     banner.SetLocalPosition({0, h - 0.35f, 0});
     banner.SetLocalScale({2 * half, 0.8f, 1});
     banner.AddComponent<MeshRenderer>(meshes::Box({1, 1, 0.08f}), p.checker);
+    MakeWorldLabel(s, finish, "FinishLabel", {0, h + 0.45f, 0}, {300, 90}, "FINISH", 64, Rgb(1, 1, 1),
+                   Rgb(0.15f, 0.15f, 0.2f, 0.85f));
     GameObject& line = s.CreateObject("FinishLine", &finish);
     line.SetLocalPosition({0, 0.02f, 0});
     line.AddComponent<MeshRenderer>(meshes::Plane({pathWidth, 1.0f}, 1), p.checker);

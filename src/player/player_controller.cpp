@@ -1,6 +1,7 @@
 #include "player/player_controller.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "audio/audio_player.h"
 #include "game/game_controller.h"
@@ -39,6 +40,19 @@ void StopEffect(const Ref<ParticleSystem>& ps) {
 void StopSound(const Ref<AudioSource>& source) {
     if (source) source->Stop();
 }
+
+// The water rounded down as a 32-bit integer; a count beyond the integer's range
+// (only a script can set one) stops at its ends.
+std::int32_t WholeWater(float water) {
+    const double w = std::floor(static_cast<double>(water));
+    if (!(w > -2147483648.0)) return INT32_MIN;  // NaN too
+    if (w > 2147483647.0) return INT32_MAX;
+    return static_cast<std::int32_t>(w);
+}
+
+// 32-bit integer arithmetic that wraps as the game's counts always have, without
+// the undefined behaviour of signed overflow.
+std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 }  // namespace
 
 // ---- start-up and activation ----
@@ -58,7 +72,7 @@ void PlayerController::OnFirstRun() {
 
 void PlayerController::ShowWater() {
     // Rounded down, so that -0.5 shows -1 and 12.7 shows 12.
-    if (waterText) waterText->SetText(std::to_string(static_cast<long long>(std::floor(water))));
+    if (waterText) waterText->SetText(std::to_string(WholeWater(water)));
 }
 
 void PlayerController::SetupFollower(FollowerForPlayer* forPlayer) {
@@ -144,7 +158,7 @@ void PlayerController::NewPress(Vec2 pointer, int screenWidth) {
             hoverAudioSource->SetVolume(0);
             hoverAudioSource->Play();
         }
-    } else if (std::floor(water) >= 1) {
+    } else if (WholeWater(water) >= 1) {
         isPreparingToCharge = true;
         isPressing = true;
     }
@@ -227,7 +241,7 @@ Routine PlayerController::CastSpell() {
     StopSound(missleChargeAudioSource);
     if (animator) animator->SetBool(ANIMATOR_CAST_SPELL_KEY, true);
     if (WaterMissle* m = waterMissle.get()) {
-        m->Level = static_cast<int>(std::floor(waterSpentOnAttack)) + 1;
+        m->Level = Wrap(static_cast<std::int64_t>(WholeWater(waterSpentOnAttack)) + 1);
         if (m->rigidBody) {
             m->rigidBody->SetKinematic(false);
             m->rigidBody->SetVelocity(gameObject().forward() * 15.0f);
@@ -281,8 +295,8 @@ void PlayerController::OnTrigger(Collider& other) {
     } else if (other.CompareTag(Gate::GATE_TAG)) {
         Gate* gate = other.gameObject().GetComponent<Gate>();
         if (!gate || !gate->GateCrossed()) return;
-        const std::int32_t w = static_cast<std::int32_t>(std::floor(water));
-        water = static_cast<float>(gate->IsMultiplication ? w * gate->Value : w + gate->Value);
+        const std::int64_t w = WholeWater(water);
+        water = static_cast<float>(Wrap(gate->IsMultiplication ? w * gate->Value : w + gate->Value));
         if (audioPlayer) audioPlayer->PlayClip(audioPlayer->gatePass, 1, 0, false, 0, 20);
     }
 }

@@ -343,6 +343,24 @@ TEST_F(RunFixture, GatesAddOrMultiplyTheRoundedWaterOncePerPair) {
     }
 }
 
+TEST_F(RunFixture, GateArithmeticIsThirtyTwoBitAndNeverUndefined) {
+    content::LevelData level = test::StraightLevel(80);
+    level.gates = {{0.3f, {2, true}, {2, true}}, {0.5f, {5, false}, {5, false}}};
+    StartWith(level);
+    auto duos = scene().FindObjectsOfType<GateDuo>();
+    ASSERT_EQ(duos.size(), 2u);
+    Collider& doubles = *duos[0]->leftGate->gameObject().GetComponent<Collider>();
+    Collider& adds = *duos[1]->leftGate->gameObject().GetComponent<Collider>();
+    pc().water = 2e9f;
+    pc().OnTrigger(doubles);
+    EXPECT_EQ(pc().water, static_cast<float>(static_cast<std::int32_t>(4000000000u)));  // wraps round
+    pc().water = 1e30f;  // beyond any count: taken as the largest
+    pc().OnTrigger(adds);
+    EXPECT_EQ(pc().water, static_cast<float>(INT32_MIN + 4));
+    Frames(1);
+    EXPECT_EQ(pc().waterText->text, "-2147483648");  // the nearest float
+}
+
 TEST_F(RunFixture, RightThroughTheMiddleOnlyOneGateOfThePairCounts) {
     content::LevelData level = test::StraightLevel(80);
     level.gates = {{0.3f, {5, false}, {3, true}}};
