@@ -387,8 +387,11 @@ TEST_F(RunFixture, DropletAddsFiveAndItsEffectReturnsToThePool) {
         if (std::fabs(o->position().x) < 0.1f) drop = o;
     ASSERT_NE(drop, nullptr);
     Ref<GameObject> dropRef = drop;
-    ASSERT_TRUE(RunUntil([&] { return !dropRef || dropRef->destroyed(); }));
-    const Vec3 where = drop->position();
+    Vec3 where{0};  // where it last was: the pick-up destroys it
+    ASSERT_TRUE(RunUntil([&] {
+        if (dropRef && !dropRef->destroyed()) where = dropRef->position();
+        return !dropRef || dropRef->destroyed();
+    }));
     EXPECT_EQ(pc().water, 15.25f);
     EXPECT_EQ(Played("waterCollected"), 1);
     EXPECT_EQ(pool().effectsTaken(), 1u);
