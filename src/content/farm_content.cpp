@@ -312,6 +312,10 @@ BuiltFarm BuildFarm(Scene& s, Vec3 centre) {
     ui::MakeImage(s, pill.gameObject(), "WaterDropIcon", {0, 0.5f}, {58, 0}, {62, 62}, {0.75f, 0.92f, 1.0f, 1}, 31);
     beam.waterUI = &canvas;
     beam.waterText = &ui::MakeText(s, pill.gameObject(), "BeamWaterText", {0.5f, 0.5f}, {30, 0}, {190, 104}, "0", 86);
+
+    FarmAtPathEnd& place = cameraPoint.AddComponent<FarmAtPathEnd>();
+    place.farm = &root;
+    place.followers = {&cameraPoint, &beamObject};
     return {&farm, &beam};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/game_controller.h"
 #include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/runtime.h"
@@ -69,6 +70,25 @@ void ViewportFromRect::Fit(float dt) {
     const float halfHeight = framing.halfHeight + (wideFraming.halfHeight - framing.halfHeight) * t;
     const float tanHalf = std::max(halfWidth / (distance * aspect), halfHeight / distance);
     camera->fieldOfView = 2 * std::atan(tanHalf) * 180.0f / 3.14159265f;
+}
+
+void FarmAtPathEnd::OnFirstRun() {
+    offsets_.clear();
+    for (const Ref<GameObject>& f : followers) offsets_.push_back(f && farm ? f->position() - farm->position() : Vec3(0));
+}
+
+void FarmAtPathEnd::LateTick() {
+    if (!farm || farm->activeInHierarchy()) return;
+    GameObject* end = scene().FindWithTag(GameController::ENPOINT_TAG);
+    if (!end) return;
+    Vec3 ahead = end->forward();
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : axis::forward;
+    const Vec3 centre = end->position() + ahead * distance - Vec3(0, drop, 0);
+    if (centre == farm->position()) return;
+    farm->SetPosition(centre);
+    for (std::size_t i = 0; i < followers.size() && i < offsets_.size(); ++i)
+        if (followers[i]) followers[i]->SetPosition(centre + offsets_[i]);
 }
 
 void Spin::Tick() {

@@ -61,6 +61,24 @@ private:
     float wide_ = 0;  // 0 the normal framing, 1 the wide one
 };
 
+// Keeps the farm (and its camera point and water beam, which keep their places
+// about it) a little way past the end of the level's path, ahead along it, so that
+// the character finishes its run in front of the farm and the camera's flight to it
+// is short. The farm stays where it is once the watering has begun.
+class FarmAtPathEnd : public Component {
+public:
+    Ref<GameObject> farm;
+    std::vector<Ref<GameObject>> followers;  // moved with the farm
+    float distance = 17;  // from the end point to the farm's centre
+    float drop = 0.3f;    // the farm's soil this far below the end point
+
+    void OnFirstRun() override;
+    void LateTick() override;
+
+private:
+    std::vector<Vec3> offsets_;
+};
+
 // Turns its object about its own up axis.
 class Spin : public Component {
 public:
