@@ -313,6 +313,11 @@ BuiltFarm BuildFarm(Scene& s, Vec3 centre) {
     beam.waterUI = &canvas;
     beam.waterText = &ui::MakeText(s, pill.gameObject(), "BeamWaterText", {0.5f, 0.5f}, {30, 0}, {190, 104}, "0", 86);
 
+    label.SetActive(false);
+    ShowWith& showWith = beamObject.AddComponent<ShowWith>();
+    showWith.target = &root;
+    showWith.children = {"WaterUI", "BeamStart"};
+
     FarmAtPathEnd& place = cameraPoint.AddComponent<FarmAtPathEnd>();
     place.farm = &root;
     place.followers = {&cameraPoint, &beamObject};

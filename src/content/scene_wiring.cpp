@@ -91,6 +91,12 @@ void FarmAtPathEnd::LateTick() {
         if (followers[i]) followers[i]->SetPosition(centre + offsets_[i]);
 }
 
+void ShowWith::LateTick() {
+    const bool on = target && target->activeInHierarchy();
+    for (const std::string& name : children)
+        if (GameObject* o = gameObject().FindChild(name); o && o->activeSelf() != on) o->SetActive(on);
+}
+
 void Spin::Tick() {
     GameObject& o = gameObject();
     o.SetLocalRotation(o.localRotation() * AngleAxisDegrees(degreesPerSecond * time().deltaTime, axis::up));

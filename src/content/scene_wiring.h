@@ -79,6 +79,16 @@ private:
     std::vector<Vec3> offsets_;
 };
 
+// Shows the named children of its object only while `target` is active (the water
+// beam's orb and label appear with the farm, not in the sky over the run).
+class ShowWith : public Component {
+public:
+    Ref<GameObject> target;
+    std::vector<std::string> children;
+
+    void LateTick() override;
+};
+
 // Turns its object about its own up axis.
 class Spin : public Component {
 public:

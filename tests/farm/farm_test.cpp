@@ -75,6 +75,32 @@ TEST_F(Farm_, StoredKindsAndGrowthArePlantedAndABadKindFallsBackToTheInitialFlow
     EXPECT_TRUE(log.Has("tile 9"));
 }
 
+TEST_F(Farm_, TheFarmWaitsAheadOfTheLevelsEndAndFollowsANewLevel) {
+    auto expectAhead = [&] {
+        GameObject* end = scene().FindWithTag(GameController::ENPOINT_TAG);
+        ASSERT_NE(end, nullptr);
+        Vec3 ahead = end->forward();
+        ahead.y = 0;
+        const Vec3 farm = gc().farm->gameObject().position();
+        test::ExpectNear(farm, end->position() + glm::normalize(ahead) * 17.0f - Vec3(0, 0.3f, 0), 1e-3f);
+        test::ExpectNear(scene().Find("FarmCameraPoint")->position(), farm + content::FarmCameraOffset(), 1e-3f);
+    };
+    StartOnLevel(2, 0, [](PreferencesStore& s) { s.SetInt("MaxAvailableLevel", 9); });
+    expectAhead();
+    const Vec3 before = gc().farm->gameObject().position();
+    rt().prefs().SetInt("CurrentLevel", 9);
+    gc().ResetLevelAndCharacter();
+    Frames(2);
+    expectAhead();
+    EXPECT_NE(gc().farm->gameObject().position(), before);
+    // Once the watering has begun it stays put.
+    Click("StartButton");
+    BeginWatering(5);
+    const Vec3 watering = gc().farm->gameObject().position();
+    Frames(5);
+    EXPECT_EQ(gc().farm->gameObject().position(), watering);
+}
+
 TEST_F(Farm_, TheFarmTurnsTenDegreesASecondWhateverTheFrameRate) {
     for (double dt : {1.0 / 60.0, 1.0 / 25.0}) {
         test::TestRuntime t([](Scene& s) { s.CreateObject("Farm").AddComponent<Farm>(); });

@@ -48,7 +48,11 @@ TEST_F(Watering, APressBeforeTheWateringOrStillDownWhenItBeginsMakesNoBeam) {
     Frames(3);
     EXPECT_EQ(Count("BeamLine"), 0);
     EXPECT_FALSE(Beam()->StateActive);
+    EXPECT_FALSE(Visible("WaterUI"));  // the orb and its label come with the farm
+    EXPECT_FALSE(Visible("BeamStart"));
     BeginWatering(30);
+    EXPECT_TRUE(Visible("WaterUI"));
+    EXPECT_TRUE(Visible("BeamStart"));
     SettleCamera();
     Frames(5);  // the finger is still down
     EXPECT_TRUE(Beam()->StateActive);
