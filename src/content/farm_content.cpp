@@ -307,7 +307,6 @@ BuiltFarm BuildFarm(Scene& s, Vec3 centre) {
     canvas.renderMode = Canvas::RenderMode::WorldSpace;
     canvas.referenceResolution = {300, 120};
     canvas.worldUnitsPerUnit = 0.0062f;
-    namespace pal = ui::palette;
     Image& pill = ui::MakeImage(s, label, "WaterPill", {0.5f, 0.5f}, {0, 0}, {290, 112}, {0.10f, 0.30f, 0.70f, 0.85f}, 56);
     ui::MakeImage(s, pill.gameObject(), "WaterDropIcon", {0, 0.5f}, {58, 0}, {62, 62}, {0.75f, 0.92f, 1.0f, 1}, 31);
     beam.waterUI = &canvas;

@@ -131,6 +131,8 @@ protected:
                        cols * sw * 3);
     }
     std::vector<std::uint8_t> sheet_;
+    void ShopStage();
+    void Watering();
 };
 
 // Pictures are taken at the phone's size when they are to be looked at, else at half.
@@ -141,16 +143,57 @@ bool Brownish(Rgb8 c) { return c.r > c.b + 25 && c.r >= c.g; }
 bool Grassy(Rgb8 c) { return c.g > c.r + 25 && c.g > c.b + 25; }
 bool Watery(Rgb8 c) { return c.b > c.r + 40 && c.b > 150; }
 
-TEST_F(FarmRender, TheWateringViewIsAllFarmAndTheBeamRunsFromTheOrbToTheFinger) {
-    Start(Width(), Height(), [](PreferencesStore& p) {
-        p.SetInt("CurrentLevel", 3);
-        p.SetInt("MaxAvailableLevel", 3);
-        for (int i = 0; i < 25; ++i) {
-            p.SetInt("PlacementFlowerIndex_" + std::to_string(i), (i * 4) % 10 - 1);
-            p.SetFloat("PlacementFlowerScale_" + std::to_string(i), 1.0f + (i * 7 % 5) * 0.9f);
-        }
-    });
-    if (!window) return;
+// The shop: its camera draws the podium, then the farm, into the stage between the
+// header and the footer, and is off once the shop is closed.
+void FarmRender::ShopStage() {
+    const Frame menu = Read();
+    Click("ShopButton");
+    Frames(20);
+    Shot("shop_item0");
+    const auto stage = rt->scene().Find("ShopStageArea")->GetComponent<RectTransform>()->PixelRect(rt->screen());
+    ASSERT_TRUE(stage);
+    Frame f = Read();
+    // Over the whole stage the shop camera draws its lilac floor and the podium, in
+    // place of the level behind; the shop camera is off again once the shop closes.
+    auto differs = [](Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40; };
+    for (Vec2 at : {Vec2{stage->center().x, stage->min.y + 4}, stage->center(), Vec2{stage->min.x + 4, stage->max.y - 4}}) {
+        Rgb8 c = f.At(at);
+        EXPECT_TRUE(differs(c, menu.At(at))) << at.x << "," << at.y;
+        EXPECT_GT(c.b, c.g) << at.x << "," << at.y;
+    }
+    const bool looking = std::getenv("RAINWAND_SHOTS") != nullptr;
+    for (int i = 1; i <= 9; ++i) {
+        Click("ShopRightArrow");
+        if (!looking) continue;
+        Frames(10);
+        Shot("shop_item" + std::to_string(i));
+    }
+    Click("ShopBuyButton");
+    Frames(30);  // the view eases out to the whole farm
+    Shot("shop_choose_tile");
+    f = Read();
+    int soil = 0;  // the farm's soil round the middle of the stage
+    for (Vec2 d : {Vec2{1, 1}, Vec2{1, -1}, Vec2{-1, 1}, Vec2{-1, -1}, Vec2{2, 0}, Vec2{-2, 0}, Vec2{0, 2}, Vec2{0, -2}})
+        soil += Brownish(f.At(stage->center() + d * stage->size().x * 0.07f));
+    EXPECT_GE(soil, 5);
+    ShopMenuController& shop = *rt->scene().FindObjectOfType<ShopMenuController>(true);
+    ASSERT_EQ(shop.transactionState, ShopMenuController::TransactionState::ChooseTile);
+    Vec3 tile = shop.shopCamera->WorldToScreenPoint(shop.shopFlowers[12]->gameObject().position(), f.w, f.h);
+    Tap({tile.x, tile.y});
+    Frames(10);
+    Shot("shop_confirm");
+    EXPECT_EQ(shop.transactionState, ShopMenuController::TransactionState::Confirm);
+    Click("ShopConfirmButton");
+    Frames(10);
+    Shot("shop_planted");
+    Click("ShopBackButton");
+    Frames(2);
+    EXPECT_FALSE(shop.shopCamera->isActiveAndEnabled());
+}
+
+// The watering, from the settled watering view: the farm fills the middle of the
+// screen, and the beam runs from the orb to where the finger is.
+void FarmRender::Watering() {
     Click("StartButton");
     if (PlayerController* pc = gc().Player()) pc->gameState = GameState::Watering;
     for (PathFollower* f : rt->scene().FindObjectsOfType<PathFollower>()) f->follow = false;
@@ -195,52 +238,22 @@ TEST_F(FarmRender, TheWateringViewIsAllFarmAndTheBeamRunsFromTheOrbToTheFinger) 
     Shot("watering_beam_moved");
 }
 
-TEST_F(FarmRender, TheShopStageIsDrawnIntoTheMiddleOfTheScreen) {
-    Start(Width(), Height(), [](PreferencesStore& p) { p.SetInt("Gold", 50000); });
+// One window for the whole test: a software GL context is dear, and a process that
+// makes many of them outgrows what the leak checker can scan at exit.
+TEST_F(FarmRender, TheShopStageAndTheWateringViewAsDrawn) {
+    Start(Width(), Height(), [](PreferencesStore& p) {
+        p.SetInt("Gold", 50000);
+        p.SetInt("CurrentLevel", 3);
+        p.SetInt("MaxAvailableLevel", 3);
+        for (int i = 0; i < 25; ++i) {
+            if (i == 12) continue;  // the shop plants on this one
+            p.SetInt("PlacementFlowerIndex_" + std::to_string(i), (i * 4) % 10 - 1);
+            p.SetFloat("PlacementFlowerScale_" + std::to_string(i), 1.0f + (i * 7 % 5) * 0.9f);
+        }
+    });
     if (!window) return;
-    const Frame menu = Read();
-    Click("ShopButton");
-    Frames(20);
-    Shot("shop_item0");
-    const auto stage = rt->scene().Find("ShopStageArea")->GetComponent<RectTransform>()->PixelRect(rt->screen());
-    ASSERT_TRUE(stage);
-    Frame f = Read();
-    // Over the whole stage the shop camera draws its lilac floor and the podium, in
-    // place of the level behind; the shop camera is off again once the shop closes.
-    auto differs = [](Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40; };
-    for (Vec2 at : {Vec2{stage->center().x, stage->min.y + 4}, stage->center(), Vec2{stage->min.x + 4, stage->max.y - 4}}) {
-        Rgb8 c = f.At(at);
-        EXPECT_TRUE(differs(c, menu.At(at))) << at.x << "," << at.y;
-        EXPECT_GT(c.b, c.g) << at.x << "," << at.y;
-    }
-    const bool looking = std::getenv("RAINWAND_SHOTS") != nullptr;
-    for (int i = 1; i <= 9; ++i) {
-        Click("ShopRightArrow");
-        if (!looking) continue;
-        Frames(10);
-        Shot("shop_item" + std::to_string(i));
-    }
-    Click("ShopBuyButton");
-    Frames(30);  // the view eases out to the whole farm
-    Shot("shop_choose_tile");
-    f = Read();
-    int soil = 0;  // the farm's soil round the middle of the stage
-    for (Vec2 d : {Vec2{1, 1}, Vec2{1, -1}, Vec2{-1, 1}, Vec2{-1, -1}, Vec2{2, 0}, Vec2{-2, 0}, Vec2{0, 2}, Vec2{0, -2}})
-        soil += Brownish(f.At(stage->center() + d * stage->size().x * 0.07f));
-    EXPECT_GE(soil, 5);
-    ShopMenuController& shop = *rt->scene().FindObjectOfType<ShopMenuController>(true);
-    ASSERT_EQ(shop.transactionState, ShopMenuController::TransactionState::ChooseTile);
-    Vec3 tile = shop.shopCamera->WorldToScreenPoint(shop.shopFlowers[12]->gameObject().position(), f.w, f.h);
-    Tap({tile.x, tile.y});
-    Frames(10);
-    Shot("shop_confirm");
-    EXPECT_EQ(shop.transactionState, ShopMenuController::TransactionState::Confirm);
-    Click("ShopConfirmButton");
-    Frames(10);
-    Shot("shop_planted");
-    Click("ShopBackButton");
-    Frames(2);
-    EXPECT_FALSE(shop.shopCamera->isActiveAndEnabled());
+    ShopStage();
+    Watering();
 }
 
 }  // namespace
