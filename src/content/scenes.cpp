@@ -1,16 +1,22 @@
 #include "content/scenes.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "audio/audio_player.h"
 #include "content/assets.h"
 #include "content/menus.h"
+#include "devtools/gui_controller.h"
 #include "farm/farm.h"
 #include "farm/water_beam.h"
 #include "game/game_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/camera.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/light.h"
 #include "platform/render/procedural_mesh.h"
 #include "platform/render/renderer.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "player/camera_controller.h"
 #include "player/game_object_pool.h"
@@ -21,6 +27,36 @@ namespace {
 
 // Where the farm stands, away from every level's path; the camera glides there.
 constexpr Vec3 kFarmPosition{0, 0, -40};
+constexpr float kDistantGroundHeight = -1.5f;
+
+// Blob shadows land on what stands below them: a ray straight down that passes
+// through moving bodies (the character, enemies: a shadow never falls on its own
+// caster) to the first solid, static collider, such as the raised path.
+void ShadowsOnTheGround(Scene& s) {
+    SceneLighting& lighting = SceneLighting::Of(s);
+    lighting.shadowGroundHeight = kDistantGroundHeight;  // the distant ground has no collider
+    PhysicsWorld* world = s.System<PhysicsWorld>();
+    if (!world) return;
+    lighting.groundProbe = [world](Vec3 from) -> std::optional<float> {
+        Vec3 origin = from;
+        for (int i = 0; i < 4; ++i) {
+            auto hit = world->Raycast(origin, -axis::up, 200, false);
+            if (!hit) return std::nullopt;
+            if (!hit->rigidBody) return hit->point.y;
+            origin = hit->point - axis::up * 0.01f;
+        }
+        return std::nullopt;
+    };
+}
+
+void BuildDeveloperOverlay(Scene& s, const Assets& assets) {
+    GUIController& gui = s.CreateObject("GUIController").AddComponent<GUIController>();
+    // The day sky of the first theme and a sky of another mood to switch to.
+    const auto& themes = assets.themes;
+    gui.skyboxProc = MakeThemeSky(themes.front());
+    const auto other = std::find_if(themes.begin(), themes.end(), [](const Theme& t) { return t.name == "Sunset"; });
+    gui.skyboxStat = MakeThemeSky(other != themes.end() ? *other : themes.back());
+}
 
 AudioPlayer& BuildAudioPlayer(Scene& s, const GameClips& clips) {
     GameObject& o = s.CreateObject(AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
@@ -53,6 +89,7 @@ AudioPlayer& BuildAudioPlayer(Scene& s, const GameClips& clips) {
 
 void BuildMainScene(Scene& s) {
     Assets& assets = Assets::Of(s.runtime());
+    ShadowsOnTheGround(s);
 
     GameObject& cam = s.CreateObject("Main Camera");
     cam.SetTag(Camera::MAIN_CAMERA_TAG);
@@ -69,7 +106,7 @@ void BuildMainScene(Scene& s) {
     Light& light = sun.AddComponent<Light>();
 
     GameObject& ground = s.CreateObject("DistantGround");
-    ground.SetPosition({0, -1.5f, 0});
+    ground.SetPosition({0, kDistantGroundHeight, 0});
     MeshRenderer& groundRenderer = ground.AddComponent<MeshRenderer>(meshes::Plane(Vec2(1200), 1), Material::Make("ground", {0.46f, 0.76f, 0.36f, 1}));
 
     AudioPlayer& audio = BuildAudioPlayer(s, assets.clips);
@@ -101,6 +138,7 @@ void BuildMainScene(Scene& s) {
     gc.distantGroundRenderer = &groundRenderer;
 
     BuildMenus(s, MenuRefs{&gc, &audio});
+    BuildDeveloperOverlay(s, assets);
 }
 
 }  // namespace

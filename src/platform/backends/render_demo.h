@@ -17,8 +17,8 @@ namespace rw::demo {
 void BuildShowcaseScene(Scene& scene);
 
 // A fixed scene for the benchmark: 200 meshes (a few kinds and materials, some with
-// blob shadows), about 300 live particles, a beam line, and 30 label anchors
-// (empty objects named "Label") for the world-space text that comes later.
+// blob shadows), about 300 live particles, a beam line, and 30 world-space labels
+// (objects named "Label": a plate with a number, as the enemies carry).
 void BuildBenchScene(Scene& scene);
 
 // Renders the showcase at width x height after `frames` frames and writes a PNG.
