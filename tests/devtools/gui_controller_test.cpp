@@ -72,10 +72,10 @@ TEST_F(Overlay, AHiddenOverlayTakesNoPress) {
 TEST_F(Overlay, FiftyThousandGoldAfterTheReload) {
     Start([](PreferencesStore& s) { s.SetInt("Gold", 120); });
     Escape();
-    const GameController* before = &gc();
+    Ref<GameController> before = &gc();
     PressOverlay("50kGold");
     EXPECT_EQ(rt().prefs().GetInt("Gold"), 50000);
-    EXPECT_NE(&gc(), before);  // a fresh scene
+    EXPECT_FALSE(before);  // a fresh scene
     Frames(1);
     EXPECT_EQ(Label("GoldText"), "50000");
     EXPECT_FALSE(controller().showGUI);  // the new scene's overlay starts hidden

@@ -231,13 +231,22 @@ const TextEntry* TextAtlas::Get(std::string_view text, int pixelSize, bool bold,
     }
 
     Fonts::Raster r;
-    if (!fonts_.Render(text, pixelSize, bold, lineAlign, r)) return nullptr;
-    ++rasterised_;
-    // The shadow: a blurred copy a little lower, inside a margin around the text.
-    const int blur = std::max(1, pixelSize / 14);
-    const int drop = std::max(1, pixelSize / 18);
-    const int margin = blur * 2 + drop + 1;
-    const int w = r.width + 2 * margin, h = r.height + 2 * margin;
+    int blur = 0, drop = 0, margin = 0, w = 0, h = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!fonts_.Render(text, pixelSize, bold, lineAlign, r)) return nullptr;
+        ++rasterised_;
+        // The shadow: a blurred copy a little lower, inside a margin around the text.
+        blur = std::max(1, pixelSize / 14);
+        drop = std::max(1, pixelSize / 18);
+        margin = blur * 2 + drop + 1;
+        w = r.width + 2 * margin;
+        h = r.height + 2 * margin;
+        const int limit = kPageSize - 2;
+        if (w <= limit && h <= limit) break;
+        // Longer than a page: drawn smaller, and scaled up where it is shown.
+        const float fit = std::min(static_cast<float>(limit) / w, static_cast<float>(limit) / h) * 0.97f;
+        pixelSize = std::max(4, static_cast<int>(pixelSize * fit));
+    }
     // One empty texel of gutter all round keeps neighbours out of the filtering.
     const int gw = w + 2, gh = h + 2;
 
