@@ -103,7 +103,12 @@ protected:
         for (int i = 0; i < frames; ++i) runtime.Frame(test::kFrame);
         Shot s;
         EXPECT_TRUE(window->renderer().ReadLastFrame(s.rgb, s.w, s.h));
-        if (const char* d = std::getenv("RW_DEBUG_SHOTS")) { static int n = 0; window->SaveScreenshot(std::string(d) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(n++) + ".png"); }
+        // RW_DEBUG_SHOTS=DIR keeps every frame the tests look at, to see what they saw.
+        if (const char* dir = std::getenv("RW_DEBUG_SHOTS")) {
+            static int n = 0;
+            const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            window->SaveScreenshot(std::string(dir) + "/" + test + "-" + std::to_string(n++) + ".png");
+        }
         return s;
     }
     // A canvas one reference pixel to a screen pixel at the test's size.
