@@ -259,7 +259,9 @@ void UiPainter::PaintImage(const Image& img, const UiElement& e, const Rect& r, 
         const Color oc = Faded(img.outlineColor, look.alpha * (ownButton && !ownButton->interactable ? ownButton->disabledTint.a : 1));
         RoundedRect(space, Grown(r, w), radius + w, oc, oc);
     }
-    const Color bottom = Darker(color, 0.3f * std::clamp(img.shade, 0.0f, 1.0f));
+    const float shade = std::clamp(img.shade, -1.0f, 1.0f);
+    const Color bottom = Darker(color, 0.3f * std::max(shade, 0.0f));
+    color = Darker(color, 0.3f * std::max(-shade, 0.0f));
     if (!img.sprite.empty() && runtime_) {
         auto* library = runtime_->FindService<UiSprites>();
         TextureRef tex = library ? library->Find(img.sprite) : nullptr;

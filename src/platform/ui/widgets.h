@@ -49,7 +49,8 @@ public:
     // A press on it still reaches a button or slider it belongs to.
     bool blocksPointer = false;
     // Drawing only: a soft shadow this many canvas units below it, a darkening
-    // towards the bottom edge (0 flat to 1 strong), and an outline around it.
+    // towards the bottom edge (0 flat to 1 strong; below 0 the top darkens instead),
+    // and an outline around it.
     float shadow = 0;
     float shade = 0;
     float outlineWidth = 0;  // canvas units
