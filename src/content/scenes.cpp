@@ -12,6 +12,7 @@
 #include "game/game_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/camera.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/light.h"
 #include "platform/render/procedural_mesh.h"
@@ -29,9 +30,20 @@ namespace {
 constexpr Vec3 kFarmPosition{0, 0, -40};
 constexpr float kDistantGroundHeight = -1.5f;
 
+// How far below any point of a collider its bottom can be.
+float Reach(const Collider& c) {
+    const Vec3 s = glm::abs(c.gameObject().lossyScale());
+    const float k = std::max({s.x, s.y, s.z});
+    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) return glm::length(b->size) * k;
+    if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) return 2 * sp->radius * k;
+    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) return std::max(cap->height, 2 * cap->radius) * k;
+    return 2 * k;
+}
+
 // Blob shadows land on what stands below them: a ray straight down that passes
 // through moving bodies (the character, enemies: a shadow never falls on its own
-// caster) to the first solid, static collider, such as the raised path.
+// caster, whose centre the ray starts in) to the first solid, static collider,
+// such as the raised path.
 void ShadowsOnTheGround(Scene& s) {
     SceneLighting& lighting = SceneLighting::Of(s);
     lighting.shadowGroundHeight = kDistantGroundHeight;  // the distant ground has no collider
@@ -43,7 +55,7 @@ void ShadowsOnTheGround(Scene& s) {
             auto hit = world->Raycast(origin, -axis::up, 200, false);
             if (!hit) return std::nullopt;
             if (!hit->rigidBody) return hit->point.y;
-            origin = hit->point - axis::up * 0.01f;
+            origin = hit->point - axis::up * (Reach(*hit->collider) + 0.01f);
         }
         return std::nullopt;
     };

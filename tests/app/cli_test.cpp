@@ -67,8 +67,10 @@ TEST(Executable, HelpHeadlessRunAndExitCodes) {
     EXPECT_NE(run.out.find("\"gameSeconds\": 0.600"), std::string::npos) << run.out;
 }
 
-// Offscreen on its own: no display, no driver named.
-constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+// Offscreen on its own: no display, no driver named. Mesa keeps a few allocations
+// for good and SDL unloads it before the leak check can name them, so under the
+// sanitizers these runs skip the leak check (the GL tests check ours in-process).
+constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0";
 
 std::string TempFile(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("rw-cli-" + std::to_string(::getpid()) + "-" + name)).string();
@@ -92,7 +94,7 @@ TEST(Executable, ScreenshotRendersOffscreenWithoutADisplay) {
 
     // No display and a driver that does not exist: one clear line, exit code 1.
     auto bad = test::RunRainwand("--screenshot " + test::ShellQuote(png) + " --prefs " + test::ShellQuote(prefs), true,
-                                 "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=no-such-driver");
+                                 "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=no-such-driver ASAN_OPTIONS=detect_leaks=0");
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.out.find("cannot start video"), std::string::npos) << bad.out;
     EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1) << bad.out;

@@ -477,15 +477,27 @@ WindowBackend* StartWindow(Runtime& runtime, int w, int h, int msaa) {
 
 }  // namespace
 
-bool WriteShowcaseScreenshot(const std::string& path, int w, int h, int frames, int msaa) {
+namespace {
+
+bool WriteScreenshotOf(void (*build)(Scene&), const std::string& path, int w, int h, int frames, int msaa) {
     Runtime runtime;
     WindowBackend* window = StartWindow(runtime, w, h, msaa);
     if (!window) return false;
     InstallRendering(runtime);
-    runtime.RegisterScene("Showcase", BuildShowcaseScene);
-    runtime.LoadSceneNow("Showcase");
+    runtime.RegisterScene("Scene", build);
+    runtime.LoadSceneNow("Scene");
     for (int i = 0; i < std::max(frames, 1); ++i) runtime.Frame(1.0 / 60.0);
     return window->SaveScreenshot(path);
+}
+
+}  // namespace
+
+bool WriteShowcaseScreenshot(const std::string& path, int w, int h, int frames, int msaa) {
+    return WriteScreenshotOf(BuildShowcaseScene, path, w, h, frames, msaa);
+}
+
+bool WriteBenchScreenshot(const std::string& path, int w, int h, int frames, int msaa) {
+    return WriteScreenshotOf(BuildBenchScene, path, w, h, frames, msaa);
 }
 
 bool RunRenderBenchmark(int frames, int w, int h, RenderBenchResult* result, int msaa) {

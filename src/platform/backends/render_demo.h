@@ -25,6 +25,8 @@ void BuildBenchScene(Scene& scene);
 // False with one log line on failure (no video, no GL ES 3.0, unwritable file).
 // Multisampled 4 times unless told otherwise (0 = the window's own choice).
 bool WriteShowcaseScreenshot(const std::string& path, int width, int height, int frames = 30, int msaaSamples = 4);
+// The same of the benchmark scene.
+bool WriteBenchScreenshot(const std::string& path, int width, int height, int frames = 30, int msaaSamples = 4);
 
 struct RenderBenchResult {
     int frames = 0;
