@@ -439,6 +439,12 @@ TEST_F(UiGl, TheTextCacheStaysBoundedAndKeepsWhatIsInUse) {
         if (!atlas.Get("big " + std::to_string(i), 300, true, 0)) ++refused;
     EXPECT_GT(refused, 0);
     EXPECT_EQ(errors.size(), 1u);
+    // A runaway string is refused before it is drawn.
+    const long long before = atlas.rasterised();
+    EXPECT_EQ(atlas.Get(std::string(50000, 'W'), 48, false, 0), nullptr);
+    EXPECT_EQ(atlas.rasterised(), before);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("50000 bytes is too long"), std::string::npos);
     log::SetSink(previous);
     log::SetEcho(true);
 }

@@ -230,6 +230,20 @@ const TextEntry* TextAtlas::Get(std::string_view text, int pixelSize, bool bold,
         return &it->second;
     }
 
+    // Longer than a page: drawn smaller, and scaled up where it is shown. Measured
+    // first, so that a runaway string is refused before it is drawn at all.
+    const int limit = kPageSize - 2;
+    const Vec2 measured = fonts_.Measure(text, static_cast<float>(pixelSize), bold) * 1.1f + Vec2(pixelSize * 0.5f);
+    if (measured.x > limit || measured.y > limit) {
+        const float fit = std::min(limit / measured.x, limit / measured.y);
+        if (pixelSize * fit < 4) {
+            if (!longReported_)
+                log::Error("text: a string of " + std::to_string(text.size()) + " bytes is too long to draw; it is left out");
+            longReported_ = true;
+            return nullptr;
+        }
+        pixelSize = static_cast<int>(pixelSize * fit);
+    }
     Fonts::Raster r;
     int blur = 0, drop = 0, margin = 0, w = 0, h = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -241,11 +255,16 @@ const TextEntry* TextAtlas::Get(std::string_view text, int pixelSize, bool bold,
         margin = blur * 2 + drop + 1;
         w = r.width + 2 * margin;
         h = r.height + 2 * margin;
-        const int limit = kPageSize - 2;
         if (w <= limit && h <= limit) break;
         // Longer than a page: drawn smaller, and scaled up where it is shown.
         const float fit = std::min(static_cast<float>(limit) / w, static_cast<float>(limit) / h) * 0.97f;
         pixelSize = std::max(4, static_cast<int>(pixelSize * fit));
+    }
+    if (w > kPageSize - 2 || h > kPageSize - 2) {
+        if (!longReported_)
+            log::Error("text: a string of " + std::to_string(text.size()) + " bytes is too long to draw; it is left out");
+        longReported_ = true;
+        return nullptr;
     }
     // One empty texel of gutter all round keeps neighbours out of the filtering.
     const int gw = w + 2, gh = h + 2;
@@ -253,7 +272,7 @@ const TextEntry* TextAtlas::Get(std::string_view text, int pixelSize, bool bold,
     int page = -1, x = 0, y = 0;
     for (int i = 0; i < pageCount() && page < 0; ++i)
         if (Place(pages_[i], gw, gh, x, y)) page = i;
-    if (page < 0 && pageCount() < kMaxPages && gw <= kPageSize && gh <= kPageSize) {
+    if (page < 0 && pageCount() < kMaxPages) {
         Page p;
         glGenTextures(1, &p.texture);
         glBindTexture(GL_TEXTURE_2D, p.texture);

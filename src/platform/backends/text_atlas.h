@@ -119,6 +119,7 @@ private:
     long long frame_ = 0;
     long long rasterised_ = 0;
     bool fullReported_ = false;
+    bool longReported_ = false;
 };
 
 }  // namespace rw

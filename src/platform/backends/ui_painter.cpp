@@ -90,7 +90,10 @@ void main() {
 }
 )";
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t Byte(float v) {
+    if (!(v > 0)) return 0;  // NaN too
+    return v >= 1 ? 255 : static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
 void Pack(Color c, std::uint8_t out[4]) {
     out[0] = Byte(c.r);
     out[1] = Byte(c.g);
