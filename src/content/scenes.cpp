@@ -1,7 +1,11 @@
 #include "content/scenes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "audio/audio_player.h"
 #include "content/assets.h"
@@ -40,26 +44,54 @@ float Reach(const Collider& c) {
     return 2 * k;
 }
 
-// Blob shadows land on what stands below them: a ray straight down that passes
-// through moving bodies (the character, enemies: a shadow never falls on its own
-// caster, whose centre the ray starts in) to the first solid, static collider,
-// such as the raised path.
+}  // namespace
+
+// A ray straight down passes through moving bodies (the character, enemies: a shadow
+// never falls on its own caster, whose centre the ray starts in) to the first solid,
+// static collider, such as the raised path.
+//
+// Every ray brings the physics world up to date first, which costs more than the ray,
+// so heights are kept for a second on a grid of 0.25 m (and 1 m of height): props ask
+// the same cell every frame, the character a new one every frame or two. A rebuilt
+// level is under its shadows within a second.
 void ShadowsOnTheGround(Scene& s) {
     SceneLighting& lighting = SceneLighting::Of(s);
     lighting.shadowGroundHeight = kDistantGroundHeight;  // the distant ground has no collider
     PhysicsWorld* world = s.System<PhysicsWorld>();
     if (!world) return;
-    lighting.groundProbe = [world](Vec3 from) -> std::optional<float> {
+    struct Cache {
+        std::unordered_map<std::uint64_t, std::optional<float>> heights;
+        long long since = 0;
+    };
+    auto cache = std::make_shared<Cache>();
+    const Time* time = &s.runtime().time();
+    lighting.groundProbe = [world, cache, time](Vec3 from) -> std::optional<float> {
+        constexpr long long kKeepFrames = 60;
+        if (time->frameCount - cache->since >= kKeepFrames || cache->heights.size() > 4096) {
+            cache->heights.clear();
+            cache->since = time->frameCount;
+        }
+        auto cell = [](float v, float size) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(v / size)) & 0x1FFFFF); };
+        const std::uint64_t key = cell(from.x, 0.25f) | cell(from.z, 0.25f) << 21 | cell(from.y, 1.0f) << 42;
+        if (auto it = cache->heights.find(key); it != cache->heights.end()) return it->second;
+
+        std::optional<float> ground;
         Vec3 origin = from;
         for (int i = 0; i < 4; ++i) {
             auto hit = world->Raycast(origin, -axis::up, 200, false);
-            if (!hit) return std::nullopt;
-            if (!hit->rigidBody) return hit->point.y;
+            if (!hit) break;
+            if (!hit->rigidBody) {
+                ground = hit->point.y;
+                break;
+            }
             origin = hit->point - axis::up * (Reach(*hit->collider) + 0.01f);
         }
-        return std::nullopt;
+        cache->heights.emplace(key, ground);
+        return ground;
     };
 }
+
+namespace {
 
 void BuildDeveloperOverlay(Scene& s, const Assets& assets) {
     GUIController& gui = s.CreateObject("GUIController").AddComponent<GUIController>();
