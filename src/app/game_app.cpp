@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "content/enemy_probes.h"
 #include "content/probes.h"
 #include "content/scenes.h"
 #include "platform/audio/audio_output.h"
@@ -91,6 +92,7 @@ int RunGame(const Options& o) {
 
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
+    content::RegisterEnemyProbes(runtime);
     runtime.LoadSceneNow(content::MAIN_SCENE);
 
     InputScriptDriver driver(runtime);
