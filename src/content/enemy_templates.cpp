@@ -13,12 +13,14 @@
 #include "enemies/orc.h"
 #include "enemies/skeleton.h"
 #include "platform/animator/animator.h"
+#include "platform/camera.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/procedural_mesh.h"
 #include "platform/render/renderer.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
@@ -335,12 +337,21 @@ EnemyModels& Models(Scene& s) { return s.runtime().Service<EnemyModels>(); }
 // crowd of enemies does not move in lockstep.
 constexpr const char* PHASE_KEY = "Phase";
 
-float Cycle(const Pose& p, float hertz, float offset = 0) {
-    const float t = p.time() + p.animator().GetFloat(PHASE_KEY);
-    return std::sin(kTau * (hertz * t + offset));
+// Seconds into the motion, this copy's phase included (one parameter look-up per pose).
+float Clock(const Pose& p) { return p.time() + p.animator().GetFloat(PHASE_KEY); }
+float Wave(float t, float hertz, float offset = 0) { return std::sin(kTau * (hertz * t + offset)); }
+
+// Turns a bone from its rest rotation by angles in degrees (about z, then x, then y,
+// as EulerDegrees does), building only the turns that are not zero.
+Quat Turned(float x, float y, float z) {
+    Quat q = kIdentity;
+    if (y != 0) q = AngleAxisDegrees(y, axis::up);
+    if (x != 0) q = q * AngleAxisDegrees(x, axis::right);
+    if (z != 0) q = q * AngleAxisDegrees(z, axis::forward);
+    return q;
 }
 void Turn(Pose& p, const char* bone, float x, float y, float z) {
-    p.SetRotation(bone, p.restRotation(bone) * Deg(x, y, z));
+    p.SetRotation(bone, p.restRotation(bone) * Turned(x, y, z));
 }
 void Shift(Pose& p, const char* bone, Vec3 by) { p.SetPosition(bone, p.restPosition(bone) + by); }
 // 0 to 1 over `seconds` after the state was entered.
@@ -368,11 +379,12 @@ std::shared_ptr<const AnimatorController> SkeletonController() {
     return Controller(
         "Idle",
         [](Pose& p) {  // a rattling sway on the spot
-            Turn(p, "Torso", 3 * Cycle(p, 0.4f), 0, 4 * Cycle(p, 0.8f));
-            Turn(p, "Head", 0, 14 * Cycle(p, 0.33f), 5 * Cycle(p, 0.8f, 0.2f));
-            Turn(p, "ArmLeft", 12 * Cycle(p, 0.8f), 0, -4);
-            Turn(p, "ArmRight", -28 + 8 * Cycle(p, 0.8f, 0.5f), 0, 4);
-            Shift(p, "Model", {0, 0.025f * std::fabs(Cycle(p, 0.8f)), 0});
+            const float t = Clock(p), sway = Wave(t, 0.8f);
+            Turn(p, "Torso", 3 * Wave(t, 0.4f), 0, 4 * sway);
+            Turn(p, "Head", 0, 14 * Wave(t, 0.33f), 5 * Wave(t, 0.8f, 0.2f));
+            Turn(p, "ArmLeft", 12 * sway, 0, -4);
+            Turn(p, "ArmRight", -28 - 8 * sway, 0, 4);
+            Shift(p, "Model", {0, 0.025f * std::fabs(sway), 0});
         },
         [](Pose& p) {  // a slash of the sword from overhead
             Turn(p, "ArmRight", -165 + 115 * Ramp(p, 0.22f), 0, 6);
@@ -403,13 +415,13 @@ std::shared_ptr<const AnimatorController> OrcController() {
     return Controller(
         "Walk",
         [](Pose& p) {
-            const float a = Stride(p), s = Cycle(p, 1.6f);
+            const float t = Clock(p), a = Stride(p), s = Wave(t, 1.6f);
             Turn(p, "LegLeft", 30 * a * s, 0, 0);
             Turn(p, "LegRight", -30 * a * s, 0, 0);
             Turn(p, "ArmLeft", -24 * a * s, 0, -6);
             Turn(p, "ArmRight", -30 + 14 * a * s, 0, 6);
-            Turn(p, "Torso", 6 * a, 7 * a * s, 3 * Cycle(p, 0.5f));
-            Turn(p, "Head", 0, 10 * Cycle(p, 0.3f), 0);
+            Turn(p, "Torso", 6 * a, 7 * a * s, 3 * Wave(t, 0.5f));
+            Turn(p, "Head", 0, 10 * Wave(t, 0.3f), 0);
             Shift(p, "Model", {0, 0.06f * a * std::fabs(s), 0});
         },
         [](Pose& p) {  // the club comes down from overhead
@@ -433,10 +445,10 @@ std::shared_ptr<const AnimatorController> BatController() {
     return Controller(
         "Fly",
         [](Pose& p) {  // quick wing beats; the body bobs against them
-            const float s = Cycle(p, 2.6f);
+            const float t = Clock(p), s = Wave(t, 2.6f);
             Turn(p, "WingLeft", 0, 0, 40 * s);
             Turn(p, "WingRight", 0, 0, -40 * s);
-            Turn(p, "Model", 8, 0, 4 * Cycle(p, 0.5f));
+            Turn(p, "Model", 8, 0, 4 * Wave(t, 0.5f));
             Shift(p, "Model", {0, -0.07f * s, 0});
         },
         [](Pose& p) {  // a lunge with wings thrown up
@@ -457,12 +469,12 @@ std::shared_ptr<const AnimatorController> DragonController() {
     return Controller(
         "Fly",
         [](Pose& p) {  // slow heavy beats, the tail swinging
-            const float s = Cycle(p, 1.5f);
+            const float t = Clock(p), s = Wave(t, 1.5f), nod = Wave(t, 0.7f);
             Turn(p, "WingLeft", 0, 0, 32 * s);
             Turn(p, "WingRight", 0, 0, -32 * s);
-            Turn(p, "Tail", 6 * Cycle(p, 0.8f, 0.25f), 16 * Cycle(p, 0.8f), 0);
-            Turn(p, "Head", 6 * Cycle(p, 0.7f), 8 * Cycle(p, 0.35f), 0);
-            Turn(p, "Jaw", 6 + 4 * Cycle(p, 0.7f), 0, 0);
+            Turn(p, "Tail", 6 * Wave(t, 0.8f, 0.25f), 16 * Wave(t, 0.8f), 0);
+            Turn(p, "Head", 6 * nod, 8 * Wave(t, 0.35f), 0);
+            Turn(p, "Jaw", 6 + 4 * nod, 0, 0);
             Shift(p, "Model", {0, -0.06f * s, 0});
         },
         [](Pose& p) {  // snaps forward with its jaws wide
@@ -481,6 +493,45 @@ std::shared_ptr<const AnimatorController> DragonController() {
             Turn(p, "Model", 0, 0, 22);
         });
 }
+
+// Poses the model only while the player could see it: behind the main camera or
+// lost in the fog, its animator keeps its flags and state but is not evaluated (a
+// level's far enemies cost nothing to draw and little to run).
+class PoseWhenSeen : public Component {
+public:
+    Ref<Animator> animator;
+    float margin = 4;  // units: a big body reaches this far beyond its centre
+    // Beyond this a body is a few pixels on a phone and deep in the fog: its sway
+    // would not show.
+    float farthest = 80;
+
+    void OnFirstRun() override {
+        if (Camera* cam = Camera::Main(scene())) camera = &cam->gameObject();
+        const SceneLighting* lighting = scene().System<SceneLighting>();
+        range = lighting && lighting->fog ? lighting->fogEnd : farthest;
+        if (Camera* cam = Camera::Main(scene())) range = std::min(range, cam->farClip);
+        range = std::min(range, farthest) + margin;
+    }
+    void Tick() override {
+        Animator* a = animator.get();
+        if (!a) return;
+        // A look every few frames is soon enough for something this far away.
+        if (--untilLook > 0) return;
+        untilLook = kLookEvery;
+        bool seen = true;
+        if (GameObject* cam = camera.get()) {
+            const Vec3 d = gameObject().position() - cam->position();
+            seen = glm::dot(d, d) < range * range && glm::dot(d, cam->forward()) > -margin;
+        }
+        if (seen != a->enabled()) a->SetEnabled(seen);
+    }
+
+private:
+    static constexpr int kLookEvery = 6;
+    Ref<GameObject> camera;
+    float range = 1000;
+    int untilLook = 0;
+};
 
 // ---- building ----
 
@@ -549,6 +600,7 @@ Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> contr
     Animator& a = o.AddComponent<Animator>();
     a.controller = std::move(controller);
     a.SetFloat(PHASE_KEY, phase);
+    o.AddComponent<PoseWhenSeen>().animator = &a;
     return a;
 }
 
@@ -693,7 +745,7 @@ void BuildDragon(Scene& s, GameObject& levelRoot, Spline& spline, const LevelDat
     GameObject& foundation = Part(s, root, "DragonFoundation", {across, 0, 0}, m.drFoundation, m.body);
     GameObject& top = Empty(s, foundation, "TargetTop", {0, kTuning.dragonTop, 0});
     GameObject& bottom = Empty(s, foundation, "TargetBottom", {0, kTuning.dragonBottom, 0});
-    GameObject& target = Empty(s, root, "Target", {across, kTuning.dragonBottom, 0});
+    GameObject& target = Empty(s, foundation, "Target", {0, kTuning.dragonBottom, 0});
     // Defeated, it glides off to the side of the path it guarded.
     const float side = e.startLambda >= 0.5f ? -1.0f : 1.0f;
     GameObject& dead = Empty(s, root, "TargetDead",

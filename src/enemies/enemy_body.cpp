@@ -39,11 +39,30 @@ void EnemyBody::ShowLevel() {
 void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
                              float fraction) {
     if (!point || !first || !second) return;
+    // Marks that share the point's parent can be mixed in that parent's space: the
+    // same point (a transform keeps such mixes), without going through the world.
+    if (first->parent() == point->parent() && second->parent() == point->parent()) {
+        point->SetLocalPosition(first->localPosition() * fraction + second->localPosition() * (1 - fraction));
+        return;
+    }
     point->SetPosition(first->position() * fraction + second->position() * (1 - fraction));
 }
 
 void EnemyBody::FaceAgainstFollower() {
-    if (follower) gameObject().SetForward(-follower->gameObject().forward());
+    if (!follower) return;
+    GameObject& o = gameObject();
+    const Quat along = follower->gameObject().rotation();
+    // Facing a follower that has not turned, from a parent that is the follower or
+    // none, is the turn it already has.
+    const bool steadyParent = !o.parent() || o.parent() == &follower->gameObject();
+    if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
+        o.localRotation() == facedLocal_)
+        return;
+    o.SetForward(-(along * axis::forward));
+    faced_ = true;
+    facedAlong_ = along;
+    facedParent_ = o.parent();
+    facedLocal_ = o.localRotation();
 }
 
 void EnemyBody::SteerHorizontally(float gain) {

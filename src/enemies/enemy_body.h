@@ -83,6 +83,13 @@ protected:
     bool dead = false;
     bool ascending = false;
     Ref<Enemy> enemy;
+
+private:
+    // The last turn FaceAgainstFollower gave, to skip giving it again.
+    bool faced_ = false;
+    Quat facedAlong_ = kIdentity;
+    const GameObject* facedParent_ = nullptr;
+    Quat facedLocal_ = kIdentity;
 };
 
 // In-out quadratic easing of a sweep's progress: slow at both ends, fastest midway.

@@ -14,9 +14,10 @@ void EnemyCanvas::Tick() {
     GameObject* cam = lookAt.get();
     if (!cam) return;
     GameObject& o = gameObject();
-    // Look at the camera, then turn round: the canvas's forward points away from it.
-    o.LookAt(cam->position(), axis::up);
-    o.SetRotation(AngleAxisDegrees(180, o.up()) * o.rotation());
+    // Looking at the camera and then turning round about the up axis, in one: the
+    // canvas's forward points straight away from the camera, its up as near the
+    // world's as can be.
+    o.SetRotation(LookRotation(o.position() - cam->position(), axis::up));
 }
 
 }  // namespace rw

@@ -189,6 +189,14 @@ TEST(Skeleton, ComesBackToItsTargetWhenPushed) {
     body.SetPosition(home + Vec3(1.5f, 0, -1));
     w.Seconds(2);
     ExpectNear(body.position(), home, 2e-3f);
+    // Whatever turns it, it faces against its follower again; and when the follower
+    // turns, it turns with it.
+    body.SetRotation(EulerDegrees(0, 40, 0));
+    w.Steps(1);
+    ExpectNear(body.forward(), -k->follower->gameObject().forward(), 1e-5f, "turned back");
+    k->follower->gameObject().SetRotation(EulerDegrees(0, 90, 0));
+    w.Steps(1);
+    ExpectNear(body.forward(), {-1, 0, 0}, 1e-5f, "with the follower");
 }
 
 TEST(Skeleton, RestsRisesSpinningAndIsGoneSevenSecondsAfterTheHit) {
@@ -557,6 +565,28 @@ TEST(EnemyTemplates, EveryRecordIsBuiltWhereItSaysWithItsKindsData) {
     EXPECT_FLOAT_EQ(static_cast<Dragon*>(bodies[3])->sigmaChangeSpeed, 0.3f);
     // Only the orc's follower runs.
     for (std::size_t i : {0u, 2u, 3u}) EXPECT_FALSE(bodies[i]->follower->follow);
+}
+
+TEST(EnemyTemplates, OnlyEnemiesInViewArePosedAndTheRestKeepTheirFlags) {
+    EnemyWorld w;
+    w.Build({Record(EnemyKind::Skeleton, 0.3f, 2, 0.5f), Record(EnemyKind::Bat, 0.95f, 2, 0.5f)});
+    w.Steps(10);
+    Animator* nearOne = w.Find<Skeleton>()->gameObject().GetComponent<Animator>();
+    Animator* farOne = w.Find<Bat>()->gameObject().GetComponent<Animator>();
+    EXPECT_TRUE(nearOne->enabled());  // 30 units ahead of the camera
+    EXPECT_FALSE(farOne->enabled());  // 95 units ahead: too far to see it move
+    // Past it, the camera no longer sees the skeleton; its flags still take.
+    w.camera->SetPosition({0, 7, 60});
+    w.Steps(10);
+    EXPECT_FALSE(nearOne->enabled());
+    EXPECT_TRUE(farOne->enabled());
+    nearOne->SetBool("Dead", true);
+    w.camera->SetPosition({0, 7, 20});
+    w.Steps(10);
+    ASSERT_TRUE(nearOne->enabled());
+    EXPECT_TRUE(nearOne->GetBool("Dead"));
+    w.Seconds(0.5f);
+    EXPECT_EQ(nearOne->currentState(), "Dead");
 }
 
 TEST(EnemyTemplates, HeightsMeetOrMissTheCharacterAsDesigned) {
