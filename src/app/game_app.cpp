@@ -14,7 +14,9 @@
 #include "platform/audio/audio_output.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/probes.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/sdk/sdk.h"
 #include "platform/tween/tweens.h"
@@ -57,6 +59,8 @@ void InstallServices(Runtime& runtime) {
     UiSystem::Install(runtime);  // and Input
     InstallSdks(runtime);
     InstallTweens(runtime);
+    InstallPhysics(runtime);
+    InstallRendering(runtime);
     runtime.Service<Probes>();
 }
 

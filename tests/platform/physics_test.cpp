@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,6 +16,9 @@
 
 namespace rw {
 namespace {
+
+using test::ExpectNear;
+using test::LogCapture;
 
 constexpr double kStep = 0.02;  // one physics step per frame
 
@@ -39,22 +44,6 @@ struct Chaser : Component {
         Vec3 gap = target - gameObject().position();
         gap.y = 0;
         rb->SetVelocity(gap * gain);
-    }
-};
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink previous;
-    LogCapture() {
-        log::SetEcho(false);
-        previous = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() {
-        log::SetSink(previous);
-        log::SetEcho(true);
-    }
-    bool Has(std::string_view part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 };
 
@@ -461,6 +450,78 @@ TEST_F(PhysicsTest, TransformsSetByGameCodeMoveBodiesAndDrawingInterpolates) {
     EXPECT_NEAR(ball.position().x, 10, 1e-3);
 }
 
+// A missile as the pool hands it out: kinematic with its collider off, held by its
+// transform, then launched; it bursts on the first thing it meets.
+struct Missile : Component {
+    int hits = 0;
+    void OnContact(Collider&) override {
+        ++hits;
+        gameObject().GetComponent<RigidBody>()->SetKinematic(true);
+        gameObject().GetComponent<Collider>()->SetEnabled(false);
+    }
+};
+
+// An enemy that dies to a missile and later rises, spinning, with its collider off.
+struct Mortal : Component {
+    Collider* coll = nullptr;
+    bool dead = false, ascending = false;
+    void OnContact(Collider& other) override {
+        if (!other.CompareTag("Missle")) return;
+        dead = true;
+        coll->SetEnabled(false);
+        auto* rb = gameObject().GetComponent<RigidBody>();
+        rb->SetVelocity({0, 0, 0});
+        rb->SetKinematic(true);
+        rb->SetConstraints(Freeze::None);
+    }
+    void PhysicsStep() override {
+        if (!ascending) return;
+        auto* rb = gameObject().GetComponent<RigidBody>();
+        rb->AddForce(axis::up * 2.0f, ForceMode::Acceleration);
+        rb->AddTorque(axis::up * 2.0f, ForceMode::Acceleration);
+    }
+};
+
+TEST_F(PhysicsTest, LaunchedMissileHitsAThinTargetAndTheDeadRiseWithoutColliders) {
+    GameObject& enemy = Object("enemy", {0, 0, 10}, "Enemy");
+    RigidBody& body = enemy.AddComponent<RigidBody>();
+    body.SetUseGravity(false);
+    body.SetMass(50);
+    body.SetConstraints(Freeze::Rotation);
+    body.angularDrag = 0;
+    GameObject& harm = Object("harm", {0, 0, 0}, "EnemyCollider", &enemy);
+    auto& mortal = enemy.AddComponent<Mortal>();
+    mortal.coll = &Box(harm, {2, 2, 0.1f});  // thinner than a step of the missile's flight
+
+    GameObject& shot = Object("missile", {0, 0, 0.25f}, "Missle");
+    shot.SetLocalScale(Vec3(0.1f));  // a small charge: radius 0.05
+    RigidBody& rb = Ball(shot);
+    rb.SetKinematic(true);
+    shot.GetComponent<Collider>()->SetEnabled(false);
+    auto& missile = shot.AddComponent<Missile>();
+    for (int i = 0; i < 10; ++i) {  // held at the wand tip; launched from z 0.25 it steps
+        shot.SetPosition({0.01f * i, 0, 0.25f});  // from 9.85 to 10.15, over the target
+        Steps(1);
+    }
+    rb.SetKinematic(false);
+    rb.SetVelocity({0, 0, 15});
+    shot.GetComponent<Collider>()->SetEnabled(true);
+    Steps(60);
+    EXPECT_EQ(missile.hits, 1);
+    EXPECT_TRUE(mortal.dead);
+    EXPECT_LT(shot.position().z, 10.0f);  // stopped at the target, not through it
+    EXPECT_GT(shot.position().z, 9.5f);
+
+    // Two seconds later it rises at 2 units per second squared and spins, touching nothing.
+    mortal.ascending = true;
+    body.SetKinematic(false);
+    Steps(50);
+    EXPECT_NEAR(enemy.position().y, 1.0f, 0.05f);
+    EXPECT_NEAR(body.angularVelocity().y, 2.0f, 0.01f);
+    EXPECT_NE(enemy.rotation(), kIdentity);
+    EXPECT_FALSE(world->Raycast({0, 1, 0}, {0, 0, 1}));
+}
+
 TEST_F(PhysicsTest, BodiesLeaveAndRejoinWithTheirObjectsAndComponents) {
     // Ground, and a body that falls on it; its colliders belong to whichever body is nearest.
     GameObject& ground = Object("ground", {0, -0.5f, 0});
@@ -505,6 +566,32 @@ TEST_F(PhysicsTest, BadInputGetsOneClearLine) {
     bare.scene().CreateObject("lost").AddComponent<RigidBody>();
     bare.Frames(2, kStep);
     EXPECT_TRUE(log.Has("no physics world"));
+}
+
+TEST(Physics, EverySceneGetsAFreshWorld) {
+    Runtime runtime;
+    InstallPhysics(runtime);
+    runtime.RegisterScene("Main", [](Scene& s) {
+        GameObject& o = s.CreateObject("crate");
+        o.AddComponent<RigidBody>();
+        o.AddComponent<BoxCollider>();
+    });
+    runtime.LoadSceneNow("Main");
+    PhysicsWorld* first = runtime.scene().System<PhysicsWorld>();
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 10; ++i) runtime.Frame(kStep);
+    EXPECT_LT(runtime.scene().Find("crate")->position().y, 0);  // it fell
+
+    runtime.LoadScene("Main");  // as after every level
+    runtime.Frame(kStep);
+    PhysicsWorld* second = runtime.scene().System<PhysicsWorld>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->bodyCount(), 1u);
+    EXPECT_EQ(second->colliderCount(), 1u);
+
+    LogCapture log;
+    InstallPhysics(runtime);
+    EXPECT_TRUE(log.Has("installed already"));
 }
 
 // The same scene run twice ends bit for bit the same, events included.

@@ -134,6 +134,7 @@ bool GlRenderer::Init(int msaaSamples, std::string& error) {
 }
 
 GlRenderer::~GlRenderer() {
+    for (GLsync f : inFlight_) glDeleteSync(f);
     FreeTargets();
     for (auto& [_, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
@@ -283,7 +284,7 @@ void GlRenderer::FreeTargets() {
 }
 
 void GlRenderer::EnsureTargets(int w, int h) {
-    if (w == targetWidth_ && h == targetHeight_ && resolved_.fbo) return;
+    if (w == targetWidth_ && h == targetHeight_) return;  // made, or failed once at this size
     FreeTargets();
     auto make = [&](Target& t, int samples, bool withDepth) {
         glGenFramebuffers(1, &t.fbo);
@@ -314,7 +315,8 @@ void GlRenderer::EnsureTargets(int w, int h) {
         ok = make(resolved_, 1, true);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (!ok) log::Error("the frame target could not be made; nothing will be drawn");
+    targetsOk_ = ok;
+    if (!ok) log::Error("the " + std::to_string(w) + "x" + std::to_string(h) + " frame target could not be made; nothing is drawn");
     targetWidth_ = w;
     targetHeight_ = h;
 }
@@ -325,9 +327,22 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     const auto start = std::chrono::steady_clock::now();
     stats_ = {};
     if (width <= 0 || height <= 0) return;
+    // Stay at most two frames ahead of the driver: a software rasteriser that falls
+    // behind would otherwise queue frame after frame, each holding its binned scene.
+    while (inFlight_.size() >= kFramesInFlight) {
+        glClientWaitSync(inFlight_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(inFlight_.front());
+        inFlight_.pop_front();
+    }
     EnsureTargets(width, height);
+    if (!targetsOk_) return;
     const GLuint drawTarget = samples_ > 1 ? msaa_.fbo : resolved_.fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+    // What an overlay pass may have changed and the frame relies on.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBlendEquation(GL_FUNC_ADD);
 
     list_.Gather(scene, interpolation);
     const SceneLighting& lighting = *list_.lighting;
@@ -370,12 +385,16 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     for (std::size_t i = 0; i < passes_.size(); ++i)
         if (passes_[i].overlay) passes_[i].overlay(width, height);
 
+    // Blits obey the scissor and the colour mask: undo what a pass may have left.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (samples_ > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    inFlight_.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
     haveFrame_ = true;
     if (++frames_ % 300 == 0) Prune();
     CheckErrors();
@@ -387,6 +406,7 @@ void GlRenderer::Present(int dw, int dh) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool same = dw == targetWidth_ && dh == targetHeight_;
     glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -485,7 +505,7 @@ void GlRenderer::DrawCamera(const CameraView& view) {
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);  // see the winding rule in mesh.h
     glCullFace(GL_BACK);
-    DrawMeshBatches(list_.opaque, false);
+    DrawMeshBatches(list_.opaque);
     if (cam.clearsToSky) DrawSky(view);
 
     // Everything see-through: premultiplied alpha, so that additive (alpha 0) and
@@ -520,7 +540,7 @@ void GlRenderer::BindMaterial(const Material& m, bool forLine) {
         glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::DrawMeshBatches(const std::vector<MeshBatch>& batches, bool transparent) {
+void GlRenderer::DrawMeshBatches(const std::vector<MeshBatch>& batches) {
     if (batches.empty()) return;
     glUseProgram(meshProgram_);
     for (const MeshBatch& b : batches) {
@@ -536,7 +556,6 @@ void GlRenderer::DrawMeshBatches(const std::vector<MeshBatch>& batches, bool tra
         stats_.triangles += static_cast<long long>(g->indexCount / 3) * static_cast<long long>(b.count);
         stats_.meshes += static_cast<int>(b.count);
     }
-    (void)transparent;
 }
 
 void GlRenderer::DrawSky(const CameraView& view) {
@@ -615,7 +634,7 @@ void GlRenderer::DrawQuads(const CameraView& view) {
     }
 
     // See-through meshes and lines sit between the shadows and the particles.
-    DrawMeshBatches(list_.transparent, true);
+    DrawMeshBatches(list_.transparent);
     DrawLines();
     if (list_.quads.empty()) return;
 

@@ -10,6 +10,7 @@
 // Needs a current GL ES 3.0 context for its whole life.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,15 +100,16 @@ private:
     void FreeTargets();
     void DrawCamera(const CameraView& view);
     void SetFrameUniforms(const CameraView& view);
-    void DrawMeshBatches(const std::vector<MeshBatch>& batches, bool transparent);
+    void DrawMeshBatches(const std::vector<MeshBatch>& batches);
     void DrawSky(const CameraView& view);
     void DrawQuads(const CameraView& view);
     void DrawLines();
     void BindMaterial(const Material& m, bool forLine);
-    void SetBlend(const Material& m);
     void Prune();
     void CheckErrors();
 
+    static constexpr std::size_t kFramesInFlight = 2;
+    std::deque<GLsync> inFlight_;  // fences of frames the driver may still be drawing
     RenderList list_;
     RenderStats stats_;
     std::vector<Pass> passes_;
@@ -125,6 +127,7 @@ private:
     Target msaa_, resolved_;
     int samples_ = 1;
     int targetWidth_ = 0, targetHeight_ = 0;
+    bool targetsOk_ = false;
     bool haveFrame_ = false;
     long long frames_ = 0;
     int errorsReported_ = 0;

@@ -56,8 +56,8 @@ struct Palette {
     MaterialRef crate;
     MaterialRef gold = Material::Make("Gold", Rgb(1.0f, 0.80f, 0.25f));
     MaterialRef drop = Material::Make("Water Drop", Rgb(0.35f, 0.72f, 1.0f, 0.82f), Shading::Alpha);
-    MaterialRef gateBlue = Material::Make("Gate Plus", Rgb(0.30f, 0.62f, 1.0f, 0.45f), Shading::Alpha);
-    MaterialRef gateRed = Material::Make("Gate Times", Rgb(1.0f, 0.40f, 0.45f, 0.45f), Shading::Alpha);
+    MaterialRef gateBlue = Material::Make("Gate Plus", Rgb(0.30f, 0.62f, 1.0f, 0.6f), Shading::Alpha);
+    MaterialRef gateRed = Material::Make("Gate Times", Rgb(1.0f, 0.40f, 0.45f, 0.6f), Shading::Alpha);
     MaterialRef beam;
     MaterialRef sparkle;
     MaterialRef splash;
@@ -80,6 +80,9 @@ struct Palette {
                                textures::Stripes(Rgb(0.86f, 0.60f, 0.34f), Rgb(0.76f, 0.50f, 0.28f), 4, 0.15f));
         drop->specular = 0.8f;
         drop->rim = 0.6f;
+        // Gate panels: more solid at the foot, fading towards the top.
+        TextureRef fade = textures::Gradient({1, 1, 1, 1}, {1, 1, 1, 0.45f}, 32);
+        gateBlue->mainTexture = gateRed->mainTexture = fade;
         gateBlue->doubleSided = gateRed->doubleSided = true;
         beam = Material::Make("Water Beam", Rgb(1, 1, 1, 0.95f), Shading::Alpha,
                               textures::WaterRipples(Rgb(0.18f, 0.52f, 1.0f), Rgb(0.88f, 0.97f, 1.0f)));

@@ -35,11 +35,15 @@ public:
     WindowBackend& operator=(const WindowBackend&) = delete;
 
     // Close: quit. Minimise and restore (or the app going to the background and
-    // back): pause and resume. Focus lost and gained. Resizes update the runtime's
-    // screen. Every other event goes to `eventSink`.
+    // back): pause and resume. Focus lost and gained. The runtime's screen is set to
+    // the drawable size in pixels each frame, so resizes reach it. Every other event
+    // goes to `eventSink`.
     void PollEvents(Runtime& runtime) override;
     void Render(Runtime& runtime, Scene& scene) override;
-    // With vertical sync the swap waits; otherwise sleeps to the target frame rate.
+    // With vertical sync the swap waits; otherwise this sleeps until the target
+    // frame rate's period has passed since `frameStartSeconds` (steady clock). Vsync
+    // asked for where it cannot work (the offscreen driver) paces to the display's
+    // refresh rate instead, 60 Hz when unknown.
     void Pace(const FramePacing& pacing, double frameStartSeconds) override;
 
     // Writes the last drawn frame as a PNG; false (and one log line) on failure.

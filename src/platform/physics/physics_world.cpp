@@ -78,6 +78,12 @@ struct NearestRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Where the collider's centre is in the world (a root object needs no matrix).
+Vec3 WorldCenter(const GameObject& o, Vec3 center) {
+    if (o.parent()) return o.TransformPoint(center);
+    return o.localPosition() + o.localRotation() * (o.localScale() * center);
+}
+
 // The collider's pose in the frame of its body's object (position and rotation, no scale).
 void LocalPose(const Collider& c, const GameObject& bodyObject, Vec3& p, Quat& r) {
     const GameObject& o = c.gameObject();
@@ -103,6 +109,38 @@ void SendTo(GameObject& o, Collider& other, bool trigger) {
     }
 }
 
+// Bullet's world without two costs that our bodies never need: damping (Bullet's is
+// always zero, drag is ours and comes after the step) and predicting every body's
+// motion a second time to find swept contacts, which only bodies moving further than
+// their threshold in a step can need. Results are the same.
+class LeanWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isStaticOrKinematicObject())
+                body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+    void createPredictiveContacts(btScalar dt) override {
+        releasePredictiveContacts();
+        fast_.resize(0);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            body->setHitFraction(1);
+            const btScalar threshold = body->getCcdSquareMotionThreshold();
+            if (threshold != 0 && threshold < body->getLinearVelocity().length2() * dt * dt) fast_.push_back(body);
+        }
+        if (fast_.size() > 0) createPredictiveContactsInternal(&fast_[0], fast_.size(), dt);
+    }
+
+private:
+    btAlignedObjectArray<btRigidBody*> fast_;
+};
+
 struct PhysicsInstalled {};
 
 }  // namespace
@@ -113,7 +151,7 @@ struct PhysicsWorld::Bullet {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LeanWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 };
 
@@ -221,7 +259,7 @@ void PhysicsWorld::TakeOutOfWorld(RigidBody& b) {
     if (b.inWorld_) bt_->world.removeRigidBody(b.body_.get());
     b.inWorld_ = false;
     // Drop the children now: their shapes belong to colliders that may go away.
-    while (b.compound_->getNumChildShapes() > 0) b.compound_->removeChildShapeByIndex(b.compound_->getNumChildShapes() - 1);
+    for (int n = b.compound_->getNumChildShapes(); n > 0; --n) b.compound_->removeChildShapeByIndex(n - 1);
     b.dirty_ = true;
 }
 
@@ -265,7 +303,7 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
         obj.forceActivationState(ISLAND_SLEEPING);
         c.group_ = c.asTrigger_ ? kStaticTrigger : kStatic;
     }
-    c.worldPosition_ = o.TransformPoint(c.center);
+    c.worldPosition_ = WorldCenter(o, c.center);
     c.worldRotation_ = o.rotation();
     obj.setWorldTransform(ToBt(c.worldPosition_, c.worldRotation_));
     bt_->world.addCollisionObject(&obj, c.group_, MaskOf(c.group_));
@@ -347,7 +385,7 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         return;
     }
     // Static: follow the transform (droplets bob, gates shrink).
-    const Vec3 p = o.TransformPoint(c.center);
+    const Vec3 p = WorldCenter(o, c.center);
     const Quat r = o.rotation();
     if (p == c.worldPosition_ && r == c.worldRotation_) return;
     c.worldPosition_ = p;
@@ -449,7 +487,15 @@ void PhysicsWorld::WriteBack(float dt) {
         if (!b->kinematic_) {
             const btTransform& t = body.getWorldTransform();
             GameObject& o = b->gameObject();
-            o.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+            // Most bodies do not turn; converting the basis is the dear part.
+            const btMatrix3x3& m = t.getBasis();
+            const std::array<float, 9> basis{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                                             m[1][2], m[2][0], m[2][1], m[2][2]};
+            if (basis != b->basis_) {
+                b->basis_ = basis;
+                b->turned_ = FromBt(t.getRotation());
+            }
+            o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
             // Read back: what the object holds is what later changes are compared with.
             b->lastPosition_ = o.position();
             b->lastRotation_ = o.rotation();

@@ -3,6 +3,7 @@
 // the next body) make its shape. Dynamic bodies move by velocity, forces and gravity
 // and write their pose to the object after each step; kinematic bodies follow their
 // object's transform. The renderer draws a body between its last two physics states.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -100,6 +101,8 @@ private:
     // The object's pose as physics last wrote or read it; anything else was set by game code.
     Vec3 lastPosition_;
     Quat lastRotation_;
+    std::array<float, 9> basis_{};  // the last rotation matrix written back, as turned_
+    Quat turned_ = kIdentity;
     Vec3 prevPosition_{0}, currPosition_{0};
     Quat prevRotation_ = kIdentity, currRotation_ = kIdentity;
 };

@@ -82,12 +82,12 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Emit(int count) {
     Mat4 now = gameObject().localToWorld();
-    EmitAt(count, now, now, 0);
+    EmitAt(count, now, now, 0, 1);
 }
 
-void ParticleSystem::FireBursts(float from, float to) {
+void ParticleSystem::FireBursts(float from, float to, float offset, float dt) {
     for (const Burst& b : bursts)
-        if (b.time >= from && b.time < to) burstsDue_ += std::max(b.count, 0);
+        if (b.time >= from && b.time < to && b.count > 0) due_.push_back({b.count, (offset + b.time - from) / dt});
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -120,33 +120,34 @@ void ParticleSystem::Simulate(float dt) {
 
     if (emitting_) {
         const float cycle = std::max(duration, 1e-3f);
-        float from = cycleTime_;
-        cycleTime_ += dt;
-        int owed = 0;
+        const float from = cycleTime_, end = cycleTime_ + dt;
         emitDebt_ += std::max(rateOverTime, 0.0f) * dt;
-        owed = static_cast<int>(emitDebt_);
+        int owed = static_cast<int>(emitDebt_);
         emitDebt_ -= owed;
-        burstsDue_ = 0;
-        if (cycleTime_ < cycle) {
-            FireBursts(from, cycleTime_);
+        due_.clear();
+        if (end < cycle) {
+            FireBursts(from, end, 0, dt);
+            cycleTime_ = end;
         } else if (looping) {
             // Wrap as many whole cycles as the step spans (a long frame).
-            FireBursts(from, cycle);
-            cycleTime_ -= cycle;
-            while (cycleTime_ >= cycle) {
-                FireBursts(0, cycle);
-                cycleTime_ -= cycle;
+            FireBursts(from, cycle, 0, dt);
+            float offset = cycle - from, left = end - cycle;
+            while (left >= cycle) {
+                FireBursts(0, cycle, offset, dt);
+                offset += cycle;
+                left -= cycle;
             }
-            FireBursts(0, cycleTime_);
+            FireBursts(0, left, offset, dt);
+            cycleTime_ = left;
         } else {
-            FireBursts(from, cycle);
+            FireBursts(from, cycle, 0, dt);
             // Rate emission stops with the cycle: count only the part inside it.
             owed = static_cast<int>(std::floor(owed * std::clamp((cycle - from) / dt, 0.0f, 1.0f)));
             cycleTime_ = cycle;
             emitting_ = false;
         }
-        EmitAt(owed + burstsDue_, lastPose_, pose, dt);
-        burstsDue_ = 0;
+        EmitAt(owed, lastPose_, pose, dt, -1);
+        for (const Due& d : due_) EmitAt(d.count, lastPose_, pose, dt, d.at);
     }
     lastPose_ = pose;
 
@@ -166,12 +167,12 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
-void ParticleSystem::EmitAt(int count, const Mat4& from, const Mat4& to, float dt) {
+void ParticleSystem::EmitAt(int count, const Mat4& from, const Mat4& to, float dt, float at) {
     count = std::min(count, std::max(maxParticles, 0) - particleCount());
     for (int k = 0; k < count; ++k) {
-        // Spread the births over the step so that a moving emitter leaves a trail
-        // rather than clumps.
-        float f = (k + 0.5f) / count;
+        // A burst is born all at once; rate emission is spread over the step so that
+        // a moving emitter leaves a trail rather than clumps.
+        float f = at >= 0 ? at : (k + 0.5f) / count;
         float age = (1 - f) * dt;
         const Mat4 at = LerpPose(from, to, f);
 

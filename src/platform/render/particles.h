@@ -104,8 +104,9 @@ public:
     void LateTick() override;
 
 private:
-    void EmitAt(int count, const Mat4& from, const Mat4& to, float dt);
-    void FireBursts(float from, float to);
+    // `at`: the moment of birth as a share of the step, or below 0 to spread them.
+    void EmitAt(int count, const Mat4& from, const Mat4& to, float dt, float at);
+    void FireBursts(float from, float to, float offset, float dt);
 
     std::vector<Particle> particles_;
     Random random_;
@@ -116,7 +117,11 @@ private:
     bool actionPending_ = false;
     float cycleTime_ = 0;
     float emitDebt_ = 0;
-    int burstsDue_ = 0;  // particles owed by bursts in this step
+    struct Due {
+        int count;
+        float at;
+    };
+    std::vector<Due> due_;  // bursts that fall in this step
 };
 
 }  // namespace rw

@@ -1,0 +1,237 @@
+#include "level/level_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rw {
+
+using content::DropletRowData;
+using content::EnemyData;
+using content::EnemyKind;
+using content::GateData;
+using content::GatePairData;
+using content::LevelData;
+
+namespace {
+
+// A small, fully specified generator: the same numbers on every platform and
+// library, so a seed always writes the same files.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    float Float(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() >> 40) / 16777216.0f; }
+    int Int(int lo, int hiInclusive) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hiInclusive - lo + 1)); }
+    bool Chance(float p) { return Float(0, 1) < p; }
+
+private:
+    std::uint64_t state_;
+};
+
+float Round2(float v) { return std::round(v * 100.0f) / 100.0f; }
+
+// What a player who picks the better gate holds after each event, to size enemies.
+struct Event {
+    enum class Kind { Droplets, Gate, Enemy } kind;
+    float at;
+    std::size_t index;
+};
+
+}  // namespace
+
+LevelBuilder::Focus LevelBuilder::FocusOf(int index) {
+    static const Focus intro[] = {Focus::Steering, Focus::Gates, Focus::Multiply, Focus::Missiles, Focus::Orc,
+                                  Focus::Rest,     Focus::Bat,   Focus::Rest,     Focus::Dragon};
+    if (index >= 0 && index < static_cast<int>(std::size(intro))) return intro[index];
+    return Focus::Mixed;
+}
+
+float LevelBuilder::Difficulty(int index) {
+    if (index < 9) {
+        static const float intro[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.1f, 0.25f, 0.15f, 0.3f};
+        return intro[index];
+    }
+    // Cycles of four after the teaching levels: build up, peak, then an easy level.
+    const int k = index - 9;
+    const int cycle = k / 4, step = k % 4;
+    const float base = 0.3f + 0.03f * static_cast<float>(cycle);
+    static const float shape[] = {0.05f, 0.12f, 0.25f, -0.12f};
+    return std::clamp(base + shape[step], 0.0f, 1.0f);
+}
+
+LevelData LevelBuilder::Build() const {
+    const int i = currentLevelIndex;
+    Rng rng(seed ^ (0xA24BAED4963EE407ull * static_cast<std::uint64_t>(i + 1)));
+    const Focus focus = FocusOf(i);
+    const float d = Difficulty(i);
+
+    LevelData l;
+    l.name = "level_" + std::to_string(i);
+
+    // Theme by weight.
+    int total = 0;
+    for (int w : levelSettingsWeights) total += std::max(w, 0);
+    int pick = total > 0 ? rng.Int(0, total - 1) : 0;
+    for (std::size_t t = 0; t < levelSettings.size() && t < levelSettingsWeights.size(); ++t) {
+        pick -= std::max(levelSettingsWeights[t], 0);
+        if (pick < 0) {
+            l.theme = levelSettings[t];
+            break;
+        }
+    }
+
+    // The path: segments of 18 to 26 units that turn gently and climb now and then.
+    const float length = std::clamp(40.0f + 2.0f * static_cast<float>(i) + 30.0f * d + rng.Float(-5, 5),
+                                    SPLINE_LENGTH_MIN, SPLINE_LENGTH_MAX);
+    Vec3 p{0, 0, 0};
+    float heading = 0;  // degrees about the vertical, 0 = +z
+    l.path.push_back(p);
+    float walked = 0;
+    while (walked < length - 1) {
+        float seg = std::min(rng.Float(18, 26), length - walked);
+        if (length - walked - seg < 8) seg = length - walked;  // no stub at the end
+        heading = std::clamp(heading + rng.Float(-28, 28), -40.0f, 40.0f);
+        float rise = rng.Chance(0.45f) ? rng.Float(0.3f, 1.2f) : 0.0f;
+        float rad = heading * 3.14159265f / 180.0f;
+        p += Vec3{std::sin(rad) * seg, rise, std::cos(rad) * seg};
+        p = {Round2(p.x), Round2(p.y), Round2(p.z)};
+        l.path.push_back(p);
+        walked += seg;
+    }
+    l.rig.speed = Round2(6.0f + 2.0f * d);
+
+    // What stands along the path, by focus.
+    int nDroplets = 3, nGates = 0, nEnemies = 0;
+    std::vector<EnemyKind> kinds;
+    switch (focus) {
+        case Focus::Steering: nDroplets = 5; break;
+        case Focus::Gates: nDroplets = 3; nGates = 2; break;
+        case Focus::Multiply: nDroplets = 3; nGates = 2; break;
+        case Focus::Missiles: nGates = 1; nEnemies = 1; kinds = {EnemyKind::Skeleton}; break;
+        case Focus::Orc: nGates = 1; nEnemies = 1; kinds = {EnemyKind::Orc}; break;
+        case Focus::Bat: nGates = 1; nEnemies = 1; kinds = {EnemyKind::Bat}; break;
+        case Focus::Dragon: nGates = 1; nEnemies = 1; kinds = {EnemyKind::Dragon}; break;
+        case Focus::Rest: nDroplets = 4; nGates = 2; nEnemies = 1; kinds = {EnemyKind::Skeleton}; break;
+        case Focus::Mixed:
+            nDroplets = 3 + rng.Int(0, 2);
+            nGates = 1 + static_cast<int>(std::round(3 * d)) + rng.Int(0, 1);
+            nEnemies = 1 + static_cast<int>(std::round(6 * d));
+            kinds = enemies;
+            break;
+    }
+
+    // Events spread over 0.2 .. 0.9 of the path, in order, never two at one place.
+    const int count = nDroplets + nGates + nEnemies;
+    std::vector<Event> events;
+    std::vector<Event::Kind> order;
+    for (int k = 0; k < nDroplets; ++k) order.push_back(Event::Kind::Droplets);
+    for (int k = 0; k < nGates; ++k) order.push_back(Event::Kind::Gate);
+    for (int k = 0; k < nEnemies; ++k) order.push_back(Event::Kind::Enemy);
+    // Droplets early, then alternate so every enemy has a gate before it.
+    std::stable_sort(order.begin(), order.end());
+    std::vector<Event::Kind> woven;
+    {
+        std::size_t di = 0, gi = static_cast<std::size_t>(nDroplets), ei = static_cast<std::size_t>(nDroplets + nGates);
+        const std::size_t dEnd = gi, gEnd = ei, eEnd = order.size();
+        while (woven.size() < order.size()) {
+            if (di < dEnd) woven.push_back(order[di++]);
+            if (gi < gEnd) woven.push_back(order[gi++]);
+            if (ei < eEnd) woven.push_back(order[ei++]);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        float slot = FOLLOWER_POSITION_MIN + (FOLLOWER_POSITION_MAX - FOLLOWER_POSITION_MIN) *
+                                                 (static_cast<float>(k) + 0.5f) / static_cast<float>(count);
+        float jitter = 0.25f * (FOLLOWER_POSITION_MAX - FOLLOWER_POSITION_MIN) / static_cast<float>(count);
+        float at = std::clamp(slot + rng.Float(-jitter, jitter), FOLLOWER_POSITION_MIN, FOLLOWER_POSITION_MAX);
+        events.push_back({woven[k], Round2(at), 0});
+    }
+
+    auto lambda = [&] { return Round2(rng.Float(LAMBDA_MIN, LAMBDA_MAX)); };
+    float water = 10;  // what a careful player holds at each point
+    int kindTurn = 0;
+    for (Event& e : events) {
+        switch (e.kind) {
+            case Event::Kind::Droplets: {
+                DropletRowData row;
+                row.at = e.at;
+                const int n = rng.Int(1, 3);
+                static const float spots[] = {0.3f, 0.5f, 0.7f};
+                int first = rng.Int(0, 3 - n);
+                for (int k = 0; k < n; ++k) row.lambdas.push_back(spots[first + k]);
+                row.height = 0.6f;
+                row.startTimeOffset = Round2(rng.Float(0, 0.8f));
+                l.droplets.push_back(row);
+                water += 5;
+                break;
+            }
+            case Event::Kind::Gate: {
+                GatePairData g;
+                g.at = e.at;
+                // A good and a worse choice; later levels make the worse one tempting.
+                GateData good, worse;
+                bool multiplyGood = (focus != Focus::Gates) && (water >= 8 ? rng.Chance(0.6f) : rng.Chance(0.2f));
+                if (multiplyGood) {
+                    good = {rng.Int(2, d > 0.5f ? 4 : 3), true};
+                    float gain = water * static_cast<float>(good.value - 1);
+                    int add = std::max(1, static_cast<int>(gain * rng.Float(0.3f, 0.4f + 0.5f * d)));
+                    worse = {std::min(add, 200), false};
+                } else {
+                    good = {5 * rng.Int(2, 4 + static_cast<int>(8 * d)), false};
+                    worse = rng.Chance(0.5f) ? GateData{std::max(1, good.value / 2 - 5 * rng.Int(0, 1)), false}
+                                             : GateData{2, water < good.value ? true : false};
+                    if (worse.multiply && water * 2 >= water + good.value) worse = {good.value / 3, false};
+                }
+                bool goodLeft = rng.Chance(0.5f);
+                g.left = goodLeft ? good : worse;
+                g.right = goodLeft ? worse : good;
+                l.gates.push_back(g);
+                // Harder levels guard the better gate: shoot the guard or settle for less.
+                if (focus == Focus::Mixed && !enemiesForDuo.empty() && rng.Chance(0.2f + 0.6f * d)) {
+                    EnemyData guard;
+                    guard.kind = enemiesForDuo[rng.Int(0, static_cast<int>(enemiesForDuo.size()) - 1)];
+                    guard.at = Round2(std::max(FOLLOWER_POSITION_MIN, e.at - 0.03f));
+                    guard.startLambda = goodLeft ? LAMBDA_MIN : LAMBDA_MAX;
+                    guard.level = std::max(1, static_cast<int>(std::round(water * (0.3f + 0.4f * d))));
+                    guard.sweepSpeed = Round2(0.4f + 0.3f * d);
+                    l.enemies.push_back(guard);
+                    water = std::max(1.0f, water - static_cast<float>(guard.level));
+                }
+                water = good.multiply ? water * good.value : water + good.value;
+                break;
+            }
+            case Event::Kind::Enemy: {
+                EnemyData en;
+                en.at = e.at;
+                en.kind = kinds.empty() ? EnemyKind::Skeleton : kinds[kindTurn++ % kinds.size()];
+                en.startLambda = lambda();
+                const float share = 0.25f + 0.6f * d;  // of the water the careful player holds
+                en.level = std::max(1, static_cast<int>(std::round(water * share)));
+                en.speed = Round2(2.0f + 2.0f * d);
+                en.stretch = Round2(5.0f + 4.0f * d);
+                en.sweepSpeed = Round2(0.4f + 0.3f * d);
+                l.enemies.push_back(en);
+                water = std::max(1.0f, water - static_cast<float>(en.level));
+                break;
+            }
+        }
+    }
+    return l;
+}
+
+std::vector<LevelData> LevelBuilder::BuildAll(int count) const {
+    std::vector<LevelData> out;
+    LevelBuilder b = *this;
+    for (int i = 0; i < count; ++i) {
+        b.currentLevelIndex = i;
+        out.push_back(b.Build());
+    }
+    return out;
+}
+
+}  // namespace rw

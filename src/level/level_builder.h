@@ -1,0 +1,47 @@
+#pragma once
+// The level builder: makes the sixty level files from a seed and its lists (the
+// foundation, themes with weights, enemy kinds, enemies for gate pairs, the gate and
+// the droplet). Nothing in the running game uses it; tools/levelgen runs it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/level_data.h"
+
+namespace rw {
+
+class LevelBuilder {
+public:
+    static constexpr const char* LEVEL_BUILDER_OBJECT_NAME = "LevelBuilder";
+    static constexpr float LAMBDA_MIN = 0.3f;
+    static constexpr float LAMBDA_MAX = 0.7f;
+    static constexpr float FOLLOWER_POSITION_MIN = 0.2f;
+    static constexpr float FOLLOWER_POSITION_MAX = 0.9f;
+    static constexpr float SPLINE_LENGTH_MIN = 30.0f;
+    static constexpr float SPLINE_LENGTH_MAX = 170.0f;
+
+    // What levels are built from.
+    std::string foundation = "Foundation";
+    std::vector<int> levelSettings{0, 1, 2, 3, 4, 5};           // theme indices
+    std::vector<int> levelSettingsWeights{4, 3, 2, 2, 2, 1};    // how often each is picked
+    std::vector<content::EnemyKind> enemies{content::EnemyKind::Skeleton, content::EnemyKind::Orc,
+                                            content::EnemyKind::Bat, content::EnemyKind::Dragon};
+    std::vector<content::EnemyKind> enemiesForDuo{content::EnemyKind::Skeleton, content::EnemyKind::Bat};
+    std::string gate = "Gate";
+    std::string waterDroplet = "WaterDroplet";
+    int currentLevelIndex = 0;
+    std::uint64_t seed = 20261223;
+
+    // How hard a level is: 0 for the gentlest, rising in a sawtooth after the
+    // teaching levels (each peak a little higher, an easy level after each peak).
+    static float Difficulty(int index);
+    // What the level teaches or leans on.
+    enum class Focus { Steering, Gates, Multiply, Missiles, Orc, Rest, Bat, Dragon, Mixed };
+    static Focus FocusOf(int index);
+
+    // Builds level `currentLevelIndex`; the same seed and index give the same level.
+    content::LevelData Build() const;
+    std::vector<content::LevelData> BuildAll(int count) const;
+};
+
+}  // namespace rw

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "content/level_data.h"
+#include "level/level_builder.h"
+#include "platform/path/spline.h"
+#include "support/test_runtime.h"
+
+namespace rw {
+namespace {
+
+TEST(LevelBuilder, TheSameSeedWritesTheSameLevelsAndAnotherSeedOthers) {
+    LevelBuilder a, b, c;
+    c.seed = a.seed + 1;
+    auto la = a.BuildAll(60), lb = b.BuildAll(60), lc = c.BuildAll(60);
+    int differ = 0;
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(content::SerializeLevel(la[i]), content::SerializeLevel(lb[i])) << i;
+        differ += content::SerializeLevel(la[i]) != content::SerializeLevel(lc[i]);
+    }
+    EXPECT_GT(differ, 50);
+}
+
+TEST(LevelBuilder, LevelsStayWithinTheAuthoringBounds) {
+    test::TestRuntime t;
+    Spline& spline = t.scene().CreateObject("path").AddComponent<Spline>();
+    bool kinds[4] = {};
+    for (const content::LevelData& l : LevelBuilder{}.BuildAll(60)) {
+        SCOPED_TRACE(l.name);
+        // It reads back as a valid level file.
+        ASSERT_TRUE(content::ParseLevel(content::SerializeLevel(l), l.name).level);
+        spline.SetPoints(l.path);
+        EXPECT_GE(spline.Length(), LevelBuilder::SPLINE_LENGTH_MIN - 1);
+        EXPECT_LE(spline.Length(), LevelBuilder::SPLINE_LENGTH_MAX + 1);
+        for (auto& g : l.gates) {
+            EXPECT_GE(g.at, LevelBuilder::FOLLOWER_POSITION_MIN);
+            EXPECT_LE(g.at, LevelBuilder::FOLLOWER_POSITION_MAX);
+        }
+        for (auto& e : l.enemies) {
+            EXPECT_GE(e.at, LevelBuilder::FOLLOWER_POSITION_MIN);
+            EXPECT_LE(e.at, LevelBuilder::FOLLOWER_POSITION_MAX);
+            EXPECT_GE(e.startLambda, LevelBuilder::LAMBDA_MIN);
+            EXPECT_LE(e.startLambda, LevelBuilder::LAMBDA_MAX);
+            kinds[static_cast<int>(e.kind)] = true;
+        }
+        for (auto& d : l.droplets)
+            for (float f : d.lambdas) {
+                EXPECT_GE(f, LevelBuilder::LAMBDA_MIN);
+                EXPECT_LE(f, LevelBuilder::LAMBDA_MAX);
+            }
+    }
+    for (bool k : kinds) EXPECT_TRUE(k);
+}
+
+TEST(LevelBuilder, TeachingLevelsBringOneNewThingAtATime) {
+    auto levels = LevelBuilder{}.BuildAll(9);
+    EXPECT_TRUE(levels[0].gates.empty());
+    EXPECT_TRUE(levels[0].enemies.empty());
+    EXPECT_FALSE(levels[1].gates.empty());
+    EXPECT_TRUE(levels[1].enemies.empty());
+    const content::EnemyKind firsts[] = {content::EnemyKind::Skeleton, content::EnemyKind::Orc,
+                                         content::EnemyKind::Bat, content::EnemyKind::Dragon};
+    const int at[] = {3, 4, 6, 8};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(levels[at[k]].enemies.size(), 1u);
+        EXPECT_EQ(levels[at[k]].enemies[0].kind, firsts[k]);
+    }
+    // After them, a sawtooth: each peak above the last, an easier level after each.
+    for (int peak = 11; peak + 4 < 60; peak += 4) {
+        EXPECT_GT(LevelBuilder::Difficulty(peak + 4), LevelBuilder::Difficulty(peak));
+        EXPECT_LT(LevelBuilder::Difficulty(peak + 1), LevelBuilder::Difficulty(peak));
+    }
+}
+
+}  // namespace
+}  // namespace rw
