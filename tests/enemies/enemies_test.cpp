@@ -37,6 +37,7 @@ TEST(Enemies, MissileOfTheEnemysLevelDefeatsItAndOneLevelBelowOnlyBursts) {
     for (EnemyKind kind : kKinds) {
         for (int missile : {6, 7}) {
             const std::string what = std::string(content::EnemyKindName(kind)) + " hit by " + std::to_string(missile);
+            SCOPED_TRACE(what);
             EnemyWorld w;
             w.Build({StandingRecord(kind, 7)});
             w.Steps(10);
@@ -128,13 +129,14 @@ TEST(Enemies, SizeFollowsTheLevelAndTheLabelShowsIt) {
     };
     for (const Case& c : cases) {
         const std::string what = std::string(content::EnemyKindName(c.kind)) + " " + std::to_string(c.recordLevel);
+        SCOPED_TRACE(what);
         EnemyWorld w;
         w.Build({StandingRecord(c.kind, c.recordLevel)});
         EnemyBody* body = w.Find<EnemyBody>();
         body->gameObject().SetLocalScale(Vec3(2.5f));  // whatever scale the template had
         if (c.templateLevel >= 0) body->Level = c.templateLevel;
         w.Steps(1);
-        ExpectNear(body->gameObject().localScale(), Vec3(c.scale), 1e-6f, what);
+        ExpectNear(body->gameObject().localScale(), Vec3(c.scale), 1e-6f);
         EXPECT_EQ(body->Level, c.recordLevel) << what;
         ASSERT_TRUE(body->levelText) << what;
         EXPECT_EQ(body->levelText->text, std::to_string(c.recordLevel)) << what;
@@ -149,7 +151,7 @@ TEST(Enemies, TheLevelLabelFacesStraightAwayFromTheCamera) {
         w.Steps(2);
         for (EnemyCanvas* label : w.scene().FindObjectsOfType<EnemyCanvas>()) {
             GameObject& o = label->gameObject();
-            ExpectNear(o.forward(), glm::normalize(o.position() - cam), 1e-4f, "forward");
+            ExpectNear(o.forward(), glm::normalize(o.position() - cam), 1e-4f);
             EXPECT_GT(o.up().y, 0.5f);  // upright
             EXPECT_NEAR(glm::dot(o.right(), axis::up), 0, 1e-4f);
         }
@@ -167,12 +169,12 @@ TEST(Skeleton, StartsAtItsFractionBetweenTheMarksAtItsOwnHeight) {
         const float ownHeight = body.position().y;
         w.Steps(1);
         const Vec3 expected = k->targetRight->position() * lambda + k->targetLeft->position() * (1 - lambda);
-        ExpectNear(k->target->position(), expected, 1e-5f, "target");
+        ExpectNear(k->target->position(), expected, 1e-5f);
         EXPECT_NEAR(body.position().x, expected.x, 1e-3f);
         EXPECT_NEAR(body.position().z, expected.z, 1e-3f);
         EXPECT_NEAR(body.position().y, ownHeight, 1e-5f);
         EXPECT_EQ(body.parent(), nullptr);  // it left the level's hierarchy
-        ExpectNear(body.forward(), -k->follower->gameObject().forward(), 1e-5f, "facing");
+        ExpectNear(body.forward(), -k->follower->gameObject().forward(), 1e-5f);
         EXPECT_FLOAT_EQ(k->lambda, lambda);
         // The follower stands where the record says, 0.4 of the way along.
         EXPECT_NEAR(k->follower->distance(), 0.4f * test::kPathLength, 1e-3f);
@@ -193,10 +195,10 @@ TEST(Skeleton, ComesBackToItsTargetWhenPushed) {
     // turns, it turns with it.
     body.SetRotation(EulerDegrees(0, 40, 0));
     w.Steps(1);
-    ExpectNear(body.forward(), -k->follower->gameObject().forward(), 1e-5f, "turned back");
+    ExpectNear(body.forward(), -k->follower->gameObject().forward(), 1e-5f);
     k->follower->gameObject().SetRotation(EulerDegrees(0, 90, 0));
     w.Steps(1);
-    ExpectNear(body.forward(), {-1, 0, 0}, 1e-5f, "with the follower");
+    ExpectNear(body.forward(), {-1, 0, 0}, 1e-5f);
 }
 
 TEST(Skeleton, RestsRisesSpinningAndIsGoneSevenSecondsAfterTheHit) {
@@ -256,7 +258,8 @@ TEST(Orc, RunsBackwardsAndMirrorsItsLaneAtEachReversal) {
     auto expectAt = [&](float lambda, const char* when) {
         EXPECT_FLOAT_EQ(orc->lambda, lambda) << when;
         const Vec3 expected = orc->targetRight->position() * lambda + orc->targetLeft->position() * (1 - lambda);
-        ExpectNear(orc->target->position(), expected, 1e-4f, when);
+        SCOPED_TRACE(when);
+        ExpectNear(orc->target->position(), expected, 1e-4f);
     };
     expectAt(0.3f, "at start");
     // Its marks are laid out for its run at the character: as for every kind, a
@@ -361,7 +364,7 @@ TEST(Bat, SweepsWithAnEasedTimerBetweenItsMarks) {
         w.t.Frames(4, kEighth);
         EXPECT_FLOAT_EQ(bat->lambda, leftward[i]) << "leftward " << i;
         const Vec3 expected = bat->targetRight->position() * bat->lambda + bat->targetLeft->position() * (1 - bat->lambda);
-        ExpectNear(bat->target->position(), expected, 1e-4f, "target");
+        ExpectNear(bat->target->position(), expected, 1e-4f);
     }
     w.t.Frames(4, kEighth);  // back at the left mark after 4 s
     EXPECT_FLOAT_EQ(bat->lambda, 0);
@@ -372,7 +375,7 @@ TEST(Bat, SweepsWithAnEasedTimerBetweenItsMarks) {
     w.t.Frames(12, kEighth);
     EXPECT_FLOAT_EQ(bat->gameObject().position().y, height);
     EXPECT_GT(bat->gameObject().position().x, 0);
-    ExpectNear(bat->gameObject().forward(), -bat->follower->gameObject().forward(), 1e-5f, "facing");
+    ExpectNear(bat->gameObject().forward(), -bat->follower->gameObject().forward(), 1e-5f);
 }
 
 TEST(Bat, ThePhaseComesFromTheRecordAndLongFramesEndASweep) {
@@ -419,7 +422,7 @@ TEST(Dragon, SweepsUpAndDownOverItsFoundation) {
         w.t.Frames(4, kEighth);
         EXPECT_FLOAT_EQ(d->sigma, up[i]) << i;
         const Vec3 expected = d->targetTop->position() * d->sigma + d->targetBottom->position() * (1 - d->sigma);
-        ExpectNear(d->target->position(), expected, 1e-4f, "target");
+        ExpectNear(d->target->position(), expected, 1e-4f);
     }
     w.t.Frames(4, kEighth);  // bottom to top in 2 s
     EXPECT_FLOAT_EQ(d->sigma, 1);
@@ -435,7 +438,7 @@ TEST(Dragon, SweepsUpAndDownOverItsFoundation) {
     EXPECT_NEAR(d->gameObject().position().x, base.x, 0.01f);
     EXPECT_NEAR(d->gameObject().position().z, base.z, 0.01f);
     EXPECT_TRUE(d->gameObject().parent());
-    ExpectNear(d->gameObject().forward(), -d->follower->gameObject().forward(), 1e-5f, "facing");
+    ExpectNear(d->gameObject().forward(), -d->follower->gameObject().forward(), 1e-5f);
 }
 
 TEST(Dragon, TheRecordPlacesTheFoundationAndStartsTheSweep) {
@@ -445,7 +448,7 @@ TEST(Dragon, TheRecordPlacesTheFoundationAndStartsTheSweep) {
     Dragon* d = w.Find<Dragon>();
     w.t.Frames(1, 0.01);
     const Vec3 expected = d->borderLeft->position() * 0.25f + d->borderRight->position() * 0.75f;
-    ExpectNear(d->foundation->position(), expected, 1e-5f, "foundation");
+    ExpectNear(d->foundation->position(), expected, 1e-5f);
     EXPECT_GT(expected.x, 0);  // nearer the right border
     EXPECT_TRUE(d->DirectionUp());
     EXPECT_GT(d->sigma, 0.125f);

@@ -24,6 +24,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "player/water_missle.h"
+#include "support/checks.h"
 #include "support/test_runtime.h"
 
 namespace rw::test {
@@ -134,11 +135,5 @@ struct EnemyWorld {
         return p;
     }
 };
-
-inline void ExpectNear(Vec3 a, Vec3 b, float eps, const std::string& what = "") {
-    EXPECT_NEAR(a.x, b.x, eps) << what;
-    EXPECT_NEAR(a.y, b.y, eps) << what;
-    EXPECT_NEAR(a.z, b.z, eps) << what;
-}
 
 }  // namespace rw::test
