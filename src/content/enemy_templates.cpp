@@ -533,6 +533,26 @@ private:
     int untilLook = 0;
 };
 
+// Keeps a running orc's feet on the path where it climbs or falls: its steering
+// leaves the height alone, so this adds the vertical part that brings the body to
+// the height of its target (which rides its follower on the path). A stopped or
+// defeated orc is left to its own sequence.
+class KeepToPathHeight : public Component {
+public:
+    Ref<Orc> orc;
+    float gain = 10;  // per second
+
+    void PhysicsStep() override {
+        Orc* o = orc.get();
+        if (!o || o->IsDead() || !o->IsMoving() || !o->target) return;
+        RigidBody* rb = gameObject().GetComponent<RigidBody>();
+        if (!rb || rb->isKinematic()) return;
+        Vec3 v = rb->velocity();
+        v.y = (o->target->position().y - gameObject().position().y) * gain;
+        rb->SetVelocity(v);
+    }
+};
+
 // ---- building ----
 
 GameObject& Part(Scene& s, GameObject& parent, const char* name, Vec3 local, const MeshRef& mesh,
@@ -678,7 +698,7 @@ void BuildOrc(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& 
 
     GameObject& body = Empty(s, root, "OrcBody", {w * (2 * e.startLambda - 1), 0, 0});
     body.SetLocalRotation(Deg(0, 180, 0));
-    Body(body, kTuning.orcMass, Freeze::PositionY | Freeze::Rotation);
+    Body(body, kTuning.orcMass, Freeze::Rotation);
     Animate(body, m.orc, PhaseOf(e));
     GameObject& model = Empty(s, body, "Model", {0, 0, 0});
     GameObject& torso = Part(s, model, "Torso", {0, 0.72f, 0}, m.orcTorso, m.body);
@@ -699,6 +719,7 @@ void BuildOrc(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& 
     k.targetRight = &right;
     k.targetLeft = &left;
     k.levelText = &LevelLabel(s, body, kTuning.orcLabelHeight, kOrcSkin);
+    body.AddComponent<KeepToPathHeight>().orc = &k;  // after the orc: its step comes second
 }
 
 void BuildBat(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& level, const EnemyData& e) {

@@ -291,6 +291,31 @@ TEST(Orc, RunsBackwardsAndMirrorsItsLaneAtEachReversal) {
     EXPECT_NEAR(orc->gameObject().position().x, lane, 0.05f);
 }
 
+TEST(Orc, KeepsItsFeetOnAPathThatClimbs) {
+    EnemyWorld w;
+    w.data.path = {{0, 0, 0}, {0, 0, 20}, {0, 3, 50}, {0, 3, 100}};
+    w.spline->SetPoints(w.data.path);
+    content::EnemyData e = Record(EnemyKind::Orc, 0.3f, 4, 0.5f);
+    e.stretch = 8;
+    e.speed = 3;
+    w.Build({e});
+    Orc* orc = w.Find<Orc>();
+    Spline* path = w.spline;
+    float worst = 0;
+    for (int i = 0; i < 500; ++i) {  // ten seconds: up and down its stretch more than once
+        w.Steps(1);
+        const Vec3 p = orc->gameObject().position();
+        // The path's height where the orc stands (the path runs along +z).
+        float best = 1e9f, height = 0;
+        for (float d = 0; d < path->Length(); d += 0.05f) {
+            const Vec3 q = path->PointAt(d);
+            if (std::fabs(q.z - p.z) < best) best = std::fabs(q.z - p.z), height = q.y;
+        }
+        if (i > 25) worst = std::max(worst, std::fabs(p.y - height));
+    }
+    EXPECT_LT(worst, 0.1f);
+}
+
 TEST(Orc, StopsForGoodAfterTouchingTheCharacterAndCanStillBeDefeated) {
     EnemyWorld w;
     content::EnemyData e = Record(EnemyKind::Orc, 0.5f, 4, 0.5f);
