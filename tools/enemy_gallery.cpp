@@ -117,7 +117,9 @@ struct Gallery {
     }
 
     bool Shot(const std::string& name) {
-        Frames(1);  // draw once from where the camera now is
+        // A few frames from where the camera now is: enemies that came into its view
+        // start being posed again.
+        Frames(8);
         std::string path = dir + "/" + name + ".png";
         bool ok = window->SaveScreenshot(path);
         std::printf("%s %s\n", ok ? "wrote" : "failed", path.c_str());
@@ -167,7 +169,7 @@ struct Gallery {
             ok &= Shot(std::string(b->KindName()) + "_closeup_alive");
         }
         for (EnemyBody* b : bodies) Shoot(*b);
-        Frames(50);
+        Frames(30);
         PlayerView(0, -7.5f);
         ok &= Shot("overview_defeated");
         for (EnemyBody* b : bodies) {

@@ -523,11 +523,19 @@ public:
             const Vec3 d = gameObject().position() - cam->position();
             seen = glm::dot(d, d) < range * range && glm::dot(d, cam->forward()) > -margin;
         }
-        if (seen != a->enabled()) a->SetEnabled(seen);
+        if (seen == a->enabled()) return;
+        a->SetEnabled(seen);
+        // Back in view it shows the state it is in, not a fade that began unseen: one
+        // step takes the transitions its flags call for, the next ends their fades.
+        if (seen) {
+            a->Evaluate(kCatchUp);
+            a->Evaluate(kCatchUp);
+        }
     }
 
 private:
     static constexpr int kLookEvery = 6;
+    static constexpr float kCatchUp = 0.5f;  // seconds: longer than any fade
     Ref<GameObject> camera;
     float range = 1000;
     int untilLook = 0;

@@ -609,12 +609,14 @@ TEST(EnemyTemplates, OnlyEnemiesInViewArePosedAndTheRestKeepTheirFlags) {
     EXPECT_FALSE(nearOne->enabled());
     EXPECT_TRUE(farOne->enabled());
     nearOne->SetBool("Dead", true);
+    w.Steps(30);
+    EXPECT_EQ(nearOne->currentState(), "Idle");  // not evaluated while unseen
+    // Back in view it shows the state its flags call for at once, not a fade.
     w.camera->SetPosition({0, 7, 20});
-    w.Steps(10);
+    for (int i = 0; i < 10 && !nearOne->enabled(); ++i) w.Steps(1);
     ASSERT_TRUE(nearOne->enabled());
-    EXPECT_TRUE(nearOne->GetBool("Dead"));
-    w.Seconds(0.5f);
     EXPECT_EQ(nearOne->currentState(), "Dead");
+    EXPECT_FALSE(nearOne->inTransition());
 }
 
 TEST(EnemyTemplates, HeightsMeetOrMissTheCharacterAsDesigned) {
