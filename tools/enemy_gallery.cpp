@@ -15,6 +15,7 @@
 #include "enemies/enemy_body.h"
 #include "game/level_settings.h"
 #include "platform/backends/window_backend.h"
+#include "platform/animator/animator.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/path/spline.h"
@@ -116,10 +117,10 @@ struct Gallery {
         camera->gameObject().LookAt(at);
     }
 
-    bool Shot(const std::string& name) {
+    bool Shot(const std::string& name, int frames = 8) {
         // A few frames from where the camera now is: enemies that came into its view
         // start being posed again.
-        Frames(8);
+        Frames(frames);
         std::string path = dir + "/" + name + ".png";
         bool ok = window->SaveScreenshot(path);
         std::printf("%s %s\n", ok ? "wrote" : "failed", path.c_str());
@@ -167,6 +168,16 @@ struct Gallery {
             ok &= Shot(std::string(b->KindName()) + "_alive");
             CloseUp(*b);
             ok &= Shot(std::string(b->KindName()) + "_closeup_alive");
+        }
+        // Each attacks as it would on touching the character (the flag is up for 0.1 s).
+        for (EnemyBody* b : bodies) {
+            auto* a = b->gameObject().GetComponent<Animator>();
+            CloseUp(*b);
+            Frames(8);
+            a->SetBool(EnemyBody::ANIMATOR_ATTACK_KEY, true);
+            Frames(6);
+            a->SetBool(EnemyBody::ANIMATOR_ATTACK_KEY, false);
+            ok &= Shot(std::string(b->KindName()) + "_closeup_attack", 2);
         }
         for (EnemyBody* b : bodies) Shoot(*b);
         Frames(30);

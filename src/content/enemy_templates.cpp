@@ -51,8 +51,8 @@ struct Tuning {
     // Dragon: the bottom of its sweep is in the character's way, the top clear of it.
     float dragonBottom = 1.25f;
     float dragonTop = 3.6f;
-    float dragonDeadSide = 2.2f;  // beyond the path's edge
-    float dragonDeadHeight = 2.2f;
+    float dragonDeadSide = 1.2f;  // beyond the path's edge
+    float dragonDeadHeight = 2.6f;
     float dragonDeadAhead = 1.5f;
     float dragonLabelHeight = 1.3f;
     float dragonMass = 6;
