@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "app/script.h"
-#include "content/enemy_probes.h"
 #include "content/probes.h"
 #include "content/scenes.h"
 #include "platform/audio/audio_output.h"
@@ -96,7 +95,6 @@ int RunGame(const Options& o) {
 
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
-    content::RegisterEnemyProbes(runtime);
     runtime.LoadSceneNow(content::MAIN_SCENE);
 
     InputScriptDriver driver(runtime);
