@@ -38,7 +38,7 @@ using Condition = AnimatorController::Condition;
 struct Tuning {
     // Skeleton.
     float skeletonMass = 3;
-    float skeletonLabelHeight = 2.25f;
+    float skeletonLabelHeight = 2.45f;
     // Orc.
     float orcMass = 5;
     float orcLabelHeight = 2.6f;
@@ -674,9 +674,10 @@ void BuildSkeleton(Scene& s, GameObject& levelRoot, Spline& spline, const LevelD
     Part(s, torso, "ArmRight", {0.27f, 0.62f, 0}, m.skArmRight, m.body);
     Part(s, model, "LegLeft", {-0.12f, 0.85f, 0}, m.skLegLeft, m.body);
     Part(s, model, "LegRight", {0.12f, 0.85f, 0}, m.skLegRight, m.body);
-    CapsuleCollider& hit = Hitbox<CapsuleCollider>(s, body, {0, 0.95f, 0});
+    // From knee height up: the path's colliders below its feet are never touched.
+    CapsuleCollider& hit = Hitbox<CapsuleCollider>(s, body, {0, 1.07f, 0});
     hit.radius = 0.42f;
-    hit.height = 1.7f;
+    hit.height = 1.5f;
 
     Skeleton& k = body.AddComponent<Skeleton>();
     k.follower = follower;
@@ -717,9 +718,9 @@ void BuildOrc(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& 
     Part(s, torso, "ArmRight", {0.62f, 0.8f, 0}, m.orcArmRight, m.body);
     Part(s, model, "LegLeft", {-0.22f, 0.74f, 0}, m.orcLegLeft, m.body);
     Part(s, model, "LegRight", {0.22f, 0.74f, 0}, m.orcLegRight, m.body);
-    CapsuleCollider& hit = Hitbox<CapsuleCollider>(s, body, {0, 1.08f, 0});
+    CapsuleCollider& hit = Hitbox<CapsuleCollider>(s, body, {0, 1.2f, 0});
     hit.radius = 0.58f;
-    hit.height = 1.95f;
+    hit.height = 1.7f;
 
     Orc& k = body.AddComponent<Orc>();
     k.follower = follower;
