@@ -49,7 +49,6 @@ public:
     // "alive", "stopped" (an orc after its attack), "dead" (resting or gliding) or "ascending".
     virtual std::string StateName() const;
     Collider* HarmfulCollider() const { return coll.get(); }
-    Enemy* Record() const { return enemy.get(); }
 
     void OnContact(Collider& other) override;
 

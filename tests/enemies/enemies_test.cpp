@@ -90,6 +90,28 @@ TEST(Enemies, TouchingThePlayerLetsItLoseAndRunsTheAttack) {
     }
 }
 
+TEST(Enemies, EachTouchRunsItsOwnAttack) {
+    EnemyWorld w;
+    w.Build({StandingRecord(EnemyKind::Skeleton, 5)});
+    w.Steps(3);
+    EnemyBody* body = w.Find<EnemyBody>();
+    Animator* a = body->gameObject().GetComponent<Animator>();
+    Collider& player = *w.Player({5, 1, 0}).GetComponent<Collider>();
+    // Two touches 0.04 s apart: "Attack" goes back to false 0.1 s after the first.
+    const double first = w.Now();
+    body->OnContact(player);
+    EXPECT_TRUE(a->GetBool("Attack"));
+    w.Steps(2);
+    const double second = w.Now();
+    body->OnContact(player);
+    for (int i = 0; i < 20 && a->GetBool("Attack"); ++i) w.Steps(1);
+    EXPECT_NEAR(w.Now() - first, 0.1, test::kStep + 1e-6);  // 0.1 s after the first touch
+    EXPECT_EQ(w.scene().routineCount(), 1u);  // the second still waits out its own 0.1 s
+    for (int i = 0; i < 20 && w.scene().routineCount() > 0; ++i) w.Steps(1);
+    EXPECT_NEAR(w.Now() - second, 0.1, test::kStep + 1e-6);
+    EXPECT_FALSE(a->GetBool("Attack"));
+}
+
 TEST(Enemies, ADefeatedEnemyIsHarmless) {
     for (EnemyKind kind : kKinds) {
         const std::string what = content::EnemyKindName(kind);
