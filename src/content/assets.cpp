@@ -2,6 +2,7 @@
 
 #include "content/character.h"
 #include "content/level_template.h"
+#include "content/run_templates.h"
 #include "game/game_controller.h"
 #include "platform/runtime.h"
 
@@ -20,7 +21,9 @@ Assets& Assets::Of(Runtime& runtime) {
     a->levels = LoadLevels(dir + "/levels", GameController::NUMBER_OF_LEVELS);
     a->themes = LoadThemes(dir + "/themes.json");
     a->levelTemplates = MakeLevelTemplates(a->levels, a->themes);
-    a->character = MakeCharacterTemplate();
+    a->character = MakeCharacterTemplate(a->clips);
+    a->waterMissle = MakeWaterMissleTemplate();
+    a->waterCollected = MakeWaterCollectedTemplate();
     a->economy = LoadEconomy(dir + "/economy.json", GameController::NUMBER_OF_LEVELS, GameController::NUMBER_OF_FLOWERS);
     return runtime.AddService(std::move(a));
 }

@@ -23,6 +23,8 @@ struct Assets {
     std::vector<Theme> themes;
     std::vector<TemplateRef> levelTemplates;
     TemplateRef character;
+    TemplateRef waterMissle;     // the pool's two kinds
+    TemplateRef waterCollected;
     Economy economy;
 
     // The runtime's assets, loaded from `contentDir` on first use.

@@ -1,29 +1,305 @@
 #include "content/character.h"
 
-#include "platform/animator/animator.h"
+#include <algorithm>
+#include <cmath>
+
+#include "content/run_templates.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/particles.h"
 #include "platform/render/procedural_mesh.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 
 namespace rw::content {
 
 namespace {
+
+using Condition = AnimatorController::Condition;
+
+Color Rgb(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
+
 struct CharacterTuning {
-    Color robe{0.36f, 0.32f, 0.86f, 1};
+    Color robe{0.42f, 0.30f, 0.86f, 1};
+    Color trim{1.0f, 0.82f, 0.30f, 1};
+    Color hat{0.30f, 0.20f, 0.68f, 1};
+    Color skin{1.0f, 0.82f, 0.68f, 1};
+    Color beard{0.96f, 0.96f, 0.98f, 1};
+    Color wandWood{0.55f, 0.36f, 0.20f, 1};
+    Color wandTip{0.45f, 0.85f, 1.0f, 1};
+    ClipRef chargeClip, hoverClip;
+    // Controller tuning: a quick chase, so the character stays close to its lane point.
+    float horizontalSpeed = 7;
+    float lambdaMaxChangeSpeed = 4;
+    float runToCastSpeed = 1;
 };
+
+// Where the parts sit, in the character's space: its origin is one unit above the
+// path, its robe hem hovers a little above it.
+constexpr float kHem = -0.88f;
+constexpr Vec3 kShoulderL{-0.17f, 0.98f, 0.02f};  // in Body space
+constexpr Vec3 kShoulderR{0.17f, 0.98f, 0.02f};
+constexpr float kArm = 0.46f;
+// The wand's own tilt on the hand: carried upright and a little back while running;
+// with a full swing (130 degrees) it points straight ahead along the cast pose's arm.
+constexpr float kWandTilt = -40;
+
+MeshRef BodyMesh(const CharacterTuning& t) {
+    MeshBuilder b;
+    b.Add(*meshes::Cone(0.5f, 1.3f, 20), {0, 0.65f, 0}, kIdentity, Vec3(1), t.robe);
+    // Shoulders and a collar round the top of the robe.
+    b.Add(*meshes::Sphere(0.2f, 14, 8), {0, 1.0f, 0}, kIdentity, {1.15f, 0.75f, 0.95f}, t.robe);
+    b.Add(*meshes::Torus(0.16f, 0.05f, 16, 6), {0, 1.1f, 0}, kIdentity, Vec3(1), t.trim);
+    b.Add(*meshes::Torus(0.47f, 0.05f, 20, 6), {0, 0.04f, 0}, kIdentity, Vec3(1), t.trim);
+    b.Add(*meshes::Sphere(0.27f, 16, 10), {0, 1.3f, 0}, kIdentity, Vec3(1), t.skin);
+    // Long white hair at the back of the head: what the camera behind sees.
+    b.Add(*meshes::Sphere(0.28f, 14, 9), {0, 1.27f, -0.06f}, kIdentity, {1.02f, 1.05f, 0.95f}, t.beard);
+    // Beard, tip down, and a nose.
+    b.Add(*meshes::Cone(0.2f, 0.42f, 12), {0, 1.08f, 0.15f}, AngleAxisDegrees(180, axis::forward) * AngleAxisDegrees(-18, axis::right),
+          Vec3(1), t.beard);
+    b.Add(*meshes::Sphere(0.06f, 8, 5), {0, 1.3f, 0.27f}, kIdentity, Vec3(1), Rgb(1.0f, 0.70f, 0.60f));
+    b.Add(*meshes::Sphere(0.035f, 6, 4), {-0.09f, 1.37f, 0.24f}, kIdentity, Vec3(1), Rgb(0.12f, 0.10f, 0.18f));
+    b.Add(*meshes::Sphere(0.035f, 6, 4), {0.09f, 1.37f, 0.24f}, kIdentity, Vec3(1), Rgb(0.12f, 0.10f, 0.18f));
+    return b.Build("wizard body");
+}
+
+MeshRef HatMesh(const CharacterTuning& t) {
+    MeshBuilder b;
+    b.Add(*meshes::Cylinder(0.46f, 0.04f, 20), {0, 0, 0}, kIdentity, Vec3(1), t.hat);
+    b.Add(*meshes::Torus(0.3f, 0.05f, 18, 6), {0, 0.05f, 0}, kIdentity, Vec3(1), t.trim);
+    b.Add(*meshes::Cone(0.3f, 0.55f, 16), {0, 0.3f, -0.02f}, AngleAxisDegrees(-8, axis::right), Vec3(1), t.hat);
+    b.Add(*meshes::Cone(0.14f, 0.32f, 12), {0, 0.66f, -0.12f}, AngleAxisDegrees(-30, axis::right), Vec3(1), t.hat);
+    b.Add(*meshes::Sphere(0.06f, 8, 5), {0, 0.16f, 0.28f}, kIdentity, Vec3(1), t.trim);
+    return b.Build("wizard hat");
+}
+
+MeshRef ArmMesh(const CharacterTuning& t) {
+    MeshBuilder b;
+    // A sleeve that flares towards the wrist, with a trim and the hand in it.
+    b.Add(*meshes::Sphere(0.09f, 8, 5), Vec3(0), kIdentity, Vec3(1), t.robe);
+    b.Add(*meshes::Cone(0.14f, kArm, 10), {0, -kArm * 0.45f, 0}, kIdentity, {1, 1, 1}, t.robe);
+    b.Add(*meshes::Torus(0.13f, 0.03f, 12, 5), {0, -kArm * 0.9f, 0}, kIdentity, Vec3(1), t.trim);
+    b.Add(*meshes::Sphere(0.075f, 8, 5), {0, -kArm, 0}, kIdentity, Vec3(1), t.skin);
+    return b.Build("wizard arm");
+}
+
+MeshRef WandMesh(const CharacterTuning& t) {
+    MeshBuilder b;
+    b.Add(*meshes::Cylinder(0.03f, 0.8f, 8), {0, 0.3f, 0}, kIdentity, Vec3(1), t.wandWood);
+    b.Add(*meshes::Sphere(0.075f, 10, 6), {0, 0.72f, 0}, kIdentity, Vec3(1), t.wandTip);
+    return b.Build("wand");
+}
+
+ParticleSystem& HoverEffect(Scene& s, GameObject& root, const char* name, float x) {
+    GameObject& o = s.CreateObject(name, &root);
+    o.SetLocalPosition({x, kHem + 0.02f, -0.05f});
+    o.SetLocalRotation(LookRotation(-axis::up, axis::forward));  // emits downwards
+    ParticleSystem& ps = o.AddComponent<ParticleSystem>();
+    // Blended rather than added, so that it shows on a pale path too.
+    ps.material = Material::Make("Hover Glow", Rgb(0.35f, 0.7f, 1.0f, 0.85f), Shading::Alpha, textures::SoftDot(64, 0.25f));
+    ps.playOnAwake = false;
+    ps.simulationSpace = ParticleSystem::Space::World;
+    ps.rateOverTime = 38;
+    ps.angle = 35;
+    ps.radius = 0.12f;
+    ps.startSpeed = {0.6f, 1.4f};
+    ps.startLifetime = {0.25f, 0.45f};
+    ps.startSize = {0.18f, 0.32f};
+    ps.endSize = 0.1f;
+    ps.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
+    return ps;
+}
+
+float Wave(float t, float hz) { return std::sin(t * hz * 6.2831853f); }
+Quat RotX(float deg) { return AngleAxisDegrees(deg, axis::right); }
+Quat RotZ(float deg) { return AngleAxisDegrees(deg, axis::forward); }
+Quat RotY(float deg) { return AngleAxisDegrees(deg, axis::up); }
+
 }  // namespace
 
-TemplateRef MakeCharacterTemplate() {
-    return MakeTemplate<CharacterTuning>("Character", {}, [](Scene& s, GameObject* parent, const CharacterTuning& t) -> GameObject& {
-        GameObject& root = s.CreateObject("Character", parent);
-        root.SetTag(PlayerController::PLAYER_TAG);
-        root.AddComponent<Animator>();
-        root.AddComponent<PlayerController>();
-        GameObject& body = s.CreateObject("Body", &root);
-        MeshRenderer& r = body.AddComponent<MeshRenderer>(meshes::Capsule(0.4f, 1.6f), Material::Make("robe", t.robe));
-        r.castsShadow = true;
-        return root;
+std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
+    auto c = std::make_shared<AnimatorController>();
+    using P = PlayerController;
+    c->AddBool(P::ANIMATOR_GAME_STARTED_KEY);
+    c->AddBool(P::ANIMATOR_FLOATING_KEY);
+    c->AddBool(P::ANIMATOR_CAST_SPELL_KEY);
+    c->AddBool(P::ANIMATOR_LOST_KEY);
+    c->AddBool(P::ANIMATOR_WATER_DANCE_KEY);
+    c->AddFloat(P::ANIMATOR_RUN_TO_CAST_KEY);
+
+    const Vec3 body{0, kHem, 0};
+    // Waiting in the menu: a slow breath and a hat that nods along.
+    c->AddState("Idle", [body](Pose& p) {
+        const float t = p.time();
+        p.SetPosition("Body", body + Vec3(0, 0.03f * Wave(t, 0.5f), 0));
+        p.SetRotation("Hat", RotZ(3 * Wave(t, 0.25f)));
+        p.SetRotation("ArmL", RotZ(-8));
+        p.SetRotation("ArmR", RotZ(8));
     });
+    // Running leans into the path and bobs; casting leans back with the wand arm out.
+    auto run = [body](Pose& p) {
+        const float t = p.time();
+        p.SetPosition("Body", body + Vec3(0, 0.05f + 0.05f * std::fabs(Wave(t, 1.6f)), 0));
+        p.SetRotation("Body", RotX(10) * RotZ(2 * Wave(t, 0.8f)));
+        p.SetRotation("ArmL", RotX(28 * Wave(t, 1.6f) + 10) * RotZ(-10));
+        p.SetRotation("ArmR", RotX(-20 * Wave(t, 1.6f) + 12) * RotZ(10));
+        p.SetRotation("Hat", RotX(-6));
+    };
+    auto cast = [body](Pose& p) {
+        const float t = p.time();
+        p.SetPosition("Body", body + Vec3(0, 0.08f + 0.02f * Wave(t, 3), 0));
+        p.SetRotation("Body", RotX(-4));
+        p.SetRotation("ArmL", RotX(-25) * RotZ(-22));
+        // Out to the side, so the charging drop shows beside the body.
+        p.SetRotation("ArmR", RotZ(75));
+        p.SetRotation("Hat", RotX(4));
+    };
+    c->AddBlendState("Run", P::ANIMATOR_RUN_TO_CAST_KEY, {{0, run}, {1, cast}});
+    // Steering: floats higher, arms out for balance.
+    c->AddState("Float", [body](Pose& p) {
+        const float t = p.time();
+        p.SetPosition("Body", body + Vec3(0, 0.16f + 0.04f * Wave(t, 1.2f), 0));
+        p.SetRotation("Body", RotX(6));
+        p.SetRotation("ArmL", RotZ(-48 + 6 * Wave(t, 1.2f)));
+        p.SetRotation("ArmR", RotZ(48 - 6 * Wave(t, 1.2f)));
+        p.SetRotation("Hat", RotX(-10));
+    });
+    // The flick of a launch.
+    c->AddState("Cast", [body](Pose& p) {
+        p.SetPosition("Body", body + Vec3(0, 0.1f, 0.05f));
+        p.SetRotation("Body", RotX(12));
+        p.SetRotation("ArmL", RotX(20) * RotZ(-25));
+        p.SetRotation("ArmR", RotZ(70) * RotX(-25));
+        p.SetRotation("Hat", RotX(-12));
+    });
+    // Knocked back: topples over backwards, lies a moment, sits up dazed.
+    c->AddState("Fall", [body](Pose& p) {
+        const float t = p.time();
+        const float down = std::clamp(t / 0.5f, 0.0f, 1.0f) - std::clamp((t - 2.4f) / 1.2f, 0.0f, 1.0f) * 0.55f;
+        p.SetPosition("Body", body + Vec3(0, -0.25f * down, -0.3f * down));
+        p.SetRotation("Body", RotX(-75 * down));
+        p.SetRotation("ArmL", RotZ(-70 * down) * RotX(-40 * down));
+        p.SetRotation("ArmR", RotZ(70 * down) * RotX(-40 * down));
+        p.SetRotation("Hat", RotX(-30 * down) * RotZ(10 * Wave(t, 0.7f) * std::clamp(t - 2.4f, 0.0f, 1.0f)));
+    });
+    // At the end point: spins with both arms raised.
+    c->AddState("WaterDance", [body](Pose& p) {
+        const float t = p.time();
+        p.SetPosition("Body", body + Vec3(0, 0.12f + 0.1f * std::fabs(Wave(t, 1.5f)), 0));
+        p.SetRotation("Body", RotY(std::fmod(t * 240.0f, 360.0f)));
+        p.SetRotation("ArmL", RotZ(-150 + 12 * Wave(t, 1.5f)));
+        p.SetRotation("ArmR", RotZ(150 - 12 * Wave(t, 1.5f)));
+        p.SetRotation("Hat", RotZ(8 * Wave(t, 1.5f)));
+    });
+
+    const std::string any = AnimatorController::ANY_STATE;
+    c->AddTransition(any, "Fall", {Condition::If(P::ANIMATOR_LOST_KEY)}, 0.12f);
+    c->AddTransition(any, "WaterDance", {Condition::If(P::ANIMATOR_WATER_DANCE_KEY), Condition::IfNot(P::ANIMATOR_LOST_KEY)},
+                     0.3f);
+    c->AddTransition(any, "Cast",
+                     {Condition::If(P::ANIMATOR_CAST_SPELL_KEY), Condition::IfNot(P::ANIMATOR_LOST_KEY),
+                      Condition::IfNot(P::ANIMATOR_WATER_DANCE_KEY)},
+                     0.05f);
+    c->AddTransition("Idle", "Run", {Condition::If(P::ANIMATOR_GAME_STARTED_KEY)}, 0.25f);
+    c->AddTransition("Run", "Float", {Condition::If(P::ANIMATOR_FLOATING_KEY)}, 0.15f);
+    c->AddTransition("Float", "Run", {Condition::IfNot(P::ANIMATOR_FLOATING_KEY)}, 0.2f);
+    c->AddTransition("Cast", "Float", {Condition::IfNot(P::ANIMATOR_CAST_SPELL_KEY), Condition::If(P::ANIMATOR_FLOATING_KEY)},
+                     0.2f);
+    c->AddTransition("Cast", "Run", {Condition::IfNot(P::ANIMATOR_CAST_SPELL_KEY)}, 0.25f);
+    return c;
+}
+
+TemplateRef MakeCharacterTemplate(const GameClips& clips) {
+    CharacterTuning tuning;
+    tuning.chargeClip = clips.missleCharge;
+    tuning.hoverClip = clips.hover;
+    auto controller = MakeWizardAnimatorController();
+    auto material = Material::Make("Wizard", {});
+    material->rim = 0.35f;
+    return MakeTemplate<CharacterTuning>(
+        "Character", tuning,
+        [controller, material](Scene& s, GameObject* parent, const CharacterTuning& t) -> GameObject& {
+            GameObject& root = s.CreateObject("Character", parent);
+            root.SetTag(PlayerController::PLAYER_TAG);
+            // No gravity: during the run the chase sets the velocity every step and the
+            // path's colliders lift it where the path climbs; after a loss only the
+            // knock-back, rise and sink move it.
+            RigidBody& body = root.AddComponent<RigidBody>();
+            body.SetUseGravity(false);
+            body.SetMass(1);
+            body.SetConstraints(Freeze::Rotation);
+            CapsuleCollider& capsule = root.AddComponent<CapsuleCollider>();
+            capsule.radius = 0.4f;
+            capsule.height = 1.85f;
+            capsule.center = {0, 0.0f, 0};
+            Animator& animator = root.AddComponent<Animator>();
+            animator.controller = controller;
+
+            GameObject& bodyObject = s.CreateObject("Body", &root);
+            bodyObject.SetLocalPosition({0, kHem, 0});
+            bodyObject.AddComponent<MeshRenderer>(BodyMesh(t), material).castsShadow = true;
+            GameObject& hat = s.CreateObject("Hat", &bodyObject);
+            hat.SetLocalPosition({0, 1.47f, 0});
+            hat.AddComponent<MeshRenderer>(HatMesh(t), material);
+            MeshRef arm = ArmMesh(t);
+            GameObject& armL = s.CreateObject("ArmL", &bodyObject);
+            armL.SetLocalPosition(kShoulderL);
+            armL.AddComponent<MeshRenderer>(arm, material);
+            GameObject& armR = s.CreateObject("ArmR", &bodyObject);
+            armR.SetLocalPosition(kShoulderR);
+            armR.AddComponent<MeshRenderer>(arm, material);
+
+            // The controller turns "Wand" by the swing; its mesh carries the fixed tilt.
+            GameObject& wand = s.CreateObject("Wand", &armR);
+            wand.SetLocalPosition({0, -kArm, 0.02f});
+            GameObject& wandMesh = s.CreateObject("WandMesh", &wand);
+            wandMesh.SetLocalRotation(RotX(kWandTilt));
+            wandMesh.AddComponent<MeshRenderer>(WandMesh(t), material);
+            GameObject& tip = s.CreateObject("CastEffect", &wandMesh);
+            tip.SetLocalPosition({0, 0.74f, 0});
+            ParticleSystem& castEffect = tip.AddComponent<ParticleSystem>();
+            castEffect.material = Material::Make("Cast Sparkle", Rgb(0.6f, 0.9f, 1.0f), Shading::Additive, textures::SoftDot(64, 0.1f));
+            castEffect.playOnAwake = false;
+            castEffect.simulationSpace = ParticleSystem::Space::World;
+            castEffect.shape = ParticleSystem::Shape::Sphere;
+            castEffect.radius = 0.12f;
+            castEffect.rateOverTime = 30;
+            castEffect.startSpeed = {0.2f, 0.8f};
+            castEffect.startLifetime = {0.3f, 0.6f};
+            castEffect.startSize = {0.08f, 0.2f};
+            castEffect.endSize = 0;
+
+            ParticleSystem& hoverL = HoverEffect(s, root, "HoverLeft", -0.18f);
+            ParticleSystem& hoverR = HoverEffect(s, root, "HoverRight", 0.18f);
+
+            GameObject& sounds = s.CreateObject("Sounds", &root);
+            AudioSource& charge = sounds.AddComponent<AudioSource>();
+            charge.clip = t.chargeClip;
+            charge.loop = true;
+            GameObject& hum = s.CreateObject("HoverSound", &root);
+            AudioSource& hover = hum.AddComponent<AudioSource>();
+            hover.clip = t.hoverClip;
+            hover.loop = true;
+
+            Text& label = MakeWorldLabel(s, root, "WaterLabel", {0, 1.45f, 0}, {150, 84}, "", 64, Rgb(1, 1, 1),
+                                         Rgb(0.12f, 0.45f, 0.95f, 0.9f));
+
+            PlayerController& pc = root.AddComponent<PlayerController>();
+            pc.horizontalSpeed = t.horizontalSpeed;
+            pc.lambdaMaxChangeSpeed = t.lambdaMaxChangeSpeed;
+            pc.runToCastSpeed = t.runToCastSpeed;
+            pc.wand = &wand;
+            pc.castEffect = &castEffect;
+            pc.waterText = &label;
+            pc.hoverPSLeft = &hoverL;
+            pc.hoverPSRight = &hoverR;
+            pc.missleChargeAudioSource = &charge;
+            pc.hoverAudioSource = &hover;
+            return root;
+        });
 }
 
 }  // namespace rw::content

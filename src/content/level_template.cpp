@@ -1,5 +1,10 @@
 #include "content/level_template.h"
 
+#include <algorithm>
+
+#include "content/enemy_templates.h"
+#include "content/run_templates.h"
+
 #include "game/level_settings.h"
 #include "platform/path/path_follower.h"
 #include "platform/path/spline.h"
@@ -76,7 +81,18 @@ GameObject& BuildLevel(Scene& s, GameObject* parent, const LevelTuning& t) {
     foundation.SetLocalPosition({0, -0.3f, 0});
     foundation.AddComponent<MeshRenderer>(meshes::Ribbon(samples, t.data.pathWidth + 2.5f, 1.6f), t.materials.foundation);
 
+    BuildPathColliders(s, root, spline, t.data.pathWidth);
+
     BuildRig(s, root, spline, t.data.rig);
+
+    const float length = spline.Length();
+    auto at = [&](float fraction) { return FrameAt(spline, std::clamp(fraction, 0.0f, 1.0f) * length); };
+    for (const GatePairData& pair : t.data.gates) BuildGatePair(s, root, at(pair.at), pair, t.data.rig.laneHalfWidth);
+    for (const DropletRowData& row : t.data.droplets) BuildDropletRow(s, root, at(row.at), row, t.data.rig.laneHalfWidth);
+    // The end point stands just short of the path's end, where the rig comes to rest,
+    // so the character always reaches it.
+    BuildFinish(s, root, FrameAt(spline, std::max(0.0f, length - 1.5f)), t.data.pathWidth);
+    BuildEnemies(s, root, spline, t.data);
     return root;
 }
 

@@ -1,5 +1,8 @@
 #include "content/probes.h"
 
+#include "content/enemy_probes.h"
+#include "content/run_probes.h"
+
 #include <cmath>
 
 #include "audio/audio_player.h"
@@ -51,6 +54,8 @@ std::string WidgetName(const std::string& probe, const char* suffix) {
 }  // namespace
 
 void RegisterGameProbes(Runtime& rt) {
+    RegisterRunProbes(rt);
+    RegisterEnemyProbes(rt);
     Probes& p = rt.Service<Probes>();
     Runtime* r = &rt;
     p.Add("phase", [r](const std::string&) -> json {

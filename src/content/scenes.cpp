@@ -142,7 +142,10 @@ void BuildMainScene(Scene& s) {
     Camera& camera = cam.AddComponent<Camera>();
     camera.fieldOfView = 60;
     CameraController& cc = cam.AddComponent<CameraController>();
-    cc.normalRotation = EulerDegrees(22, 0, 0);
+    cc.normalRotation = EulerDegrees(24, 0, 0);
+    // Close behind the character: a long smoothing time leaves the camera a few
+    // units further back at running speed and swinging wide on curves.
+    cc.smoothDamp = 0.3f;
     cc.wateringRotation = EulerDegrees(62, 0, 0);
 
     GameObject& sun = s.CreateObject("Directional Light");
@@ -154,7 +157,11 @@ void BuildMainScene(Scene& s) {
     MeshRenderer& groundRenderer = ground.AddComponent<MeshRenderer>(meshes::Plane(Vec2(1200), 1), Material::Make("ground", {0.46f, 0.76f, 0.36f, 1}));
 
     AudioPlayer& audio = BuildAudioPlayer(s, assets.clips);
-    s.CreateObject(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME).AddComponent<GameObjectPool>();
+    GameObjectPool& pool = s.CreateObject(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME).AddComponent<GameObjectPool>();
+    pool.waterMissle_Prefab = assets.waterMissle;
+    pool.waterMisslePool_Size = 4;
+    pool.waterCollectedPS_Prefab = assets.waterCollected;
+    pool.waterCollectedPSPool_Size = 6;
 
     GameObject& farmRoot = s.CreateObject("Farm");
     farmRoot.SetPosition(kFarmPosition);

@@ -70,9 +70,33 @@ public:
 
     void OnFirstRun() override;
     void Tick() override;
+    void PhysicsStep() override;
+    void OnTrigger(Collider& other) override;
+    void OnContact(Collider& other) override;
+
+    // Read-only views for probes and tests.
+    bool pressing() const { return isPressing; }
+    bool steering() const { return isMoving; }
+    bool preparingToCharge() const { return isPreparingToCharge; }
+    bool charging() const { return isCharging; }
+    bool isLeftHanded() const { return leftHanded; }
+    float MaxCharge() const { return maxCharge; }
+    float WaterSpentOnAttack() const { return waterSpentOnAttack; }
+    float HoverVolumeModifier() const { return hoverVolumeModifier; }
+    WaterMissle* HeldMissle() const { return waterMissle.get(); }
+    // Missiles this character has taken from the pool.
+    int MisslesTaken() const { return misslesTaken; }
 
 private:
     void ShowWater();
+    void NewPress(Vec2 pointer, int screenWidth);
+    void Steer(Vec2 pointer);
+    void RaiseRunToCast();
+    void Charge();
+    void EndPress();
+    void CalculateMaxCharge();
+    Routine CastSpell();
+    Routine FallAndStandUp();
 
     Ref<Animator> animator;
     Ref<RigidBody> rigidBody;
@@ -97,6 +121,7 @@ private:
     float hoverFullVolumeTime = 0.5f;
     float hoverFullVolumeSpeed = 1 / 0.5f;
     bool leftHanded = false;
+    int misslesTaken = 0;
 };
 
 }  // namespace rw

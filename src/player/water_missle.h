@@ -18,7 +18,11 @@ public:
     Ref<RigidBody> rigidBody;
     Ref<Collider> collider;
     int Level = 1;
+    // The drawn drop: hidden at impact while the burst plays, shown again when the
+    // pool hands the missile out.
+    Ref<GameObject> drop;
 
+    void OnEnable() override;
     void OnFirstRun() override;
     void OnContact(Collider& other) override;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -11,26 +13,10 @@
 namespace rw {
 namespace {
 
+using test::ExpectNear;
+using test::LogCapture;
+
 using Condition = AnimatorController::Condition;
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink old;
-    LogCapture() {
-        old = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-        log::SetEcho(false);
-    }
-    ~LogCapture() {
-        log::SetSink(std::move(old));
-        log::SetEcho(true);
-    }
-};
 
 constexpr float kDt = 0.125f;  // exact in binary
 

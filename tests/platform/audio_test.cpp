@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -22,6 +24,9 @@
 namespace rw {
 namespace {
 
+using test::ExpectNear;
+using test::LogCapture;
+
 namespace fs = std::filesystem;
 using test::kFrame;
 using test::TestRuntime;
@@ -31,20 +36,6 @@ ClipRef Clip(const std::string& name, double seconds, int channels = 1) {
     std::size_t frames = static_cast<std::size_t>(std::llround(seconds * kAudioSampleRate));
     return AudioClip::Create(name, channels, std::vector<std::int16_t>(frames * channels, 1000));
 }
-
-// Collects log lines for the life of the fixture.
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink old;
-    LogCapture() {
-        old = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-        log::SetEcho(false);
-    }
-    ~LogCapture() {
-        log::SetSink(std::move(old));
-        log::SetEcho(true);
-    }
-};
 
 // ---- Clips ----
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,28 +14,11 @@
 namespace rw {
 namespace {
 
+using test::ExpectNear;
+using test::LogCapture;
+
 using Dir = PathFollower::Direction;
 using End = PathFollower::EndBehaviour;
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-// Collects log lines while alive.
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink old;
-    LogCapture() {
-        old = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-        log::SetEcho(false);
-    }
-    ~LogCapture() {
-        log::SetSink(std::move(old));
-        log::SetEcho(true);
-    }
-};
 
 // A path object and a follower on it.
 struct PathScene {

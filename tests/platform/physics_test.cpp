@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,6 +16,9 @@
 
 namespace rw {
 namespace {
+
+using test::ExpectNear;
+using test::LogCapture;
 
 constexpr double kStep = 0.02;  // one physics step per frame
 
@@ -39,23 +44,6 @@ struct Chaser : Component {
         Vec3 gap = target - gameObject().position();
         gap.y = 0;
         rb->SetVelocity(gap * gain);
-    }
-};
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink previous;
-    LogCapture() {
-        log::SetEcho(false);
-        previous = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() {
-        log::SetSink(previous);
-        log::SetEcho(true);
-    }
-    bool Has(std::string_view part) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 };
 

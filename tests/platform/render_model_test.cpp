@@ -2,6 +2,8 @@
 // lines and the per-camera draw lists.
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -18,6 +20,9 @@
 
 namespace rw {
 namespace {
+
+using test::ExpectNear;
+using test::LogCapture;
 
 using test::TestRuntime;
 
@@ -43,20 +48,6 @@ int InwardFaces(const Mesh& m, Vec3 inside) {
     }
     return inward;
 }
-
-// Captures log lines for the duration of a test.
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink previous;
-    LogCapture() {
-        previous = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-        log::SetEcho(false);
-    }
-    ~LogCapture() {
-        log::SetSink(previous);
-        log::SetEcho(true);
-    }
-};
 
 // ---- meshes ----
 

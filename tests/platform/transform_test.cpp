@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include "support/test_runtime.h"
 
 namespace rw {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
+using test::LogCapture;
 
 TEST(Math, EulerAnglesRoundTripAndAxes) {
     // Yaw of 90 degrees turns forward to the right; pitch of 90 turns it down.

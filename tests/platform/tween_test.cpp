@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/checks.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,24 +15,8 @@
 namespace rw {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    log::Sink old;
-    LogCapture() {
-        old = log::SetSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-        log::SetEcho(false);
-    }
-    ~LogCapture() {
-        log::SetSink(std::move(old));
-        log::SetEcho(true);
-    }
-};
+using test::ExpectNear;
+using test::LogCapture;
 
 // Frames of a quarter second: exact in binary, so "after 1 s" is exactly 4 frames.
 constexpr double kQuarter = 0.25;

@@ -1,0 +1,17 @@
+#pragma once
+// The enemies of a level: built from its level file under the level's root, along
+// its path.
+#include "content/level_data.h"
+
+namespace rw {
+class GameObject;
+class Scene;
+class Spline;
+}  // namespace rw
+
+namespace rw::content {
+
+// Adds the enemies that `level` lists under `levelRoot`, placed along `spline`.
+void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const LevelData& level);
+
+}  // namespace rw::content
