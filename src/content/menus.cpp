@@ -178,7 +178,7 @@ void BuildTutorial(Scene& s, GameController& gc) {
     tutorial.charge = &hint("ChargeHint", 0.25f, "Hold here\nto charge", pal::kPrimary);
     tutorial.moveLeftHanded = &hint("MoveHintLeftHanded", 0.25f, "Drag here\nto steer", pal::kWater);
     tutorial.chargeLeftHanded = &hint("ChargeHintLeftHanded", 0.75f, "Hold here\nto charge", pal::kPrimary);
-    MakeText(s, canvas, "TutorialTapText", kTop, {0, 700}, {1000, 100}, "Tap to start", 80);
+    MakeText(s, canvas, "TutorialTapText", kBottom, {0, -110}, {1000, 100}, "Tap to start", 80);
     canvas.SetActive(false);
 }
 
