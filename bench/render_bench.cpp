@@ -1,9 +1,11 @@
-// Whole frames of the render bench scene (200 meshes, about 300 particles, a beam)
-// drawn offscreen at the phone's 540x1170: frame loop, render lists and GL calls,
-// with llvmpipe rasterising on its own threads. Reports frames per second, draw
-// calls, triangles and the peak resident memory of the process.
+// Whole frames of the render bench scene (200 meshes, about 300 particles, a beam,
+// 30 world-space text labels) drawn offscreen at the phone's 540x1170: frame loop,
+// render lists, UI quads and GL calls, with llvmpipe rasterising on its own threads.
+// Reports frames per second, draw calls, triangles and the peak resident memory of
+// the process.
 //
-// The same figures, printed as one line, come from `render_demo --bench FRAMES`.
+// The same figures, printed as one line, come from `render_demo --bench FRAMES` and
+// `rainwand --bench-render FRAMES`.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -48,6 +50,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["triangles"] = static_cast<double>(st.triangles);
     state.counters["particles"] = st.particles;
+    state.counters["texts"] = raw->ui().stats().texts;
     state.counters["msaa"] = raw->renderer().msaaSamples();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);

@@ -1,6 +1,7 @@
 // render_demo: pictures of the renderer's showcase scene, and the render benchmark.
-//   render_demo --screenshot FILE.png [--size WxH] [--frames N] [--msaa N]
+//   render_demo --screenshot FILE.png [--bench-scene] [--size WxH] [--frames N] [--msaa N]
 //   render_demo --bench FRAMES [--size WxH] [--msaa N]
+// --bench-scene pictures the benchmark's scene instead of the showcase.
 // --msaa 0 lets the window choose (none on a software rasteriser); screenshots
 // default to 4 samples, the benchmark to the window's choice.
 // Draws offscreen unless SDL_VIDEODRIVER names another driver.
@@ -27,7 +28,7 @@ bool ParseCount(const std::string& s, int& n) {
 }
 
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "render_demo: %s\nusage: render_demo [--screenshot FILE.png] [--bench FRAMES] [--size WxH] [--frames N] [--msaa N]\n",
+    std::fprintf(stderr, "render_demo: %s\nusage: render_demo [--screenshot FILE.png [--bench-scene]] [--bench FRAMES] [--size WxH] [--frames N] [--msaa N]\n",
                  why.c_str());
     return 2;
 }
@@ -36,12 +37,15 @@ int Usage(const std::string& why) {
 
 int main(int argc, char** argv) {
     std::string shot;
+    bool benchScene = false;
     int benchFrames = 0, frames = 30, w = 540, h = 1170, msaa = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
         if (a == "--screenshot" && hasValue) {
             shot = argv[++i];
+        } else if (a == "--bench-scene") {
+            benchScene = true;
         } else if (a == "--bench" && hasValue) {
             if (!ParseCount(argv[++i], benchFrames)) return Usage(std::string("bad frame count \"") + argv[i] + "\"");
         } else if (a == "--size" && hasValue) {
@@ -60,7 +64,8 @@ int main(int argc, char** argv) {
         }
     }
     if (shot.empty() && benchFrames == 0) return Usage("nothing to do");
-    if (!shot.empty() && !rw::demo::WriteShowcaseScreenshot(shot, w, h, frames, msaa < 0 ? 4 : msaa)) return 1;
+    const auto write = benchScene ? rw::demo::WriteBenchScreenshot : rw::demo::WriteShowcaseScreenshot;
+    if (!shot.empty() && !write(shot, w, h, frames, msaa < 0 ? 4 : msaa)) return 1;
     if (benchFrames > 0 && !rw::demo::RunRenderBenchmark(benchFrames, w, h, nullptr, msaa < 0 ? 0 : msaa)) return 1;
     return 0;
 }

@@ -1,9 +1,13 @@
 #include "app/game_app.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -11,6 +15,11 @@
 #include "content/probes.h"
 #include "content/scenes.h"
 #include "platform/audio/audio_output.h"
+#include "platform/backends/mixer_audio.h"
+#include "platform/backends/render_demo.h"
+#include "platform/backends/sdl_input.h"
+#include "platform/backends/window_backend.h"
+#include "platform/devui.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/physics/physics_world.h"
@@ -38,6 +47,11 @@ public:
         }
         return ::rw::WidgetCenter(rt_.scene(), rt_.screen(), name, why);
     }
+    void DevUiPress(const std::string& label) override { rt_.Service<DevUi>().Press(label); }
+    bool DevUiPressTaken(const std::string& label) override {
+        const auto& taken = rt_.Service<DevUi>().pressesTaken();
+        return std::find(taken.begin(), taken.end(), label) != taken.end();
+    }
 
 private:
     Runtime& rt_;
@@ -52,6 +66,19 @@ std::string ReadFile(const std::string& path, bool& ok) {
     return s.str();
 }
 
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// With no display to open a window on, SDL draws into an offscreen pbuffer; an
+// explicit SDL_VIDEODRIVER still wins.
+void OffscreenWithoutDisplay() {
+    auto set = [](const char* v) { return v && *v; };
+    if (set(std::getenv("SDL_VIDEODRIVER")) || set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY"))) return;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
+}
+
 }  // namespace
 
 void InstallServices(Runtime& runtime) {
@@ -61,9 +88,14 @@ void InstallServices(Runtime& runtime) {
     InstallPhysics(runtime);
     InstallRendering(runtime);
     runtime.Service<Probes>();
+    runtime.Service<DevUi>();
 }
 
 int RunGame(const Options& o) {
+    if (o.benchRenderFrames > 0) {
+        OffscreenWithoutDisplay();
+        return demo::RunRenderBenchmark(o.benchRenderFrames, o.width, o.height) ? 0 : 1;
+    }
     // A bad script is refused before anything starts.
     std::vector<ScriptStep> steps;
     if (!o.scriptFile.empty()) {
@@ -88,9 +120,33 @@ int RunGame(const Options& o) {
     runtime.screen() = {o.width, o.height};
     InstallServices(runtime);
 
-    if (!o.headless) {
-        std::fprintf(stderr, "rainwand: the window is not built yet; run with --headless\n");
-        return 1;
+    // A screenshot draws even with --headless; it takes no real time and plays no sound.
+    const bool shot = !o.screenshotFile.empty();
+    const bool windowed = shot || !o.headless;
+    WindowBackend* window = nullptr;
+    if (windowed) {
+        if (shot) OffscreenWithoutDisplay();
+        WindowSettings ws;
+        ws.width = o.width;
+        ws.height = o.height;
+        std::string error;
+        auto made = WindowBackend::Create(ws, error);
+        if (!made) {
+            std::fprintf(stderr, "rainwand: %s\n", error.c_str());
+            return 1;
+        }
+        window = made.get();
+        window->pacingOn = !shot;
+        runtime.SetBackend(std::move(made));
+        Input* input = &runtime.Service<Input>();
+        window->eventSink = [input, window](const SDL_Event& e) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window->window(), &w, &h);
+            FeedSdlEvent(e, *input, w, h);
+        };
+        if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
+    } else {
+        runtime.SetBackend(std::make_unique<HeadlessBackend>());
     }
 
     content::RegisterScenes(runtime);
@@ -101,21 +157,34 @@ int RunGame(const Options& o) {
     std::unique_ptr<ScriptRunner> script;
     if (!o.scriptFile.empty()) script = std::make_unique<ScriptRunner>(std::move(steps), runtime, driver, std::cout);
 
+    // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
+    const bool realTime = windowed && !shot;
+    std::optional<long long> limit = o.frames;
+    if (shot && !limit && !script) limit = kScreenshotFrames;
     long long frames = 0;
-    while (!runtime.quitRequested() && (!o.frames || frames < *o.frames)) {
+    double last = NowSeconds() - o.dt;
+    while (!runtime.quitRequested() && (!limit || frames < *limit)) {
+        double dt = o.dt;
+        if (realTime) {
+            const double now = NowSeconds();
+            dt = now - last;
+            last = now;
+        }
         if (script) {
-            ScriptRunner::Status s = script->Advance(o.dt);
+            ScriptRunner::Status s = script->Advance(dt);
             if (s == ScriptRunner::Status::Failed) {
                 std::fprintf(stderr, "rainwand: %s\n", script->message().c_str());
                 return script->exitCode();
             }
             if (s == ScriptRunner::Status::Done) break;
         }
-        runtime.Frame(o.dt);
+        runtime.Frame(dt);
         ++frames;
     }
+    if (shot && !window->SaveScreenshot(o.screenshotFile)) return 1;
     if (!runtime.quitRequested()) runtime.Quit();
-    if (!script) std::printf("{\"frames\": %lld, \"gameSeconds\": %.3f}\n", frames, runtime.time().time);
+    if (!script && !windowed) std::printf("{\"frames\": %lld, \"gameSeconds\": %.3f}\n", frames, runtime.time().time);
+    if (shot) std::printf("%s\n", nlohmann::json{{"screenshot", o.screenshotFile}, {"frames", frames}}.dump().c_str());
     return 0;
 }
 

@@ -23,6 +23,10 @@ std::string HelpText() {
            "  --prefs FILE       preferences file to use instead of the per-user one\n"
            "  --script FILE      drive the run from a JSON script (see docs/scripting.md)\n"
            "  --size WxH         window size in pixels (default 540x1170)\n"
+           "  --screenshot FILE.png  render offscreen (no display needed) and write frame N of\n"
+           "                     --frames (default 90), or the last frame of a --script; fixed --dt\n"
+           "  --bench-render FRAMES  draw the render benchmark scene offscreen at --size and\n"
+           "                     print frames per second, CPU ms per frame, draw calls, peak memory\n"
            "  --help             show this text\n";
 }
 
@@ -96,6 +100,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             }
             o.width = w;
             o.height = h;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a PNG file");
+            if (!v) return r;
+            const bool png = v->size() > 4 && (v->ends_with(".png") || v->ends_with(".PNG"));
+            if (!png) {
+                r.error = "--screenshot: \"" + *v + "\" is not a file name ending in .png";
+                return r;
+            }
+            o.screenshotFile = *v;
+        } else if (a == "--bench-render") {
+            const std::string* v = value("a number of frames");
+            if (!v) return r;
+            int n = 0;
+            if (!ParseNumber(*v, n) || n < 1 || n > 1000000) {
+                r.error = "--bench-render: \"" + *v + "\" is not a number of frames from 1 to 1000000";
+                return r;
+            }
+            o.benchRenderFrames = n;
         } else {
             r.error = "unknown option \"" + a + "\" (see --help)";
             return r;

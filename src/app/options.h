@@ -18,7 +18,13 @@ struct Options {
     std::string scriptFile;
     int width = 540;   // window or pretend screen, portrait by default
     int height = 1170;
+    // Renders offscreen when there is no display and writes this frame as a PNG:
+    // frame --frames (default kScreenshotFrames), or the last one of a script.
+    std::string screenshotFile;
+    int benchRenderFrames = 0;  // runs the render benchmark scene instead of the game
 };
+
+inline constexpr long long kScreenshotFrames = 90;
 
 struct ParseResult {
     Options options;

@@ -97,6 +97,11 @@ ScriptParse ParseScript(const std::string& text) {
                 (a != "pause" && a != "resume" && a != "focus-lost" && a != "focus-gained" && a != "quit"))
                 return fail("\"app\" takes pause, resume, focus-lost, focus-gained or quit");
             st.text = a.get<std::string>();
+        } else if (s.contains("devui")) {
+            st.kind = ScriptStep::Kind::DevUi;
+            if (s.size() != 1 || !s["devui"].is_string() || s["devui"].get<std::string>().empty())
+                return fail("\"devui\" takes the label of a developer overlay button");
+            st.text = s["devui"].get<std::string>();
         } else if (s.contains("set")) {
             st.kind = ScriptStep::Kind::Set;
             if (s.size() != 1 || !s["set"].is_object() || s["set"].empty()) return fail("\"set\" takes {\"PROBE\": VALUE, ...}");
@@ -121,7 +126,7 @@ ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, Runtime& runtime, Scri
     : steps_(std::move(steps)), runtime_(runtime), driver_(driver), out_(out) {}
 
 std::string ScriptRunner::StepName(const ScriptStep& step) const {
-    static const char* names[] = {"wait", "frames", "until", "click", "pointer", "key", "app", "set", "print"};
+    static const char* names[] = {"wait", "frames", "until", "click", "pointer", "key", "app", "set", "print", "devui"};
     return "step " + std::to_string(step.index + 1) + " (" + names[static_cast<int>(step.kind)] + ")";
 }
 
@@ -182,6 +187,22 @@ ScriptRunner::Status ScriptRunner::Advance(double frameSeconds) {
                         driver_.Pointer("up", point_);
                     else
                         driver_.Key(st.text, false);
+                    return Status::Running;
+                }
+                break;
+            case K::DevUi:
+                // The press, the pass that takes it, and one more frame for what it asked
+                // for (a scene load happens at the start of the next frame).
+                if (fresh) {
+                    phase_ = 0;
+                    driver_.DevUiPress(st.text);
+                    return Status::Running;
+                }
+                if (phase_ == 0) {
+                    if (!driver_.DevUiPressTaken(st.text))
+                        return Fail(2, st, "the developer overlay showed no button \"" + st.text +
+                                               "\" (is it open? {\"key\": \"Escape\"} opens it)");
+                    phase_ = 1;
                     return Status::Running;
                 }
                 break;

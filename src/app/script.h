@@ -17,12 +17,12 @@ class Runtime;
 namespace rw::app {
 
 struct ScriptStep {
-    enum class Kind { Wait, Frames, Until, Click, Pointer, Key, App, Set, Print };
+    enum class Kind { Wait, Frames, Until, Click, Pointer, Key, App, Set, Print, DevUi };
     Kind kind;
     int index = 0;            // position in the script, for messages
     double seconds = 0;       // Wait, Until (timeout)
     long long frames = 0;     // Frames
-    std::string text;         // Until: phase; Click: object name; Pointer: down/move/up; Key; App
+    std::string text;         // Until: phase; Click: object name; Pointer: down/move/up; Key; App; DevUi: label
     Vec2 point{0};            // Pointer
     nlohmann::json values;    // Set: object of probe values; Print: list of names
 };
@@ -42,6 +42,10 @@ public:
     virtual void Key(const std::string& key, bool down) = 0;
     // The centre of a visible widget, or nullopt with the reason in `why`.
     virtual std::optional<Vec2> WidgetCenter(const std::string& objectName, std::string& why) = 0;
+    // A press of the developer overlay's button `label` in the next pass, and
+    // afterwards whether a button of that label was there to take it.
+    virtual void DevUiPress(const std::string& label) {}
+    virtual bool DevUiPressTaken(const std::string& label) { return false; }
 };
 
 class ScriptRunner {

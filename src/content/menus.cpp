@@ -24,6 +24,7 @@ GameObject& MakePanel(Scene& s, GameObject& canvas, const std::string& name, con
     GameObject& panel = MakeFill(s, canvas, name);
     MakeBackdrop(s, panel, name + "Backdrop");
     Image& card = MakeImage(s, panel, name + "Card", kCentre, {0, 0}, size, pal::kCard, 60);
+    card.shadow = 28;
     MakeText(s, card.gameObject(), name + "Title", kTop, {0, 110}, {size.x - 120, 120}, title, 84, pal::kInk);
     panel.SetActive(false);
     return panel;
@@ -140,7 +141,10 @@ void BuildMainMenu(Scene& s, const MenuRefs& refs) {
 void BuildGoldBadge(Scene& s, GameController& gc) {
     GameObject& canvas = MakeCanvas(s, "GoldCanvas", 30);
     Image& badge = MakeImage(s, canvas, "GoldBadge", {1, 0}, {-210, 110}, {340, 110}, {0.10f, 0.16f, 0.35f, 0.6f}, 55);
-    MakeImage(s, badge.gameObject(), "GoldCoin", {0, 0.5f}, {55, 0}, {80, 80}, pal::kGold, 40);
+    Image& coin = MakeImage(s, badge.gameObject(), "GoldCoin", {0, 0.5f}, {55, 0}, {80, 80}, pal::kGold, 40);
+    coin.shade = 0.5f;
+    coin.outlineWidth = 5;
+    coin.outlineColor = {0.86f, 0.56f, 0.06f, 1};
     gc.goldUpperRightCorner =
         &MakeText(s, badge.gameObject(), "GoldText", kCentre, {35, 0}, {220, 100}, "0", 64, pal::kGold, true, Text::Align::Right);
 }
@@ -150,8 +154,13 @@ void BuildTutorial(Scene& s, GameController& gc) {
     TutorialCanvasController& tutorial = canvas.AddComponent<TutorialCanvasController>();
     gc.tutorialCanvas = canvas.GetComponent<Canvas>();
     // Right-handed: steer on the right half, charge on the left; mirrored for the left hand.
+    // Low on the screen where the thumbs are, clear of the character.
     auto hint = [&](const std::string& name, float x, const std::string& text, Color color) -> GameObject& {
-        Image& card = MakeImage(s, canvas, name, {x, 0.62f}, {0, 0}, {460, 300}, {color.r, color.g, color.b, 0.82f}, 50);
+        Image& card = MakeImage(s, canvas, name, {x, 0.8f}, {0, 0}, {460, 300}, {color.r, color.g, color.b, 0.85f}, 50);
+        card.shade = 0.4f;
+        card.shadow = 16;
+        card.outlineWidth = 6;
+        card.outlineColor = {1, 1, 1, 0.9f};
         MakeText(s, card.gameObject(), name + "Text", kCentre, {0, 0}, {420, 260}, text, 58);
         return card.gameObject();
     };
@@ -159,7 +168,7 @@ void BuildTutorial(Scene& s, GameController& gc) {
     tutorial.charge = &hint("ChargeHint", 0.25f, "Hold here\nto charge", pal::kPrimary);
     tutorial.moveLeftHanded = &hint("MoveHintLeftHanded", 0.25f, "Drag here\nto steer", pal::kWater);
     tutorial.chargeLeftHanded = &hint("ChargeHintLeftHanded", 0.75f, "Hold here\nto charge", pal::kPrimary);
-    MakeText(s, canvas, "TutorialTapText", kTop, {0, 700}, {1000, 100}, "Tap to start", 80);
+    MakeText(s, canvas, "TutorialTapText", kBottom, {0, -110}, {1000, 100}, "Tap to start", 80);
     canvas.SetActive(false);
 }
 
@@ -169,14 +178,19 @@ void BuildEndScreen(Scene& s, GameController& gc) {
     gc.endgameBackground = &MakeBackdrop(s, canvas, "EndgameBackground");
 
     Image& panel = MakeImage(s, canvas, "EndgameResultPanel", kCentre, {0, 0}, {900, 1150}, pal::kCard, 60);
+    panel.shadow = 28;
     GameObject& p = panel.gameObject();
     gc.endgameResultPanel = &p;
     p.SetLocalScale(Vec3(0.3f));  // grows in with a bounce
     p.SetActive(false);
 
     Image& win = MakeImage(s, p, "WinRibbon", kTop, {0, 10}, {820, 190}, pal::kGo, 40);
+    win.shade = 0.5f;
+    win.shadow = 12;
     MakeText(s, win.gameObject(), "WinRibbonText", kCentre, {0, 0}, {800, 180}, "Level complete!", 80);
     Image& lost = MakeImage(s, p, "LostRibbon", kTop, {0, 10}, {820, 190}, pal::kRed, 40);
+    lost.shade = 0.5f;
+    lost.shadow = 12;
     MakeText(s, lost.gameObject(), "LostRibbonText", kCentre, {0, 0}, {800, 180}, "Ouch! Try again", 80);
     gc.winRibbon = &win.gameObject();
     gc.lostRibbon = &lost.gameObject();

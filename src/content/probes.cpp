@@ -1,5 +1,6 @@
 #include "content/probes.h"
 
+#include "content/enemy_probes.h"
 #include "content/run_probes.h"
 
 #include <cmath>
@@ -54,6 +55,7 @@ std::string WidgetName(const std::string& probe, const char* suffix) {
 
 void RegisterGameProbes(Runtime& rt) {
     RegisterRunProbes(rt);
+    RegisterEnemyProbes(rt);
     Probes& p = rt.Service<Probes>();
     Runtime* r = &rt;
     p.Add("phase", [r](const std::string&) -> json {

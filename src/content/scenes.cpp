@@ -1,18 +1,29 @@
 #include "content/scenes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
 #include "audio/audio_player.h"
 #include "content/assets.h"
 #include "content/farm_content.h"
 #include "content/farm_probes.h"
 #include "content/menus.h"
+#include "devtools/gui_controller.h"
 #include "farm/farm.h"
 #include "farm/water_beam.h"
 #include "game/game_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/camera.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/light.h"
 #include "platform/render/procedural_mesh.h"
 #include "platform/render/renderer.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "player/camera_controller.h"
 #include "player/game_object_pool.h"
@@ -23,6 +34,75 @@ namespace {
 
 // Where the farm stands, away from every level's path; the camera glides there.
 constexpr Vec3 kFarmPosition{0, 0, -40};
+constexpr float kDistantGroundHeight = -1.5f;
+
+// How far below any point of a collider its bottom can be.
+float Reach(const Collider& c) {
+    const Vec3 s = glm::abs(c.gameObject().lossyScale());
+    const float k = std::max({s.x, s.y, s.z});
+    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) return glm::length(b->size) * k;
+    if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) return 2 * sp->radius * k;
+    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) return std::max(cap->height, 2 * cap->radius) * k;
+    return 2 * k;
+}
+
+}  // namespace
+
+// A ray straight down passes through moving bodies (the character, enemies: a shadow
+// never falls on its own caster, whose centre the ray starts in) to the first solid,
+// static collider, such as the raised path.
+//
+// Every ray brings the physics world up to date first, which costs more than the ray,
+// so heights are kept for a second on a grid of 0.25 m (and 1 m of height): props ask
+// the same cell every frame, the character a new one every frame or two. A rebuilt
+// level is under its shadows within a second.
+void ShadowsOnTheGround(Scene& s) {
+    SceneLighting& lighting = SceneLighting::Of(s);
+    lighting.shadowGroundHeight = kDistantGroundHeight;  // the distant ground has no collider
+    PhysicsWorld* world = s.System<PhysicsWorld>();
+    if (!world) return;
+    struct Cache {
+        std::unordered_map<std::uint64_t, std::optional<float>> heights;
+        long long since = 0;
+    };
+    auto cache = std::make_shared<Cache>();
+    const Time* time = &s.runtime().time();
+    lighting.groundProbe = [world, cache, time](Vec3 from) -> std::optional<float> {
+        constexpr long long kKeepFrames = 60;
+        if (time->frameCount - cache->since >= kKeepFrames || cache->heights.size() > 4096) {
+            cache->heights.clear();
+            cache->since = time->frameCount;
+        }
+        auto cell = [](float v, float size) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(v / size)) & 0x1FFFFF); };
+        const std::uint64_t key = cell(from.x, 0.25f) | cell(from.z, 0.25f) << 21 | cell(from.y, 1.0f) << 42;
+        if (auto it = cache->heights.find(key); it != cache->heights.end()) return it->second;
+
+        std::optional<float> ground;
+        Vec3 origin = from;
+        for (int i = 0; i < 4; ++i) {
+            auto hit = world->Raycast(origin, -axis::up, 200, false);
+            if (!hit) break;
+            if (!hit->rigidBody) {
+                ground = hit->point.y;
+                break;
+            }
+            origin = hit->point - axis::up * (Reach(*hit->collider) + 0.01f);
+        }
+        cache->heights.emplace(key, ground);
+        return ground;
+    };
+}
+
+namespace {
+
+void BuildDeveloperOverlay(Scene& s, const Assets& assets) {
+    GUIController& gui = s.CreateObject("GUIController").AddComponent<GUIController>();
+    // The day sky of the first theme and a sky of another mood to switch to.
+    const auto& themes = assets.themes;
+    gui.skyboxProc = MakeThemeSky(themes.front());
+    const auto other = std::find_if(themes.begin(), themes.end(), [](const Theme& t) { return t.name == "Sunset"; });
+    gui.skyboxStat = MakeThemeSky(other != themes.end() ? *other : themes.back());
+}
 
 AudioPlayer& BuildAudioPlayer(Scene& s, const GameClips& clips) {
     GameObject& o = s.CreateObject(AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
@@ -55,6 +135,7 @@ AudioPlayer& BuildAudioPlayer(Scene& s, const GameClips& clips) {
 
 void BuildMainScene(Scene& s) {
     Assets& assets = Assets::Of(s.runtime());
+    ShadowsOnTheGround(s);
 
     GameObject& cam = s.CreateObject("Main Camera");
     cam.SetTag(Camera::MAIN_CAMERA_TAG);
@@ -74,7 +155,7 @@ void BuildMainScene(Scene& s) {
     Light& light = sun.AddComponent<Light>();
 
     GameObject& ground = s.CreateObject("DistantGround");
-    ground.SetPosition({0, -1.5f, 0});
+    ground.SetPosition({0, kDistantGroundHeight, 0});
     MeshRenderer& groundRenderer = ground.AddComponent<MeshRenderer>(meshes::Plane(Vec2(1200), 1), Material::Make("ground", {0.46f, 0.76f, 0.36f, 1}));
 
     AudioPlayer& audio = BuildAudioPlayer(s, assets.clips);
@@ -104,6 +185,7 @@ void BuildMainScene(Scene& s) {
 
     BuildMenus(s, MenuRefs{&gc, &audio});
     RegisterFarmProbes(s.runtime());
+    BuildDeveloperOverlay(s, assets);
 }
 
 }  // namespace

@@ -94,13 +94,17 @@ ThemeMaterials MakeThemeMaterials(const Theme& t) {
     ThemeMaterials m;
     m.path = Material::Make(t.name + " path", {1, 1, 1, 1}, Shading::Lit, textures::Stripes(t.path, t.pathStripe, 2, 0.5f));
     m.foundation = Material::Make(t.name + " foundation", t.foundation);
+    m.sky = MakeThemeSky(t);
+    m.ground = Material::Make(t.name + " ground", t.ground);
+    return m;
+}
+
+MaterialRef MakeThemeSky(const Theme& t) {
     SkyGradient sky;
     sky.top = t.skyTop;
     sky.horizon = t.skyHorizon;
     sky.bottom = t.skyBottom;
-    m.sky = Material::MakeSky(t.name + " sky", sky);
-    m.ground = Material::Make(t.name + " ground", t.ground);
-    return m;
+    return Material::MakeSky(t.name + " sky", sky);
 }
 
 }  // namespace rw::content

@@ -25,5 +25,6 @@ struct ThemeMaterials {
     MaterialRef path, foundation, sky, ground;
 };
 ThemeMaterials MakeThemeMaterials(const Theme& theme);
+MaterialRef MakeThemeSky(const Theme& theme);
 
 }  // namespace rw::content

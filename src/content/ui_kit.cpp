@@ -1,5 +1,7 @@
 #include "content/ui_kit.h"
 
+#include <algorithm>
+
 namespace rw::content::ui {
 
 GameObject& MakeCanvas(Scene& scene, const std::string& name, int sortOrder) {
@@ -53,6 +55,9 @@ Button& MakeButton(Scene& scene, GameObject& parent, const std::string& name, Ve
     Image& img = o.AddComponent<Image>();
     img.color = color;
     img.cornerRadius = std::min(size.x, size.y) * 0.5f;
+    // Pills that stand off the screen: lighter on top, a soft shadow below.
+    img.shade = 0.6f;
+    img.shadow = std::clamp(size.y * 0.08f, 6.0f, 16.0f);
     Button& b = o.AddComponent<Button>();
     if (!label.empty()) {
         GameObject& l = scene.CreateObject(name + "Label", &o);
@@ -72,8 +77,9 @@ Slider& MakeSlider(Scene& scene, GameObject& parent, const std::string& name, Ve
     GameObject& track = scene.CreateObject(name + "Track", &o);
     track.AddComponent<RectTransform>().Stretch({0, 0.35f}, {1, 0.65f});
     Image& trackImg = track.AddComponent<Image>();
-    trackImg.color = {0.85f, 0.83f, 0.80f, 1};
+    trackImg.color = {0.80f, 0.78f, 0.75f, 1};
     trackImg.cornerRadius = size.y * 0.15f;
+    trackImg.shade = -0.3f;  // a groove: darker at the top
 
     GameObject& fill = scene.CreateObject(name + "Fill", &track);
     fill.AddComponent<RectTransform>().Stretch({0, 0}, {0.5f, 1});
@@ -89,6 +95,10 @@ Slider& MakeSlider(Scene& scene, GameObject& parent, const std::string& name, Ve
     Image& knob = handle.AddComponent<Image>();
     knob.color = palette::kWhite;
     knob.cornerRadius = size.y * 0.5f;
+    knob.shade = 0.3f;
+    knob.shadow = size.y * 0.1f;
+    knob.outlineWidth = size.y * 0.06f;
+    knob.outlineColor = fillColor;
 
     Slider& s = o.AddComponent<Slider>();
     s.handle = &handle;

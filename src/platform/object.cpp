@@ -43,10 +43,12 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Touch();
     if (keepWorldPose) {
         SetPositionAndRotation(p, r);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = s / ps;
+        Touch();
     }
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -71,10 +73,31 @@ bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
     return false;
 }
 
-Mat4 GameObject::localToWorld() const {
-    Mat4 local = TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+void GameObject::Touch() {
+    if (worldStale_) return;  // its subtree is stale already
+    worldStale_ = true;
+    for (auto* c : children_) c->Touch();
 }
+
+const GameObject::WorldPose& GameObject::World() const {
+    if (worldStale_) {
+        Mat4 local = TRS(localPosition_, localRotation_, localScale_);
+        if (parent_) {
+            const WorldPose& p = parent_->World();
+            world_.matrix = p.matrix * local;
+            world_.rotation = p.rotation * localRotation_;
+            world_.scale = p.scale * localScale_;
+        } else {
+            world_.matrix = local;
+            world_.rotation = localRotation_;
+            world_.scale = localScale_;
+        }
+        worldStale_ = false;
+    }
+    return world_;
+}
+
+Mat4 GameObject::localToWorld() const { return World().matrix; }
 
 Mat4 GameObject::drawMatrix(float interpolation) const {
     if (poseSource_) {
@@ -87,17 +110,11 @@ Mat4 GameObject::drawMatrix(float interpolation) const {
     return parent_ ? parent_->drawMatrix(interpolation) * local : local;
 }
 
-Vec3 GameObject::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+Vec3 GameObject::position() const { return Vec3(World().matrix[3]); }
 
-Quat GameObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quat GameObject::rotation() const { return World().rotation; }
 
-Vec3 GameObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vec3 GameObject::lossyScale() const { return World().scale; }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
@@ -107,10 +124,12 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
 
 void GameObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 void GameObject::SetRotation(Quat r) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    Touch();
 }
 
 void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {

@@ -52,9 +52,18 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(Quat r) {
+        localRotation_ = glm::normalize(r);
+        Touch();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touch();
+    }
     Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
@@ -106,6 +115,15 @@ private:
     GameObject(Scene& scene, std::string name);
     void AttachComponent(std::unique_ptr<Component> c);
     void RefreshActive(bool parentActive);
+    // The world pose is cached; a change of a local pose or of the parent makes the
+    // cache of the whole subtree stale. A stale object's descendants are all stale.
+    void Touch();
+    struct WorldPose {
+        Mat4 matrix{1};
+        Quat rotation = kIdentity;
+        Vec3 scale{1};
+    };
+    const WorldPose& World() const;
 
     Scene* scene_;
     std::string name_;
@@ -121,6 +139,8 @@ private:
     Vec3 localScale_{1};
     std::vector<std::unique_ptr<Component>> components_;
     const PoseSource* poseSource_ = nullptr;
+    mutable WorldPose world_;
+    mutable bool worldStale_ = true;
 };
 
 template <class T, class... Args>

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <stb/stb_image.h>
+#include <unistd.h>
+
 #include "app/options.h"
 #include "support/run_exe.h"
 
@@ -21,6 +27,10 @@ TEST(Options, BadOptionsNameTheFault) {
         {{"--dt", "nan"}, "--dt"},
         {{"--seed", "1.5"}, "--seed"},
         {{"--prefs", ""}, "--prefs"},
+        {{"--screenshot"}, "--screenshot needs"},
+        {{"--screenshot", "shot.jpg"}, "\"shot.jpg\" is not a file name ending in .png"},
+        {{"--bench-render", "0"}, "--bench-render: \"0\""},
+        {{"--bench-render", "many"}, "--bench-render: \"many\""},
     };
     for (const auto& c : cases) {
         auto r = app::ParseOptions(c.args);
@@ -33,6 +43,10 @@ TEST(Options, BadOptionsNameTheFault) {
     EXPECT_DOUBLE_EQ(ok.options.dt, 0.02);
     EXPECT_EQ(ok.options.seed, 9u);
     EXPECT_EQ(ok.options.prefsFile, "p.json");
+    auto shot = app::ParseOptions({"--screenshot", "a.png", "--bench-render", "12"});
+    EXPECT_TRUE(shot.error.empty());
+    EXPECT_EQ(shot.options.screenshotFile, "a.png");
+    EXPECT_EQ(shot.options.benchRenderFrames, 12);
 }
 
 TEST(Executable, HelpHeadlessRunAndExitCodes) {
@@ -51,6 +65,66 @@ TEST(Executable, HelpHeadlessRunAndExitCodes) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("\"frames\": 30"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"gameSeconds\": 0.600"), std::string::npos) << run.out;
+}
+
+// Offscreen on its own: no display, no driver named. Mesa keeps a few allocations
+// for good and SDL unloads it before the leak check can name them, so under the
+// sanitizers these runs skip the leak check (the GL tests check ours in-process).
+constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0";
+
+std::string TempFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("rw-cli-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+TEST(Executable, ScreenshotRendersOffscreenWithoutADisplay) {
+    const std::string png = TempFile("shot.png"), prefs = TempFile("shot-prefs.json");
+    std::filesystem::remove(png);
+    auto r = test::RunRainwand("--screenshot " + test::ShellQuote(png) + " --frames 3 --size 180x390 --prefs " +
+                                   test::ShellQuote(prefs),
+                               true, kNoDisplay);
+    if (r.exitCode == 1 && r.out.find("OpenGL ES") != std::string::npos) GTEST_SKIP() << r.out;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\"frames\":3"), std::string::npos) << r.out;
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(stbi_info(png.c_str(), &w, &h, &n)) << png;
+    EXPECT_EQ(w, 180);
+    EXPECT_EQ(h, 390);
+    std::filesystem::remove(png);
+    std::filesystem::remove(prefs);
+
+    // No display and a driver that does not exist: one clear line, exit code 1.
+    auto bad = test::RunRainwand("--screenshot " + test::ShellQuote(png) + " --prefs " + test::ShellQuote(prefs), true,
+                                 "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=no-such-driver ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.out.find("cannot start video"), std::string::npos) << bad.out;
+    EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1) << bad.out;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    std::filesystem::remove(prefs);
+}
+
+TEST(Executable, RenderBenchmarkPrintsItsFigures) {
+    auto r = test::RunRainwand("--bench-render 5 --size 180x390", true, kNoDisplay);
+    if (r.exitCode == 1 && r.out.find("OpenGL ES") != std::string::npos) GTEST_SKIP() << r.out;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    for (const char* figure : {" fps", "ms/frame", "draw calls", "peak RSS"})
+        EXPECT_NE(r.out.find(figure), std::string::npos) << figure << " in " << r.out;
+}
+
+TEST(Executable, ScriptsPressDeveloperOverlayButtons) {
+    const std::string script = TempFile("devui.json"), prefs = TempFile("devui-prefs.json");
+    std::filesystem::remove(prefs);
+    std::ofstream(script) << R"({"steps": [{"key": "Escape"}, {"devui": "50kGold"}, {"print": ["prefs.Gold"]}]})";
+    auto r = test::RunRainwand("--headless --script " + test::ShellQuote(script) + " --prefs " + test::ShellQuote(prefs));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "{\"prefs.Gold\":50000}\n");
+
+    std::ofstream(script) << R"({"steps": [{"devui": "Reload"}]})";  // the overlay is still closed
+    auto closed = test::RunRainwand("--headless --script " + test::ShellQuote(script) + " --prefs " + test::ShellQuote(prefs), true);
+    EXPECT_EQ(closed.exitCode, 2);
+    EXPECT_NE(closed.out.find("step 1 (devui): the developer overlay showed no button \"Reload\""), std::string::npos)
+        << closed.out;
+    std::filesystem::remove(script);
+    std::filesystem::remove(prefs);
 }
 
 }  // namespace

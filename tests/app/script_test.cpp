@@ -26,6 +26,7 @@ TEST(Script, BadScriptsNameTheStepAndTheFault) {
         {R"({"steps": [{"app": "sleep"}]})", "pause"},
         {R"({"steps": [{"print": "phase"}]})", "list of probe names"},
         {R"({"steps": [{"set": {}}]})", "\"set\""},
+        {R"({"steps": [{"devui": ""}]})", "label of a developer overlay button"},
     };
     for (const Case& c : cases) {
         ScriptParse p = ParseScript(c.text);

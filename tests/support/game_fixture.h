@@ -11,6 +11,7 @@
 #include "content/probes.h"
 #include "content/scenes.h"
 #include "game/game_controller.h"
+#include "platform/devui.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/probes.h"
@@ -44,6 +45,7 @@ protected:
             ASSERT_TRUE(s.Save());
         }
         rt_ = std::make_unique<Runtime>(PreferencesStore(prefsFile_), 5);
+        rt_->SetBackend(std::make_unique<HeadlessBackend>());  // records the developer overlay
         app::InstallServices(*rt_);
         content::RegisterScenes(*rt_);
         content::RegisterGameProbes(*rt_);

@@ -67,6 +67,11 @@ public:
     void RemovePass(int id);
 
     const RenderStats& stats() const { return stats_; }
+    // Passes report what they drew, so that the frame's figures include it.
+    void CountDraws(int drawCalls, long long triangles) {
+        stats_.drawCalls += drawCalls;
+        stats_.triangles += triangles;
+    }
     int msaaSamples() const { return samples_; }
 
 private:

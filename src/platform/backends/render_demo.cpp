@@ -18,6 +18,8 @@
 #include "platform/render/renderer.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
 
 namespace rw::demo {
 
@@ -408,10 +410,27 @@ void BuildBenchScene(Scene& s) {
     line.points = {PathPoint(3, 0, 2), PathPoint(14, 0.8f, 1)};
     line.widthMultiplier = 0.6f;
     beam.AddComponent<ScrollTexture>(p.beam, 8.0f);
-    // Where the 30 world-space labels will hang once text is drawn.
+    // 30 world-space labels like the enemies' level labels: a plate and a number.
     for (int i = 0; i < 30; ++i) {
         GameObject& label = s.CreateObject("Label");
         label.SetPosition(PathPoint(8.0f + i * 1.7f, (i % 3 - 1) * 1.4f, 2.6f));
+        Canvas& canvas = label.AddComponent<Canvas>();
+        canvas.renderMode = Canvas::RenderMode::WorldSpace;
+        canvas.referenceResolution = {150, 86};
+        canvas.worldUnitsPerUnit = 0.0085f;
+        GameObject& plate = s.CreateObject("Plate", &label);
+        plate.AddComponent<RectTransform>().Stretch({0, 0}, {1, 1});
+        Image& img = plate.AddComponent<Image>();
+        img.color = {0.13f, 0.10f, 0.20f, 0.9f};
+        img.cornerRadius = 28;
+        img.outlineWidth = 6;
+        img.outlineColor = {1.0f, 0.62f, 0.16f, 1};
+        GameObject& number = s.CreateObject("Number", &label);
+        number.AddComponent<RectTransform>().Stretch({0, 0}, {1, 1});
+        Text& text = number.AddComponent<Text>();
+        text.text = std::to_string(5 + i * 3);
+        text.fontSize = 60;
+        text.bold = true;
     }
 }
 
@@ -458,15 +477,27 @@ WindowBackend* StartWindow(Runtime& runtime, int w, int h, int msaa) {
 
 }  // namespace
 
-bool WriteShowcaseScreenshot(const std::string& path, int w, int h, int frames, int msaa) {
+namespace {
+
+bool WriteScreenshotOf(void (*build)(Scene&), const std::string& path, int w, int h, int frames, int msaa) {
     Runtime runtime;
     WindowBackend* window = StartWindow(runtime, w, h, msaa);
     if (!window) return false;
     InstallRendering(runtime);
-    runtime.RegisterScene("Showcase", BuildShowcaseScene);
-    runtime.LoadSceneNow("Showcase");
+    runtime.RegisterScene("Scene", build);
+    runtime.LoadSceneNow("Scene");
     for (int i = 0; i < std::max(frames, 1); ++i) runtime.Frame(1.0 / 60.0);
     return window->SaveScreenshot(path);
+}
+
+}  // namespace
+
+bool WriteShowcaseScreenshot(const std::string& path, int w, int h, int frames, int msaa) {
+    return WriteScreenshotOf(BuildShowcaseScene, path, w, h, frames, msaa);
+}
+
+bool WriteBenchScreenshot(const std::string& path, int w, int h, int frames, int msaa) {
+    return WriteScreenshotOf(BuildBenchScene, path, w, h, frames, msaa);
 }
 
 bool RunRenderBenchmark(int frames, int w, int h, RenderBenchResult* result, int msaa) {

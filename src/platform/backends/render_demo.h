@@ -17,14 +17,16 @@ namespace rw::demo {
 void BuildShowcaseScene(Scene& scene);
 
 // A fixed scene for the benchmark: 200 meshes (a few kinds and materials, some with
-// blob shadows), about 300 live particles, a beam line, and 30 label anchors
-// (empty objects named "Label") for the world-space text that comes later.
+// blob shadows), about 300 live particles, a beam line, and 30 world-space labels
+// (objects named "Label": a plate with a number, as the enemies carry).
 void BuildBenchScene(Scene& scene);
 
 // Renders the showcase at width x height after `frames` frames and writes a PNG.
 // False with one log line on failure (no video, no GL ES 3.0, unwritable file).
 // Multisampled 4 times unless told otherwise (0 = the window's own choice).
 bool WriteShowcaseScreenshot(const std::string& path, int width, int height, int frames = 30, int msaaSamples = 4);
+// The same of the benchmark scene.
+bool WriteBenchScreenshot(const std::string& path, int width, int height, int frames = 30, int msaaSamples = 4);
 
 struct RenderBenchResult {
     int frames = 0;

@@ -6,6 +6,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include "platform/backends/imgui_overlay.h"
+#include "platform/devui.h"
 #include "platform/log.h"
 
 namespace rw {
@@ -72,12 +74,24 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowSettings& s, st
         error = "renderer: " + error;
         return nullptr;
     }
+    b->ui_ = UiPainter::Create(*b->renderer_, error);
+    if (!b->ui_) {
+        error = "UI: " + error;
+        return nullptr;
+    }
+    std::string why;
+    b->devOverlay_ = ImGuiOverlay::Create(b->window_, b->context_, why);
+    if (!b->devOverlay_) log::Warning("developer overlay: " + why + "; it is not drawn");
+    WindowBackend* self = b.get();
+    b->renderer_->AddOverlay([self](int, int) { self->DrawDevOverlay(); }, kDevOverlayOrder);
     return b;
 }
 
 WindowBackend::~WindowBackend() {
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
+        devOverlay_.reset();
+        ui_.reset();
         renderer_.reset();
         SDL_GL_DeleteContext(context_);
     }
@@ -90,6 +104,7 @@ void WindowBackend::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(
 void WindowBackend::PollEvents(Runtime& runtime) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (devOverlay_) devOverlay_->ProcessEvent(e);
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -144,7 +159,10 @@ void WindowBackend::Render(Runtime& runtime, Scene& scene) {
     DrawableSize(w, h);
     if (w <= 0 || h <= 0) return;
     runtime.screen() = {w, h};
+    frameRuntime_ = &runtime;
+    ui_->SetFrame(&runtime);
     renderer_->Render(scene, w, h, runtime.time().interpolation);
+    frameRuntime_ = nullptr;
     if (offscreen_) {
         // Nothing to show: hand the frame to the driver and let it draw while the
         // next frame is prepared. Screenshots read the frame target.
@@ -153,6 +171,18 @@ void WindowBackend::Render(Runtime& runtime, Scene& scene) {
     }
     renderer_->Present(w, h);
     SDL_GL_SwapWindow(window_);
+}
+
+void WindowBackend::DrawDevOverlay() {
+    Runtime* rt = frameRuntime_;
+    if (!rt || !rt->hasScene()) return;
+    DevUi* gui = rt->FindService<DevUi>();
+    if (!gui) return;
+    gui->RunPass(rt->scene(), rt->screen(), devOverlay_.get());
+    if (devOverlay_) {
+        devOverlay_->Draw();
+        renderer_->CountDraws(devOverlay_->drawCalls(), 0);
+    }
 }
 
 void WindowBackend::ApplySwapInterval(int vSyncCount) {
@@ -166,6 +196,10 @@ void WindowBackend::ApplySwapInterval(int vSyncCount) {
 }
 
 void WindowBackend::Pace(const FramePacing& pacing, double frameStart) {
+    if (!pacingOn) {
+        ApplySwapInterval(0);
+        return;
+    }
     ApplySwapInterval(pacing.vSyncCount);
     if (vsyncActive_) return;
     double rate = 0;

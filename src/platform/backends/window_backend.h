@@ -1,6 +1,7 @@
 #pragma once
 // The windowed presentation backend: an SDL2 window with an OpenGL ES 3.0 context
-// (on every platform), the GL renderer, window events and frame pacing.
+// (on every platform), the GL renderer with the UI over and in the 3D scene, the
+// developer overlay (Dear ImGui), window events and frame pacing.
 //
 // With SDL_VIDEODRIVER=offscreen SDL draws into an EGL pbuffer without a display,
 // which is how screenshots are taken on machines that have none.
@@ -11,9 +12,12 @@
 #include <SDL.h>
 
 #include "platform/backends/gl_renderer.h"
+#include "platform/backends/ui_painter.h"
 #include "platform/runtime.h"
 
 namespace rw {
+
+class ImGuiOverlay;
 
 struct WindowSettings {
     int width = 540;   // portrait phone screen
@@ -27,6 +31,8 @@ struct WindowSettings {
 
 class WindowBackend : public Backend {
 public:
+    static constexpr int kDevOverlayOrder = 100;  // over the screen UI
+
     // The window, its context and renderer; null with `error` set to one line when
     // there is no display, no usable video driver or no GL ES 3.0.
     static std::unique_ptr<WindowBackend> Create(const WindowSettings& settings, std::string& error);
@@ -37,8 +43,10 @@ public:
     // Close: quit. Minimise and restore (or the app going to the background and
     // back): pause and resume. Focus lost and gained. The runtime's screen is set to
     // the drawable size in pixels each frame, so resizes reach it. Every other event
-    // goes to `eventSink`.
+    // goes to `eventSink`; the developer overlay sees every event.
     void PollEvents(Runtime& runtime) override;
+    // The 3D scene, the world-space UI in it, the screen UI over it, then the
+    // developer interface pass of the runtime's DevUi (when it has one) drawn on top.
     void Render(Runtime& runtime, Scene& scene) override;
     // With vertical sync the swap waits; otherwise this sleeps until the target
     // frame rate's period has passed since `frameStartSeconds` (steady clock). Vsync
@@ -50,8 +58,13 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     std::function<void(const SDL_Event&)> eventSink;
+    // False: Pace never waits (screenshots and benchmarks run as fast as they can).
+    bool pacingOn = true;
 
     GlRenderer& renderer() { return *renderer_; }
+    UiPainter& ui() { return *ui_; }
+    // Null when ImGui could not start (one warning was logged); the pass still runs.
+    ImGuiOverlay* devOverlay() { return devOverlay_.get(); }
     SDL_Window* window() const { return window_; }
     const std::string& videoDriver() const { return driver_; }
     // Whether swaps wait for the display (never on the offscreen driver).
@@ -61,10 +74,14 @@ public:
 private:
     WindowBackend() = default;
     void ApplySwapInterval(int vSyncCount);
+    void DrawDevOverlay();
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<UiPainter> ui_;
+    std::unique_ptr<ImGuiOverlay> devOverlay_;
+    Runtime* frameRuntime_ = nullptr;  // the runtime being drawn, during Render
     std::string driver_;
     bool videoStarted_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: no display to present to

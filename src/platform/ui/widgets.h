@@ -48,6 +48,13 @@ public:
     // Takes presses over it so that nothing below gets them (a modal backdrop).
     // A press on it still reaches a button or slider it belongs to.
     bool blocksPointer = false;
+    // Drawing only: a soft shadow this many canvas units below it, a darkening
+    // towards the bottom edge (0 flat to 1 strong; below 0 the top darkens instead),
+    // and an outline around it.
+    float shadow = 0;
+    float shade = 0;
+    float outlineWidth = 0;  // canvas units
+    Color outlineColor{1, 1, 1, 1};
 };
 using Panel = Image;
 

@@ -1,0 +1,119 @@
+#include "enemies/enemy_body.h"
+
+#include "enemies/enemy.h"
+#include "platform/animator/animator.h"
+#include "platform/path/path_follower.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene.h"
+#include "platform/ui/widgets.h"
+#include "player/water_missle.h"
+
+namespace rw {
+
+float EaseSweep(float timer) {
+    if (timer < 0.5f) return 2 * timer * timer;
+    const float rest = 2 - 2 * timer;
+    return 1 - rest * rest / 2;
+}
+
+std::string EnemyBody::StateName() const {
+    if (ascending) return "ascending";
+    return dead ? "dead" : "alive";
+}
+
+void EnemyBody::TakeParts() {
+    GameObject& o = gameObject();
+    rb = o.GetComponent<RigidBody>();
+    animator = o.GetComponent<Animator>();
+    coll = o.GetComponentInChildren<Collider>();
+    if (GameObject* parent = o.parent()) enemy = parent->GetComponent<Enemy>();
+}
+
+Vec3 EnemyBody::GetScale() const { return Vec3(1 + static_cast<float>(Level) / 100.0f); }
+
+void EnemyBody::ShowLevel() {
+    if (levelText) levelText->SetText(std::to_string(Level));
+}
+
+void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
+                             float fraction) {
+    if (!point || !first || !second) return;
+    // Marks that share the point's parent can be mixed in that parent's space: the
+    // same point (a transform keeps such mixes), without going through the world.
+    if (first->parent() == point->parent() && second->parent() == point->parent()) {
+        point->SetLocalPosition(first->localPosition() * fraction + second->localPosition() * (1 - fraction));
+        return;
+    }
+    point->SetPosition(first->position() * fraction + second->position() * (1 - fraction));
+}
+
+void EnemyBody::FaceAgainstFollower() {
+    if (!follower) return;
+    GameObject& o = gameObject();
+    const Quat along = follower->gameObject().rotation();
+    // Facing a follower that has not turned, from a parent that is the follower or
+    // none, is the turn it already has.
+    const bool steadyParent = !o.parent() || o.parent() == &follower->gameObject();
+    if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
+        o.localRotation() == facedLocal_)
+        return;
+    o.SetForward(-(along * axis::forward));
+    faced_ = true;
+    facedAlong_ = along;
+    facedParent_ = o.parent();
+    facedLocal_ = o.localRotation();
+}
+
+void EnemyBody::SteerHorizontally(float gain) {
+    if (!target || !rb) return;
+    Vec3 d = target->position() - gameObject().position();
+    d -= axis::up * glm::dot(d, axis::up);
+    FaceAgainstFollower();
+    rb->SetVelocity(d * gain);
+}
+
+void EnemyBody::Ascend() {
+    if (!rb) return;
+    rb->AddForce(axis::up * ASCENT_ACCELERATION, ForceMode::Acceleration);
+    rb->AddTorque(axis::up * ASCENT_ANGULAR_ACCELERATION, ForceMode::Acceleration);
+}
+
+void EnemyBody::OnContact(Collider& other) {
+    if (other.CompareTag(MISSLE_TAG)) {
+        const WaterMissle* missle = other.gameObject().GetComponent<WaterMissle>();
+        if (missle && missle->Level >= Level) Die();
+    }
+    if (other.CompareTag(PLAYER_TAG)) TouchedPlayer();
+}
+
+void EnemyBody::Die() {
+    dead = true;
+    if (animator) animator->SetBool(ANIMATOR_DEAD_KEY, true);
+    if (coll) coll->SetEnabled(false);
+    if (rb) {
+        rb->SetVelocity(Vec3(0));
+        rb->SetAngularVelocity(Vec3(0));
+        rb->SetKinematic(true);
+        rb->SetConstraints(Freeze::None);
+    }
+    StartRoutine(FlyUp());
+}
+
+void EnemyBody::TouchedPlayer() { StartRoutine(Attack()); }
+
+Routine EnemyBody::Attack() {
+    if (animator) animator->SetBool(ANIMATOR_ATTACK_KEY, true);
+    co_await WaitSeconds{JUST_ENOUGHT_TIME_FOR_ANIMATOR_TRANSITION};
+    if (animator) animator->SetBool(ANIMATOR_ATTACK_KEY, false);
+}
+
+Routine EnemyBody::FlyUp() {
+    co_await WaitSeconds{REST_TIME};
+    if (rb) rb->SetKinematic(false);
+    ascending = true;
+    co_await WaitSeconds{ASCENT_TIME};
+    scene().Destroy(gameObject());
+}
+
+}  // namespace rw

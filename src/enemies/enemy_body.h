@@ -1,0 +1,97 @@
+#pragma once
+// What the four enemy kinds share: the body's parts found at start, the level copied
+// from the record on the parent, the size for that level, the contact rule (a missile
+// of at least the enemy's level defeats it; touching the character attacks), the
+// ascent after a defeat and the timed routines Attack and FlyUp.
+//
+// A body steers its rigid body towards a target point every physics step; each kind
+// places and moves that point its own way.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace rw {
+
+class Animator;
+class Collider;
+class Enemy;
+class PathFollower;
+class RigidBody;
+class Text;
+
+class EnemyBody : public Component {
+public:
+    static constexpr const char* ANIMATOR_DEAD_KEY = "Dead";
+    static constexpr const char* ANIMATOR_ATTACK_KEY = "Attack";
+    static constexpr float JUST_ENOUGHT_TIME_FOR_ANIMATOR_TRANSITION = 0.1f;
+    static constexpr const char* ENEMY_TAG = "Enemy";
+    static constexpr const char* ENEMY_COLLIDER_TAG = "EnemyCollider";
+    static constexpr const char* MISSLE_TAG = "Missle";
+    static constexpr const char* PLAYER_TAG = "Player";
+    // Seconds a defeated enemy rests before it rises, and rises before it is gone.
+    static constexpr float REST_TIME = 2;
+    static constexpr float ASCENT_TIME = 5;
+    // The ascent: upwards and about the vertical, whatever the mass.
+    static constexpr float ASCENT_ACCELERATION = 2;
+    static constexpr float ASCENT_ANGULAR_ACCELERATION = 2;
+
+    Ref<PathFollower> follower;
+    Ref<GameObject> target;
+    Ref<Text> levelText;
+    int Level = 0;
+
+    // For probes and tests.
+    virtual const char* KindName() const = 0;
+    bool IsDead() const { return dead; }
+    bool IsAscending() const { return ascending; }
+    // "alive", "stopped" (an orc after its attack), "dead" (resting or gliding) or "ascending".
+    virtual std::string StateName() const;
+    Collider* HarmfulCollider() const { return coll.get(); }
+
+    void OnContact(Collider& other) override;
+
+protected:
+    // The body's rigid body, animator and first collider, and the record on the parent.
+    void TakeParts();
+    // 1 + Level / 100 on each axis.
+    Vec3 GetScale() const;
+    void ShowLevel();
+    // Puts `point` at first × fraction + second × (1 − fraction), in world space; a
+    // missing mark (a content error) leaves it where it is.
+    static void PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
+                             float fraction);
+    // Forward against the follower's: the body looks down the path at who comes.
+    void FaceAgainstFollower();
+    // Velocity towards the target, its vertical part removed, times `gain`.
+    void SteerHorizontally(float gain);
+    void Ascend();
+
+    // A qualifying missile. The shared sequence: stop where hit, harmless, FlyUp.
+    virtual void Die();
+    // The character touched the harmful collider.
+    virtual void TouchedPlayer();
+
+    Routine Attack();
+    Routine FlyUp();
+
+    Ref<RigidBody> rb;
+    Ref<Animator> animator;
+    Ref<Collider> coll;
+    bool dead = false;
+    bool ascending = false;
+    Ref<Enemy> enemy;
+
+private:
+    // The last turn FaceAgainstFollower gave, to skip giving it again.
+    bool faced_ = false;
+    Quat facedAlong_ = kIdentity;
+    const GameObject* facedParent_ = nullptr;
+    Quat facedLocal_ = kIdentity;
+};
+
+// In-out quadratic easing of a sweep's progress: slow at both ends, fastest midway.
+float EaseSweep(float timer);
+
+}  // namespace rw

@@ -1,0 +1,64 @@
+#include "enemies/orc.h"
+
+#include "enemies/enemy.h"
+#include "platform/object.h"
+#include "platform/physics/rigid_body.h"
+
+namespace rw {
+
+std::string Orc::StateName() const {
+    if (!dead && !isMoving) return "stopped";
+    return EnemyBody::StateName();
+}
+
+void Orc::PlaceTarget() {
+    PlaceBetween(target, targetRight, targetLeft, lambda);
+}
+
+void Orc::OnFirstRun() {
+    TakeParts();
+    if (enemy) {
+        lambda = enemy->StartLambda;
+        Level = enemy->Level;
+    }
+    PlaceTarget();
+    GameObject& o = gameObject();
+    o.SetParent(nullptr);
+    o.SetLocalScale(GetScale());
+    ShowLevel();
+    if (follower) {
+        follower->SetDirection(PathFollower::Direction::Backward);
+        followerDirection = follower->direction();
+    }
+}
+
+void Orc::PhysicsStep() {
+    if (!dead && isMoving) {
+        if (follower && follower->direction() != followerDirection) {
+            lambda = 1 - lambda;
+            PlaceTarget();
+            followerDirection = follower->direction();
+        }
+        if (!target || !rb) return;
+        Vec3 d = target->position() - gameObject().position();
+        d -= axis::up * glm::dot(d, axis::up);
+        rb->SetVelocity(d * horizontalSpeed);
+        // Standing on its target it keeps the way it faced.
+        const Vec3 v = rb->velocity();
+        if (glm::dot(v, v) > 1e-8f) gameObject().SetForward(v);
+    } else if (ascending) {
+        Ascend();
+    }
+}
+
+void Orc::TouchedPlayer() {
+    EnemyBody::TouchedPlayer();
+    isMoving = false;
+    if (rb) {
+        rb->SetVelocity(Vec3(0));
+        rb->SetAngularVelocity(Vec3(0));
+        rb->SetKinematic(true);
+    }
+}
+
+}  // namespace rw

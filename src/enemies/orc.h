@@ -1,0 +1,35 @@
+#pragma once
+// The orc: runs with its own path follower, set backwards against the character's
+// way, and faces where it goes. Its marks travel with the follower and swap sides
+// when it turns round, so it mirrors its fraction at every reversal to keep its lane.
+// Once it has touched the character it stands still for good.
+#include "enemies/enemy_body.h"
+#include "platform/path/path_follower.h"
+
+namespace rw {
+
+class Orc : public EnemyBody {
+public:
+    Ref<GameObject> targetRight;
+    Ref<GameObject> targetLeft;
+    float lambda = 0.5f;  // 1 at targetRight, 0 at targetLeft
+    float horizontalSpeed = 5;
+
+    const char* KindName() const override { return "orc"; }
+    std::string StateName() const override;
+    bool IsMoving() const { return isMoving; }
+
+    void OnFirstRun() override;
+    void PhysicsStep() override;
+
+protected:
+    void TouchedPlayer() override;
+
+private:
+    void PlaceTarget();
+
+    bool isMoving = true;
+    PathFollower::Direction followerDirection = PathFollower::Direction::Backward;
+};
+
+}  // namespace rw
