@@ -97,7 +97,7 @@ Stage BuildStage(Scene& s) {
 
     GameObject& camObject = s.CreateObject("ShopCamera", &root);
     const Quat look = EulerDegrees(kShopCameraPitch, 0, 0);
-    const Vec3 aim = kStage + Vec3(0, 1.6f, 0);
+    const Vec3 aim = kStage + Vec3(0, 1.0f, 0);
     camObject.SetPositionAndRotation(aim + look * Vec3(0, 0, -kShopCameraDistance), look);
     Camera& camera = camObject.AddComponent<Camera>();
     camera.depth = 1;
@@ -149,8 +149,8 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
     view.camera = stage.camera;
     view.rect = &stageArea;
     view.distance = kShopCameraDistance;
-    view.framing = {4.6f, 4.3f};
-    view.wideFraming = {8.4f, 6.6f};
+    view.framing = {4.6f, 5.6f};
+    view.wideFraming = {8.4f, 9.6f};
     view.wideWhileActive = &stage.farm->gameObject();
 
     ShopMenuController* m = &shop;
