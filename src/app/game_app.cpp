@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/script.h"
 #include "content/probes.h"
 #include "content/scenes.h"
@@ -79,6 +81,14 @@ void OffscreenWithoutDisplay() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
 }
 
+// The most memory the process has held, from the kernel's own count (0 where unknown).
+long PeakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 }  // namespace
 
 void InstallServices(Runtime& runtime) {
@@ -116,7 +126,9 @@ int RunGame(const Options& o) {
     std::filesystem::path prefsFile =
         o.prefsFile.empty() ? PreferencesStore::DefaultFile() : std::filesystem::path(o.prefsFile);
     std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
-    Runtime runtime(PreferencesStore(prefsFile), seed);
+    // The bot plays on progress of its own unless told which file to use: a player's
+    // saved game is never touched by it.
+    Runtime runtime(o.autoplay && o.prefsFile.empty() ? PreferencesStore() : PreferencesStore(prefsFile), seed);
     runtime.screen() = {o.width, o.height};
     InstallServices(runtime);
 
@@ -156,6 +168,9 @@ int RunGame(const Options& o) {
     InputScriptDriver driver(runtime);
     std::unique_ptr<ScriptRunner> script;
     if (!o.scriptFile.empty()) script = std::make_unique<ScriptRunner>(std::move(steps), runtime, driver, std::cout);
+    std::unique_ptr<Autoplay> autoplay;
+    if (o.autoplay) autoplay = std::make_unique<Autoplay>(runtime, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
+    const double wallStart = NowSeconds();
 
     // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
     const bool realTime = windowed && !shot;
@@ -178,11 +193,22 @@ int RunGame(const Options& o) {
             }
             if (s == ScriptRunner::Status::Done) break;
         }
+        if (autoplay && !autoplay->BeforeFrame()) break;
         runtime.Frame(dt);
         ++frames;
     }
     if (shot && !window->SaveScreenshot(o.screenshotFile)) return 1;
     if (!runtime.quitRequested()) runtime.Quit();
+    if (autoplay) {
+        nlohmann::ordered_json total{{"levels", autoplay->played()},
+                                     {"won", autoplay->won()},
+                                     {"gameSeconds", std::round(runtime.time().time * 100) / 100},
+                                     {"wallSeconds", std::round((NowSeconds() - wallStart) * 1000) / 1000},
+                                     {"frames", frames}};
+        if (long kb = PeakResidentKilobytes(); kb > 0) total["peakResidentMB"] = std::round(kb / 102.4) / 10;
+        std::printf("%s\n", total.dump().c_str());
+        return 0;
+    }
     if (!script && !windowed) std::printf("{\"frames\": %lld, \"gameSeconds\": %.3f}\n", frames, runtime.time().time);
     if (shot) std::printf("%s\n", nlohmann::json{{"screenshot", o.screenshotFile}, {"frames", frames}}.dump().c_str());
     return 0;

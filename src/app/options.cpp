@@ -27,6 +27,10 @@ std::string HelpText() {
            "                     --frames (default 90), or the last frame of a --script; fixed --dt\n"
            "  --bench-render FRAMES  draw the render benchmark scene offscreen at --size and\n"
            "                     print frames per second, CPU ms per frame, draw calls, peak memory\n"
+           "  --autoplay         the bot plays the levels, from the menu to the claimed reward,\n"
+           "                     and prints one JSON line per level, then the totals and wall time\n"
+           "  --levels A-B       the levels the bot plays, indices 0 to 59 (default 0-59)\n"
+           "  --random-gates     the bot takes either gate of a pair at random\n"
            "  --help             show this text\n";
 }
 
@@ -118,11 +122,32 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.benchRenderFrames = n;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--random-gates") {
+            o.randomGates = true;
+        } else if (a == "--levels") {
+            const std::string* v = value("a range like 0-59");
+            if (!v) return r;
+            const auto dash = v->find('-');
+            int from = 0, to = 0;
+            const bool range = dash != std::string::npos && ParseNumber(v->substr(0, dash), from) &&
+                               ParseNumber(v->substr(dash + 1), to);
+            const bool single = dash == std::string::npos && ParseNumber(*v, from) && (to = from, true);
+            if ((!range && !single) || from < 0 || to > 59 || from > to) {
+                r.error = "--levels: \"" + *v + "\" is not a range A-B of level indices with 0 <= A <= B <= 59";
+                return r;
+            }
+            o.firstLevel = from;
+            o.lastLevel = to;
         } else {
             r.error = "unknown option \"" + a + "\" (see --help)";
             return r;
         }
     }
+    if (r.error.empty() && o.autoplay && !o.scriptFile.empty()) r.error = "--autoplay and --script cannot be used together";
+    if (r.error.empty() && !o.autoplay && (o.randomGates || o.firstLevel != 0 || o.lastLevel != 59))
+        r.error = "--levels and --random-gates go with --autoplay";
     return r;
 }
 

@@ -22,6 +22,11 @@ struct Options {
     // frame --frames (default kScreenshotFrames), or the last one of a script.
     std::string screenshotFile;
     int benchRenderFrames = 0;  // runs the render benchmark scene instead of the game
+    // The bot plays levels firstLevel..lastLevel and prints one JSON line for each.
+    bool autoplay = false;
+    int firstLevel = 0;
+    int lastLevel = 59;
+    bool randomGates = false;  // the bot takes either gate of a pair at random
 };
 
 inline constexpr long long kScreenshotFrames = 90;

@@ -2,101 +2,417 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
+#include "enemies/bat.h"
+#include "enemies/dragon.h"
+#include "enemies/enemy_body.h"
+#include "enemies/orc.h"
 #include "game/game_controller.h"
 #include "level/gate.h"
 #include "level/water_droplet.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/path/path_follower.h"
+#include "platform/path/spline.h"
+#include "platform/render/particles.h"
 #include "platform/runtime.h"
 #include "player/player_controller.h"
+#include "player/water_missle.h"
 
 namespace rw::app {
 
 namespace {
 
-// The lane fraction of a world point between the character's lane edges.
-float LaneFraction(const PlayerController& pc, Vec3 p) {
-    const Vec3 l = pc.targetLeft->position(), r = pc.targetRight->position();
-    Vec3 across = r - l;
-    across.y = 0;
-    const float len2 = glm::dot(across, across);
-    if (len2 < 1e-6f) return 0.5f;
-    Vec3 d = p - l;
-    d.y = 0;
-    return std::clamp(glm::dot(d, across) / len2, 0.0f, 1.0f);
+constexpr float kMissileSpeed = 15;  // what a cast gives the missile
+constexpr float kFrame = 1.0f / 60.0f;
+
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+Vec3 FlatUnit(Vec3 v, Vec3 fallback) {
+    v = Flat(v);
+    const float l = glm::length(v);
+    return l > 1e-5f ? v / l : fallback;
+}
+
+// A sweep from its timer, direction and speed, as the kind runs it: the eased fraction
+// rises over one sweep and turns round at each end.
+float SweepAfter(float timer, bool rising, float speed, float seconds) {
+    const float x = timer + speed * std::max(seconds, 0.0f);
+    const float turns = std::floor(x);
+    if (static_cast<long long>(turns) % 2 != 0) rising = !rising;
+    const float e = EaseSweep(x - turns);
+    return rising ? e : 1 - e;
 }
 
 }  // namespace
 
-void RunBot::Survey(Scene& s) {
+// ---- the level as it stands ----
+
+void RunBot::Survey(Scene& s, PlayerController& pc) {
+    surveyedFor_ = &pc;
     droplets_.clear();
     gates_.clear();
+    gateSide_.clear();
+    foes_.clear();
     for (GameObject* o : s.FindAllWithTag(WaterDroplet::WATER_DROPLET_TAG)) droplets_.push_back(o);
-    for (GateDuo* duo : s.FindObjectsOfType<GateDuo>()) gates_.push_back(duo);
+    for (GateDuo* duo : s.FindObjectsOfType<GateDuo>()) {
+        gates_.push_back(duo);
+        gateSide_.push_back(std::uniform_int_distribution<int>(0, 1)(rng_) == 0);
+    }
+    follower_ = pc.follower.get();
+    spline_ = follower_ ? follower_->spline.get() : nullptr;
+    if (!spline_) return;
+    const Vec3 l = pc.targetLeft->position(), r = pc.targetRight->position();
+    rightSign_ = 1;
+    const Frame here = FrameAt(follower_->distance());
+    // Lambda 1 is the lane's right edge, whichever way the cross product points.
+    if (glm::dot(r - l, here.right) < 0) rightSign_ = -1;
+    const Frame lane = FrameAt(follower_->distance());
+    laneWidth_ = std::max(glm::length(Flat(r - l)), 0.1f);
+    laneCentre_ = glm::dot((l + r) * 0.5f - lane.point, lane.right);
+    castHeight_ = pc.castEffect ? pc.castEffect->gameObject().position().y - lane.point.y : 1.0f;
+    for (EnemyBody* e : s.FindObjectsOfType<EnemyBody>()) foes_.push_back({e, NearestDistance(e->gameObject().position())});
+    std::sort(foes_.begin(), foes_.end(), [](const Foe& a, const Foe& b) { return a.distance < b.distance; });
 }
 
-float RunBot::ChooseGoal(const PlayerController& pc) {
+RunBot::Frame RunBot::FrameAt(float distance) const {
+    Frame f;
+    const SplinePoint p = spline_->Evaluate(std::clamp(distance, 0.0f, spline_->Length()));
+    f.point = p.position;
+    f.tangent = glm::normalize(p.tangent);
+    f.right = rightSign_ * glm::cross(axis::up, FlatUnit(p.tangent, axis::forward));
+    return f;
+}
+
+float RunBot::LambdaAt(Vec3 world, float distance) const {
+    const Frame f = FrameAt(distance);
+    return 0.5f + (glm::dot(world - f.point, f.right) - laneCentre_) / laneWidth_;
+}
+
+float RunBot::NearestDistance(Vec3 world) const {
+    auto gap = [&](float d) {
+        const Vec3 v = Flat(spline_->PointAt(d) - world);
+        return glm::dot(v, v);
+    };
+    float best = 0, bestGap = std::numeric_limits<float>::infinity();
+    for (float d = 0; d <= spline_->Length(); d += 1) {
+        const float g = gap(d);
+        if (g < bestGap) bestGap = g, best = d;
+    }
+    for (float step = 0.5f; step > 0.01f; step *= 0.5f)
+        for (float d : {best - step, best + step})
+            if (d >= 0 && d <= spline_->Length() && gap(d) < bestGap) bestGap = gap(d), best = d;
+    return best;
+}
+
+// Each kind's motion, run forward: bats sweep across, dragons up and down, orcs run
+// their stretch and change lanes at each turn; skeletons stand.
+RunBot::Sighting RunBot::Predict(const Foe& foe, float t) const {
+    EnemyBody* body = foe.body.get();
+    const GameObject& o = body->gameObject();
+    Sighting s{o.position(), foe.distance};
+    // The harmful collider sits where it sits on the body.
+    const Vec3 part = body->HarmfulCollider() ? body->HarmfulCollider()->gameObject().position() - o.position() : Vec3(0);
+    if (body->IsDead()) return s;
+    if (auto* bat = dynamic_cast<Bat*>(body)) {
+        if (bat->targetLeft && bat->targetRight) {
+            const float lag = 1 / std::max(bat->horizontalSpeed, 0.1f);
+            const float f = SweepAfter(bat->Timer(), bat->DirectionRight(), bat->lambdaChangeSpeed, t - lag);
+            const Vec3 at = bat->targetRight->position() * f + bat->targetLeft->position() * (1 - f);
+            s.position = {at.x, s.position.y, at.z};
+        }
+    } else if (auto* dragon = dynamic_cast<Dragon*>(body)) {
+        if (dragon->targetTop && dragon->targetBottom) {
+            const float lag = 1 / std::max(dragon->verticalSpeed, 0.1f);
+            const float f = SweepAfter(dragon->Timer(), dragon->DirectionUp(), dragon->sigmaChangeSpeed, t - lag);
+            s.position = dragon->targetTop->position() * f + dragon->targetBottom->position() * (1 - f);
+        }
+    } else if (auto* orc = dynamic_cast<Orc*>(body); orc && orc->IsMoving() && orc->follower) {
+        const PathFollower& f = *orc->follower;
+        const float from = f.clipFrom(), to = f.clipTo(), span = std::max(to - from, 1e-3f);
+        float d = f.distance();
+        bool back = f.direction() == PathFollower::Direction::Backward;
+        float travel = f.speed * std::max(t, 0.0f);
+        int turns = 0;
+        while (travel > 0 && turns < 64) {
+            const float room = back ? d - from : to - d;
+            if (travel <= room) {
+                d += back ? -travel : travel;
+                break;
+            }
+            travel -= room;
+            d = back ? from : to;
+            back = !back;
+            ++turns;
+            if (travel > 2 * span) travel = std::fmod(travel, 2 * span);
+        }
+        // Its marks turn round with it, so mirroring its lane at a turn keeps it on
+        // the same side of the path.
+        const float lambda = orc->target ? LambdaAt(orc->target->position(), f.distance()) : 0.5f;
+        const Frame at = FrameAt(d);
+        const Vec3 p = at.point + at.right * ((lambda - 0.5f) * laneWidth_ + laneCentre_);
+        s.position = {p.x, s.position.y, p.z};
+        s.distance = d;
+
+    } else if (auto* still = dynamic_cast<Orc*>(body); still && still->follower) {
+        s.distance = still->follower->distance();
+    }
+    s.position += part;
+    return s;
+}
+
+const RunBot::Foe* RunBot::NextFoe(float from, float within) const {
+    const Foe* best = nullptr;
+    float bestAt = std::numeric_limits<float>::infinity();
+    for (const Foe& f : foes_) {
+        if (!f.body || f.body->IsDead()) continue;
+        const float at = Predict(f, 0).distance;
+        if (at > from && at < from + within && at < bestAt) bestAt = at, best = &f;
+    }
+    return best;
+}
+
+// ---- choices ----
+
+bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
+    aim = -1;
+    const float s0 = follower_->distance(), v = std::max(follower_->speed, 0.1f);
+    const Foe* foe = NextFoe(s0, v * 7 + 20);
+    if (!foe) return false;
+    // A missile is on its way to it: wait and see.
+    if (foe->body == shotAt_ && rt_.time().time < shotLands_) return false;
+    // Of several side by side, the weakest opens the way.
+    const float ahead = Predict(*foe, 0).distance;
+    for (const Foe& f : foes_)
+        if (f.body && !f.body->IsDead() && f.body->Level < foe->body->Level &&
+            std::fabs(Predict(f, 0).distance - ahead) < 1.5f)
+            foe = &f;
+    const float need = static_cast<float>(std::max(foe->body->Level - 1, 0));
+    const float runUp = 1 / std::max(pc.runToCastSpeed, 0.1f);
+    const float charge = runUp + PlayerController::SecondsToSpend(need, pc.WaterConsumptionSpeed);
+    // The last frame of a charge overshoots by up to one frame of spending.
+    const float overshoot = pc.WaterConsumptionSpeed * std::exp2(std::floor(charge - runUp)) * kFrame;
+    if (pc.water - need - overshoot < 1.05f || charge - runUp > 5 * pc.MaxCharge() - kFrame) return false;
+    const float prep = charge + 2 * kFrame;  // the press and the release each take a frame
+    int why[6] = {0, 0, 0, 0, 0, 0};
+    struct Dump { int* w; float W, C, S; ~Dump() { if (std::getenv("RW_BOT_DEBUG")) std::fprintf(stderr, "W=%.2f c=%.2f side=%.2f plan: close=%d far=%d lane=%d high=%d reach=%d ok=%d\n", W, C, S, w[0], w[1], w[2], w[3], w[4], w[5]); } } dump{why, laneWidth_, laneCentre_, castSide_};
+    const float rate = std::max(pc.lambdaMaxChangeSpeed, 0.1f);
+    for (float wait = 0; wait <= 4; wait += 0.05f) {
+        const float release = wait + prep;
+        const float sr = s0 + v * release;
+        if (sr > spline_->Length()) break;
+        const Sighting atRelease = Predict(*foe, release);
+        const float gap = atRelease.distance - sr;
+        if (gap < 1.5f) { why[0]++; break; }  // later starts only come closer
+        if (gap > 22) { why[1]++; continue; }  // a long flight lets curves and sweeps spoil the aim
+        float flight = gap / kMissileSpeed;
+        Sighting hit = atRelease;
+        for (int k = 0; k < 3; ++k) {
+            hit = Predict(*foe, release + flight);
+            flight = std::max(hit.distance - sr, 0.0f) / kMissileSpeed;
+        }
+        const Frame fr = FrameAt(sr);
+        // The missile leaves from the wand, to one side of the character.
+        const float lambda = LambdaAt(hit.position, sr) - castSide_ / laneWidth_;
+        if (std::getenv("RW_BOT_DEBUG2")) std::fprintf(stderr, "  wait=%.2f gap=%.1f hitlam=%.2f E(%.2f %.2f) sr=%.1f\n", wait, gap, lambda, hit.position.x, hit.position.z, sr);
+        if (lambda < 0.03f || lambda > 0.97f) { why[2]++; continue; }
+        // Dragons only come down into reach now and then.
+        const float missileY = fr.point.y + castHeight_ + kMissileSpeed * flight * fr.tangent.y;
+        const float size = 1 + static_cast<float>(foe->body->Level) / 100;  // bigger enemies stand taller
+        if (std::fabs(hit.position.y - missileY) > 0.3f + 0.6f * size) { why[3]++; continue; }
+        const float reach = rate * wait * 0.6f;
+        if (std::fabs(lambda - pc.Lambda) > std::max(reach, 0.03f)) { why[4]++; continue; }
+        why[5]++;
+        aim = lambda;
+        if (wait < 0.05f && std::fabs(lambda - pc.Lambda) < 0.03f) {
+            prey_ = foe->body;
+            need_ = need;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
+    const float s0 = follower_->distance(), v = std::max(follower_->speed, 0.1f);
+    const Foe* first = NextFoe(s0, 16);
+    if (!first) return -1;
+    // Everything standing about as far ahead as the first, where it will be as we pass.
+    struct Spot {
+        float lambda, radius;
+    };
+    std::vector<Spot> spots;
+    const float ahead = Predict(*first, 0).distance;
+    nearest = ahead - s0;
+    for (const Foe& f : foes_) {
+        if (!f.body || f.body->IsDead()) continue;
+        Sighting at = Predict(f, 0);
+        if (std::fabs(at.distance - ahead) > 2.5f) continue;
+        for (int k = 0; k < 3; ++k) at = Predict(f, std::max(at.distance - s0, 0.0f) / v);
+        const Frame fr = FrameAt(at.distance);
+        if (at.position.y - (fr.point.y + castHeight_) > 1.6f) continue;  // high enough to pass under
+        const float size = 1 + static_cast<float>(f.body->Level) / 100;
+        spots.push_back({LambdaAt(at.position, at.distance), (0.55f * size + 0.45f) / laneWidth_});
+    }
+    if (spots.empty()) return -1;
+    auto clearance = [&](float lambda) {
+        float c = std::numeric_limits<float>::infinity();
+        for (const Spot& sp : spots) c = std::min(c, std::fabs(lambda - sp.lambda) - sp.radius);
+        return c;
+    };
+    if (clearance(pc.Lambda) > 0.08f) return -1;
+    float best = pc.Lambda, bestClear = -std::numeric_limits<float>::infinity();
+    for (int k = 0; k <= 20; ++k) {
+        const float lambda = 0.05f + 0.045f * static_cast<float>(k);
+        // The widest gap, and of two alike the nearer.
+        const float c = std::min(clearance(lambda), 0.25f) - 0.05f * std::fabs(lambda - pc.Lambda);
+        if (c > bestClear) bestClear = c, best = lambda;
+    }
+    return best;
+}
+
+float RunBot::GateGoal(const PlayerController& pc, float& nearest) {
     const GameObject& me = pc.gameObject();
     const Vec3 at = me.position(), forward = me.forward();
-    float best = std::numeric_limits<float>::infinity();
     float goal = -1;
+    nearest = std::numeric_limits<float>::infinity();
     auto consider = [&](Vec3 p, float fraction) {
         const float ahead = glm::dot(p - at, forward);
-        if (ahead < 0.3f || ahead > lookAhead || ahead >= best) return;
-        best = ahead;
-        goal = fraction;
+        if (ahead < 0.3f || ahead > lookAhead || ahead >= nearest) return;
+        nearest = ahead;
+        goal = std::clamp(fraction, 0.0f, 1.0f);
     };
-    // Each level comes with a new character: a new level to survey.
-    if (surveyedFor_ != &pc) {
-        surveyedFor_ = &pc;
-        Survey(rt_.scene());
-    }
+    const float s0 = follower_->distance();
     for (const Ref<GameObject>& o : droplets_)
-        if (o && !o->destroyed()) consider(o->position(), LaneFraction(pc, o->position()));
-    const auto w = static_cast<std::int32_t>(std::floor(pc.water));
-    for (const Ref<GateDuo>& ref : gates_) {
-        GateDuo* duo = ref.get();
+        if (o && !o->destroyed()) consider(o->position(), LambdaAt(o->position(), s0 + glm::dot(o->position() - at, forward)));
+    const auto w = static_cast<std::int64_t>(std::floor(pc.water));
+    for (std::size_t i = 0; i < gates_.size(); ++i) {
+        GateDuo* duo = gates_[i].get();
         if (!duo || duo->crossed() || !duo->leftGate || !duo->rightGate) continue;
         auto result = [w](const Gate& g) { return g.IsMultiplication ? w * g.Value : w + g.Value; };
-        const Gate& pick = result(*duo->leftGate) >= result(*duo->rightGate) ? *duo->leftGate : *duo->rightGate;
+        const bool left = randomGates ? gateSide_[i] : result(*duo->leftGate) >= result(*duo->rightGate);
+        const Gate& pick = left ? *duo->leftGate : *duo->rightGate;
         // Aim well inside the chosen gate, clear of the post between the two.
-        const float fraction = LaneFraction(pc, pick.gameObject().position());
+        const Vec3 p = pick.gameObject().position();
+        const float fraction = LambdaAt(p, s0 + glm::dot(p - at, forward));
         consider(duo->gameObject().position(), fraction < 0.5f ? std::min(fraction, 0.2f) : std::max(fraction, 0.8f));
     }
     return goal;
 }
 
+float RunBot::ChooseGoal(const PlayerController& pc) {
+    float gateAt = 0, foeAt = 0;
+    const float gate = GateGoal(pc, gateAt);
+    const float avoid = AvoidGoal(pc, foeAt);
+    if (avoid < 0) return gate;
+    // Out of the enemy's way first, unless the gate ahead of it lies on the same side.
+    // A lane change takes a quarter of a second: a gate well before the enemy comes first.
+    if (gate >= 0 && (gateAt + 3 < foeAt || (gateAt < foeAt && (gate < 0.5f) == (avoid < 0.5f)))) return gate;
+    return avoid;
+}
+
+// ---- the finger ----
+
+void RunBot::Press(const PlayerController& pc, bool chargeSide) {
+    const Input& input = rt_.Service<Input>();
+    const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
+    const bool right = pc.isLeftHanded() == chargeSide;  // steering is on the right for right-handers
+    anchor_ = {right ? w * 0.75f : w * 0.25f, h * 0.62f};
+    ScriptedInput(rt_.Service<Input>()).PointerDown(anchor_);
+    holding_ = true;
+    holdingCharge_ = chargeSide;
+    ++presses_;
+}
+
+void RunBot::Release() {
+    if (holding_) ScriptedInput(rt_.Service<Input>()).PointerUp(anchor_);
+    holding_ = false;
+    holdingCharge_ = false;
+}
+
 void RunBot::BeforeFrame() {
-    ScriptedInput in(rt_.Service<Input>());
     PlayerController* pc = nullptr;
     if (rt_.hasScene())
         if (GameObject* o = rt_.scene().Find(GameController::GAME_CONTROLLER_OBJECT_NAME))
             if (auto* gc = o->GetComponent<GameController>()) pc = gc->Player();
-    const bool running = pc && pc->gameState == GameState::Active && pc->targetLeft && pc->targetRight;
-    goal_ = running && !paused ? ChooseGoal(*pc) : -1;
+    const bool running = pc && pc->gameState == GameState::Active && pc->targetLeft && pc->targetRight && pc->follower;
+    if (!running || paused) {
+        goal_ = -1;
+        mode_ = Mode::Steer;
+        Release();
+        return;
+    }
+    // Each level comes with a new character: a new level to survey.
+    if (surveyedFor_.get() != pc) Survey(rt_.scene(), *pc);
+    if (!spline_) return;
+
+    if (std::getenv("RW_BOT_DEBUG_SHOTS") && shotAt_ && !shotLogged_ && (shotAt_->IsDead() || rt_.time().time - shotTime_ > 2.5)) {
+        std::fprintf(stderr, "SHOT %s lvl=%d %s\n", shotAt_->KindName(), shotAt_->Level, shotAt_->IsDead() ? "hit" : "MISS");
+        shotLogged_ = true;
+    }
+    if (mode_ == Mode::Charge) {
+        const bool gone = !prey_ || prey_->IsDead();
+        if ((pc->charging() && pc->WaterSpentOnAttack() >= need_) || (pc->charging() && pc->water <= 1) ||
+            (gone && !pc->charging()) || !holding_) {
+            if (pc->charging()) {
+                ++casts_;
+                shotAt_ = prey_;
+                shotTime_ = rt_.time().time;
+                shotLogged_ = false;
+                if (EnemyBody* e = prey_.get())
+                    shotLands_ = shotTime_ + 0.4 + std::max(NearestDistance(e->gameObject().position()) - follower_->distance(), 0.0f) / kMissileSpeed;
+                if (const WaterMissle* m = pc->HeldMissle())
+                    castSide_ = glm::dot(m->gameObject().position() - pc->gameObject().position(), FrameAt(follower_->distance()).right);
+            }
+            if (std::getenv("RW_BOT_DEBUG")) { Frame f = FrameAt(follower_->distance()); Vec3 fw = pc->gameObject().forward(); std::fprintf(stderr, "RELEASE s=%.2f P(%.2f %.2f %.2f) T(%.3f %.3f %.3f) R(%.2f %.2f) fw(%.3f %.3f %.3f) me(%.2f %.2f)\n", follower_->distance(), f.point.x, f.point.y, f.point.z, f.tangent.x, f.tangent.y, f.tangent.z, f.right.x, f.right.z, fw.x, fw.y, fw.z, pc->gameObject().position().x, pc->gameObject().position().z); }
+            Release();
+            mode_ = Mode::Steer;
+        }
+        return;
+    }
+
+    if (std::getenv("RW_BOT_DEBUG")) {
+        const Foe* f = NextFoe(follower_->distance(), 40);
+        std::fprintf(stderr, "s=%.1f/%.1f lam=%.2f water=%.1f goal=%.2f hold=%d foe=%s", follower_->distance(), spline_->Length(), pc->Lambda, pc->water, goal_, holding_, f ? f->body->KindName() : "-");
+        for (GameObject* m : rt_.scene().FindAllWithTag("Missle")) if (m->activeInHierarchy()) std::fprintf(stderr, " M(%.2f %.2f %.2f)", m->position().x, m->position().y, m->position().z);
+        if (f) { auto p = Predict(*f, 0); std::fprintf(stderr, " E(%.2f %.2f %.2f)", p.position.x, p.position.y, p.position.z); std::fprintf(stderr, " at=%.1f lam=%.2f lvl=%d", p.distance, LambdaAt(p.position, p.distance), f->body->Level); }
+        std::fprintf(stderr, "\n");
+    }
+    float aim = -1;
+    const bool shoot = shoots && PlanShot(*pc, aim);
+    if (shoot) {
+        if (holding_) {
+            Release();  // the next frame presses afresh on the other side
+            return;
+        }
+        Press(*pc, true);
+        if (std::getenv("RW_BOT_DEBUG") && prey_) { Foe f{prey_, 0}; for (auto& x : foes_) if (x.body == prey_) f = x; auto p0 = Predict(f, 0); std::fprintf(stderr, "PREY %s pred0 lam=%.2f d=%.1f body lam=%.2f tgt lam=%.2f\n", prey_->KindName(), LambdaAt(p0.position, p0.distance), p0.distance, LambdaAt(prey_->gameObject().position(), p0.distance), prey_->target ? LambdaAt(prey_->target->position(), p0.distance) : -9.f); }
+        if (std::getenv("RW_BOT_DEBUG")) std::fprintf(stderr, "CHARGE need=%.1f lam=%.2f aim=%.2f me=%.2f cast=%.2f tgt=%.2f\n", need_, pc->Lambda, aim, LambdaAt(pc->gameObject().position(), follower_->distance()), LambdaAt(pc->castEffect->gameObject().position(), follower_->distance()), LambdaAt(pc->target->position(), follower_->distance()));
+        mode_ = Mode::Charge;
+        goal_ = -1;
+        return;
+    }
+    goal_ = aim >= 0 ? aim : ChooseGoal(*pc);
     if (goal_ < 0) {
-        if (holding_) in.PointerUp(anchor_);
-        holding_ = false;
+        Release();
         return;
     }
     const float error = goal_ - pc->Lambda;
+    if (holding_ && holdingCharge_) Release();
     if (!holding_) {
         if (std::fabs(error) < 0.02f) return;
-        // A press on the steering side of the screen, whichever layout is set.
-        const Input& input = rt_.Service<Input>();
-        const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
-        anchor_ = {pc->isLeftHanded() ? w * 0.25f : w * 0.75f, h * 0.62f};
-        in.PointerDown(anchor_);
-        holding_ = true;
-        ++presses_;
+        Press(*pc, false);
         return;
     }
     // Rate steering: an offset proportional to the error closes it in about a
     // tenth of a second, capped where the rate saturates.
     const float rate = std::max(pc->lambdaMaxChangeSpeed, 0.01f);
     const float dx = std::clamp(error * PlayerController::MOVE_MAX_SWIPE_LENGTH / (rate * 0.1f), -110.0f, 110.0f);
-    in.PointerMove(anchor_ + Vec2(dx, 0));
+    ScriptedInput(rt_.Service<Input>()).PointerMove(anchor_ + Vec2(dx, 0));
 }
 
 }  // namespace rw::app

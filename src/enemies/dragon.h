@@ -20,6 +20,7 @@ public:
 
     const char* KindName() const override { return "dragon"; }
     bool DirectionUp() const { return directionUp; }
+    float Timer() const { return timer; }
 
     void OnFirstRun() override;
     void Tick() override;

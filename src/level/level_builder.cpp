@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "level/water_droplet.h"
+#include "player/player_controller.h"
 
 namespace rw {
 
@@ -35,11 +39,9 @@ private:
 
 float Round2(float v) { return std::round(v * 100.0f) / 100.0f; }
 
-// What a player who picks the better gate holds after each event, to size enemies.
+// The kinds of things a level lays along its path, in the order a player meets them.
 struct Event {
-    enum class Kind { Droplets, Gate, Enemy } kind;
-    float at;
-    std::size_t index;
+    enum class Kind { Droplets, Gate, Enemy };
 };
 
 }  // namespace
@@ -65,6 +67,17 @@ float LevelBuilder::Difficulty(int index) {
 }
 
 LevelData LevelBuilder::Build() const {
+    // A level whose content needs more room than the longest path gives leaves out
+    // gates and enemies until it fits: squeezed together they could not be played.
+    bool fits = false;
+    for (int fewer = 0; fewer < 8; ++fewer) {
+        LevelData l = Build(fewer, fits);
+        if (fits || fewer == 7) return l;
+    }
+    return {};
+}
+
+LevelData LevelBuilder::Build(int fewer, bool& fits) const {
     const int i = currentLevelIndex;
     Rng rng(seed ^ (0xA24BAED4963EE407ull * static_cast<std::uint64_t>(i + 1)));
     const Focus focus = FocusOf(i);
@@ -85,24 +98,6 @@ LevelData LevelBuilder::Build() const {
         }
     }
 
-    // The path: segments of 18 to 26 units that turn gently and climb now and then.
-    const float length = std::clamp(40.0f + 2.0f * static_cast<float>(i) + 30.0f * d + rng.Float(-5, 5),
-                                    SPLINE_LENGTH_MIN, SPLINE_LENGTH_MAX);
-    Vec3 p{0, 0, 0};
-    float heading = 0;  // degrees about the vertical, 0 = +z
-    l.path.push_back(p);
-    float walked = 0;
-    while (walked < length - 1) {
-        float seg = std::min(rng.Float(18, 26), length - walked);
-        if (length - walked - seg < 8) seg = length - walked;  // no stub at the end
-        heading = std::clamp(heading + rng.Float(-28, 28), -40.0f, 40.0f);
-        float rise = rng.Chance(0.45f) ? rng.Float(0.3f, 1.2f) : 0.0f;
-        float rad = heading * 3.14159265f / 180.0f;
-        p += Vec3{std::sin(rad) * seg, rise, std::cos(rad) * seg};
-        p = {Round2(p.x), Round2(p.y), Round2(p.z)};
-        l.path.push_back(p);
-        walked += seg;
-    }
     l.rig.speed = Round2(6.0f + 2.0f * d);
 
     // What stands along the path, by focus.
@@ -118,48 +113,45 @@ LevelData LevelBuilder::Build() const {
         case Focus::Dragon: nGates = 1; nEnemies = 1; kinds = {EnemyKind::Dragon}; break;
         case Focus::Rest: nDroplets = 4; nGates = 2; nEnemies = 1; kinds = {EnemyKind::Skeleton}; break;
         case Focus::Mixed:
-            nDroplets = 3 + rng.Int(0, 2);
-            nGates = 1 + static_cast<int>(std::round(3 * d)) + rng.Int(0, 1);
-            nEnemies = 1 + static_cast<int>(std::round(6 * d));
+            nDroplets = 2 + rng.Int(0, 2);
+            nGates = std::max(1, 2 + static_cast<int>(std::round(2 * d)) + rng.Int(0, 1) - fewer / 2);
+            nEnemies = std::max(1, 1 + static_cast<int>(std::round(3 * d)) - (fewer + 1) / 2);
             kinds = enemies;
             break;
     }
+    // Harder levels end on a wall of three across the lane: only a missile opens it,
+    // so it asks for the water that good gate choices bring.
+    const bool wall = focus == Focus::Mixed && d >= 0.4f;
 
-    // Events spread over 0.2 .. 0.9 of the path, in order, never two at one place.
-    const int count = nDroplets + nGates + nEnemies;
-    std::vector<Event> events;
+    // Droplets early, then gates and enemies in turn, so every enemy has a gate before it.
     std::vector<Event::Kind> order;
-    for (int k = 0; k < nDroplets; ++k) order.push_back(Event::Kind::Droplets);
-    for (int k = 0; k < nGates; ++k) order.push_back(Event::Kind::Gate);
-    for (int k = 0; k < nEnemies; ++k) order.push_back(Event::Kind::Enemy);
-    // Droplets early, then alternate so every enemy has a gate before it.
-    std::stable_sort(order.begin(), order.end());
-    std::vector<Event::Kind> woven;
     {
-        std::size_t di = 0, gi = static_cast<std::size_t>(nDroplets), ei = static_cast<std::size_t>(nDroplets + nGates);
-        const std::size_t dEnd = gi, gEnd = ei, eEnd = order.size();
-        while (woven.size() < order.size()) {
-            if (di < dEnd) woven.push_back(order[di++]);
-            if (gi < gEnd) woven.push_back(order[gi++]);
-            if (ei < eEnd) woven.push_back(order[ei++]);
+        int dl = nDroplets, gl = nGates, el = nEnemies;
+        while (dl + gl + el > 0) {
+            if (dl > 0) order.push_back(Event::Kind::Droplets), --dl;
+            if (gl > 0) order.push_back(Event::Kind::Gate), --gl;
+            if (el > 0) order.push_back(Event::Kind::Enemy), --el;
         }
     }
-    for (int k = 0; k < count; ++k) {
-        float slot = FOLLOWER_POSITION_MIN + (FOLLOWER_POSITION_MAX - FOLLOWER_POSITION_MIN) *
-                                                 (static_cast<float>(k) + 0.5f) / static_cast<float>(count);
-        float jitter = 0.25f * (FOLLOWER_POSITION_MAX - FOLLOWER_POSITION_MIN) / static_cast<float>(count);
-        float at = std::clamp(slot + rng.Float(-jitter, jitter), FOLLOWER_POSITION_MIN, FOLLOWER_POSITION_MAX);
-        events.push_back({woven[k], Round2(at), 0});
-    }
 
+    // Each thing along the path with the room a player needs before it, in world units:
+    // an enemy asks for the run-up and the charge of a missile strong enough for it.
+    struct Placed {
+        float room;
+        std::size_t enemy = SIZE_MAX, gate = SIZE_MAX, droplets = SIZE_MAX;
+    };
+    std::vector<Placed> placed;
+    const float speed = l.rig.speed;
+    auto runway = [&](int level) {
+        return speed * (1.0f + PlayerController::SecondsToSpend(static_cast<float>(std::max(level - 1, 0)))) + 7.0f;
+    };
     auto lambda = [&] { return Round2(rng.Float(LAMBDA_MIN, LAMBDA_MAX)); };
     float water = 10;  // what a careful player holds at each point
     int kindTurn = 0;
-    for (Event& e : events) {
-        switch (e.kind) {
+    for (Event::Kind kind : order) {
+        switch (kind) {
             case Event::Kind::Droplets: {
                 DropletRowData row;
-                row.at = e.at;
                 const int n = rng.Int(1, 3);
                 static const float spots[] = {0.3f, 0.5f, 0.7f};
                 int first = rng.Int(0, 3 - n);
@@ -167,12 +159,12 @@ LevelData LevelBuilder::Build() const {
                 row.height = 0.6f;
                 row.startTimeOffset = Round2(rng.Float(0, 0.8f));
                 l.droplets.push_back(row);
-                water += 5;
+                placed.push_back({5, SIZE_MAX, SIZE_MAX, l.droplets.size() - 1});
+                water += WaterDroplet::WATER_DROPLET_VALUE;  // side by side: one of the row is caught
                 break;
             }
             case Event::Kind::Gate: {
                 GatePairData g;
-                g.at = e.at;
                 // A good and a worse choice; later levels make the worse one tempting.
                 GateData good, worse;
                 bool multiplyGood = (focus != Focus::Gates) && (water >= 8 ? rng.Chance(0.6f) : rng.Chance(0.2f));
@@ -190,36 +182,91 @@ LevelData LevelBuilder::Build() const {
                 bool goodLeft = rng.Chance(0.5f);
                 g.left = goodLeft ? good : worse;
                 g.right = goodLeft ? worse : good;
-                l.gates.push_back(g);
                 // Harder levels guard the better gate: shoot the guard or settle for less.
-                if (focus == Focus::Mixed && !enemiesForDuo.empty() && rng.Chance(0.2f + 0.6f * d)) {
+                if (focus == Focus::Mixed && !enemiesForDuo.empty() && rng.Chance(0.1f + 0.4f * d)) {
                     EnemyData guard;
                     guard.kind = enemiesForDuo[rng.Int(0, static_cast<int>(enemiesForDuo.size()) - 1)];
-                    guard.at = Round2(std::max(FOLLOWER_POSITION_MIN, e.at - 0.03f));
                     guard.startLambda = goodLeft ? LAMBDA_MIN : LAMBDA_MAX;
-                    guard.level = std::max(1, static_cast<int>(std::round(water * (0.3f + 0.4f * d))));
+                    guard.level = std::max(1, static_cast<int>(std::round(water * (0.2f + 0.3f * d))));
                     guard.sweepSpeed = Round2(0.4f + 0.3f * d);
                     l.enemies.push_back(guard);
+                    placed.push_back({runway(guard.level), l.enemies.size() - 1});
                     water = std::max(1.0f, water - static_cast<float>(guard.level));
                 }
+                l.gates.push_back(g);
+                placed.push_back({placed.empty() || placed.back().enemy == SIZE_MAX ? 8.0f : 3.0f, SIZE_MAX,
+                                  l.gates.size() - 1});
                 water = good.multiply ? water * good.value : water + good.value;
                 break;
             }
             case Event::Kind::Enemy: {
                 EnemyData en;
-                en.at = e.at;
                 en.kind = kinds.empty() ? EnemyKind::Skeleton : kinds[kindTurn++ % kinds.size()];
                 en.startLambda = lambda();
-                const float share = 0.25f + 0.6f * d;  // of the water the careful player holds
+                const float share = 0.2f + 0.4f * d;  // of the water the careful player holds
                 en.level = std::max(1, static_cast<int>(std::round(water * share)));
                 en.speed = Round2(2.0f + 2.0f * d);
                 en.stretch = Round2(5.0f + 4.0f * d);
                 en.sweepSpeed = Round2(0.4f + 0.3f * d);
                 l.enemies.push_back(en);
+                placed.push_back({runway(en.level), l.enemies.size() - 1});
                 water = std::max(1.0f, water - static_cast<float>(en.level));
                 break;
             }
         }
+    }
+    if (wall) {
+        // The weakest of the three asks for most of what the careful player holds.
+        const float share = 0.3f + 0.35f * d;
+        const int weakest = std::max(1, static_cast<int>(std::round(water * share)));
+        const int weakSpot = rng.Int(0, 2);
+        float need = 0;
+        for (int k = 0; k < 3; ++k) {
+            EnemyData en;
+            en.kind = EnemyKind::Skeleton;
+            en.startLambda = Round2(0.12f + 0.38f * static_cast<float>(k));
+            en.level = k == weakSpot ? weakest : static_cast<int>(std::round(weakest * rng.Float(1.4f, 2.0f)));
+            l.enemies.push_back(en);
+            need = std::max(need, runway(weakest));
+            placed.push_back({k == 0 ? need : 0.0f, l.enemies.size() - 1});
+        }
+    }
+
+    // The path is as long as its content needs, between the authoring bounds; the
+    // content keeps to 0.2 .. 0.9 of it.
+    float roomNeeded = 4;
+    for (const Placed& p : placed) roomNeeded += p.room;
+    const float natural = 40.0f + 1.5f * static_cast<float>(i) + 20.0f * d + rng.Float(-5, 5);
+    const float span = FOLLOWER_POSITION_MAX - FOLLOWER_POSITION_MIN;
+    const float length = std::clamp(std::max(natural, roomNeeded / span), SPLINE_LENGTH_MIN, SPLINE_LENGTH_MAX);
+    fits = roomNeeded <= span * length;
+
+    // The path: segments of 18 to 26 units that turn gently and climb now and then.
+    Vec3 p{0, 0, 0};
+    float heading = 0;  // degrees about the vertical, 0 = +z
+    l.path.push_back(p);
+    float walked = 0;
+    while (walked < length - 1) {
+        float seg = std::min(rng.Float(18, 26), length - walked);
+        if (length - walked - seg < 8) seg = length - walked;  // no stub at the end
+        heading = std::clamp(heading + rng.Float(-28, 28), -40.0f, 40.0f);
+        float rise = rng.Chance(0.45f) ? rng.Float(0.3f, 1.2f) : 0.0f;
+        float rad = heading * 3.14159265f / 180.0f;
+        p += Vec3{std::sin(rad) * seg, rise, std::cos(rad) * seg};
+        p = {Round2(p.x), Round2(p.y), Round2(p.z)};
+        l.path.push_back(p);
+        walked += seg;
+    }
+
+    // Spread the spare room evenly; a level too full for the longest path is squeezed.
+    const float scale = span * length / roomNeeded;
+    float at = FOLLOWER_POSITION_MIN;
+    for (const Placed& pl : placed) {
+        at += pl.room * scale / length;
+        const float where = Round2(std::clamp(at, FOLLOWER_POSITION_MIN, FOLLOWER_POSITION_MAX));
+        if (pl.enemy != SIZE_MAX) l.enemies[pl.enemy].at = where;
+        if (pl.gate != SIZE_MAX) l.gates[pl.gate].at = where;
+        if (pl.droplets != SIZE_MAX) l.droplets[pl.droplets].at = where;
     }
     return l;
 }

@@ -42,6 +42,11 @@ public:
     // Builds level `currentLevelIndex`; the same seed and index give the same level.
     content::LevelData Build() const;
     std::vector<content::LevelData> BuildAll(int count) const;
+
+private:
+    // With `fewer` gates and enemies than the level would have; `fits` tells whether its
+    // content found room on the path.
+    content::LevelData Build(int fewer, bool& fits) const;
 };
 
 }  // namespace rw

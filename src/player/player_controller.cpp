@@ -94,6 +94,16 @@ void PlayerController::SetGameActive() {
     leftHanded = runtime().prefs().GetInt(GameController::LEFT_HANDED_PREF_KEY, 0) != 0;
 }
 
+float PlayerController::SecondsToSpend(float w, float consumption) {
+    float t = 0, spent = 0, rate = std::max(consumption, 1e-3f);
+    while (spent + rate < w) {
+        spent += rate;
+        rate *= 2;
+        t += 1;
+    }
+    return t + std::max(w - spent, 0.0f) / rate;
+}
+
 void PlayerController::CalculateMaxCharge() {
     PreferencesStore& prefs = runtime().prefs();
     if (prefs.GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0) > 300)
