@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "content/level_data.h"
@@ -75,7 +77,8 @@ public:
     }
     // Joined segments with round joints; `dash` > 0 draws dashes of that length.
     void Polyline(const std::vector<Vec2>& pts, float width, SDL_Color c, float dash = 0) {
-        float phase = 0;
+        const float period = dash * 1.5f;  // on for `dash`, off for half of it
+        float phase = 0;                    // into the period, carried across joints
         for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
             const Vec2 a = pts[i], b = pts[i + 1];
             const float len = std::hypot(b.x - a.x, b.y - a.y);
@@ -84,23 +87,24 @@ public:
                 Dot(b, width / 2, c);
                 continue;
             }
-            for (float t = 0; t < len;) {  // on for `dash`, off for half of it
-                const float period = dash * 1.5f, at = std::fmod(phase, period);
-                const float step = std::min(len - t, (at < dash ? dash : period) - at);
-                if (at < dash) Line(a + (b - a) * (t / len), a + (b - a) * ((t + step) / len), width, c);
+            for (float t = 0; t < len;) {
+                const float step = std::min(len - t, (phase < dash ? dash : period) - phase);
+                if (phase < dash) Line(a + (b - a) * (t / len), a + (b - a) * ((t + step) / len), width, c);
                 t += step;
                 phase += step;
+                if (phase >= period) phase -= period;
             }
         }
         if (dash <= 0 && !pts.empty()) Dot(pts.front(), width / 2, c);
     }
     void Dot(Vec2 p, float radius, SDL_Color c) {
-        std::vector<Vec2> tris;
         constexpr int kSegments = 20;
-        for (int i = 0; i < kSegments; ++i) {
-            const float a0 = 2 * M_PI * i / kSegments, a1 = 2 * M_PI * (i + 1) / kSegments;
-            tris.insert(tris.end(), {p, p + radius * Vec2{std::cos(a0), std::sin(a0)}, p + radius * Vec2{std::cos(a1), std::sin(a1)}});
-        }
+        auto rim = [&](int i) {
+            const float a = 2 * std::numbers::pi_v<float> * i / kSegments;
+            return p + radius * Vec2{std::cos(a), std::sin(a)};
+        };
+        std::vector<Vec2> tris;
+        for (int i = 0; i < kSegments; ++i) tris.insert(tris.end(), {p, rim(i), rim(i + 1)});
         Triangles(tris, c);
     }
     void Cross(Vec2 p, float half, float width, SDL_Color c) {
@@ -165,7 +169,8 @@ rw::tools::RunLog ReadRuns(const std::string& path) {
     if (!in || std::filesystem::is_directory(path)) throw Error("cannot read the run file " + path);
     auto log = rw::tools::ReadRunLog(in, kLevels);
     if (log.records == 0)
-        throw Error("no level lines in the run file " + path + " (expected lines like {\"level\": 3, \"won\": true, \"water\": 41})");
+        throw Error("no level lines in the run file " + path +
+                    " (expected lines like {\"level\": 3, \"won\": true, \"water\": 41})");
     return log;
 }
 
