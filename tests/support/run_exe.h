@@ -1,5 +1,5 @@
 #pragma once
-// Runs the rainwand executable with arguments and captures its output and exit code.
+// Runs the rainwand executable (or another of ours) with arguments and captures its output and exit code.
 #include <sys/wait.h>
 
 #include <array>
@@ -20,8 +20,8 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 // `args` is appended as given (already quoted where needed).
-inline ExeResult RunRainwand(const std::string& args, bool withStderr = false, const std::string& env = "") {
-    std::string cmd = env + " " + ShellQuote(RAINWAND_EXE) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+inline ExeResult RunExe(const std::string& exe, const std::string& args, bool withStderr = false, const std::string& env = "") {
+    std::string cmd = env + " " + ShellQuote(exe) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
     ExeResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -31,6 +31,10 @@ inline ExeResult RunRainwand(const std::string& args, bool withStderr = false, c
     int status = ::pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+inline ExeResult RunRainwand(const std::string& args, bool withStderr = false, const std::string& env = "") {
+    return RunExe(RAINWAND_EXE, args, withStderr, env);
 }
 
 }  // namespace rw::test
