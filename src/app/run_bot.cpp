@@ -186,10 +186,15 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     if (foe->body == shotAt_ && rt_.time().time < shotLands_) return false;
     // Of several side by side, the weakest opens the way.
     const float ahead = Predict(*foe, 0).distance;
-    for (const Foe& f : foes_)
-        if (f.body && !f.body->IsDead() && f.body->Level < foe->body->Level &&
-            std::fabs(Predict(f, 0).distance - ahead) < 1.5f)
-            foe = &f;
+    bool wall = false;
+    for (const Foe& f : foes_) {
+        if (!f.body || f.body->IsDead() || &f == foe || std::fabs(Predict(f, 0).distance - ahead) > 1.5f) continue;
+        wall = true;
+        if (f.body->Level < foe->body->Level) foe = &f;
+    }
+    // Through a wall the character follows its missile: shot from close by, the
+    // lane it shoots from is the gap the missile opens.
+    const float longest = wall ? 8.0f : 22.0f;
     const float need = static_cast<float>(std::max(foe->body->Level - 1, 0));
     const float runUp = 1 / std::max(pc.runToCastSpeed, 0.1f);
     const float charge = runUp + PlayerController::SecondsToSpend(need, pc.WaterConsumptionSpeed);
@@ -207,7 +212,7 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         const Sighting atRelease = Predict(*foe, release);
         const float gap = atRelease.distance - sr;
         if (gap < 1.5f) { why[0]++; break; }  // later starts only come closer
-        if (gap > 22) { why[1]++; continue; }  // a long flight lets curves and sweeps spoil the aim
+        if (gap > longest) { why[1]++; continue; }  // a long flight lets curves and sweeps spoil the aim
         float flight = gap / kMissileSpeed;
         Sighting hit = atRelease;
         for (int k = 0; k < 3; ++k) {
@@ -218,7 +223,7 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         // The missile leaves from the wand, to one side of the character.
         const float lambda = LambdaAt(hit.position, sr) - castSide_ / laneWidth_;
         if (std::getenv("RW_BOT_DEBUG2")) std::fprintf(stderr, "  wait=%.2f gap=%.1f hitlam=%.2f E(%.2f %.2f) sr=%.1f\n", wait, gap, lambda, hit.position.x, hit.position.z, sr);
-        if (lambda < 0.03f || lambda > 0.97f) { why[2]++; continue; }
+        if (lambda < 0.0f || lambda > 1.0f) { why[2]++; continue; }
         // Dragons only come down into reach now and then.
         const float missileY = fr.point.y + castHeight_ + kMissileSpeed * flight * fr.tangent.y;
         const float size = 1 + static_cast<float>(foe->body->Level) / 100;  // bigger enemies stand taller

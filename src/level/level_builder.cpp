@@ -119,9 +119,8 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
             kinds = enemies;
             break;
     }
-    // Harder levels end on a wall of three across the lane: only a missile opens it,
-    // so it asks for the water that good gate choices bring.
-    const bool wall = focus == Focus::Mixed && d >= 0.4f;
+    // Harder levels end on a strong bat.
+    const bool finale = focus == Focus::Mixed && d >= 0.4f;
 
     // Droplets early, then gates and enemies in turn, so every enemy has a gate before it.
     std::vector<Event::Kind> order;
@@ -215,21 +214,16 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
             }
         }
     }
-    if (wall) {
-        // The weakest of the three asks for most of what the careful player holds.
-        const float share = 0.3f + 0.35f * d;
-        const int weakest = std::max(1, static_cast<int>(std::round(water * share)));
-        const int weakSpot = rng.Int(0, 2);
-        float need = 0;
-        for (int k = 0; k < 3; ++k) {
-            EnemyData en;
-            en.kind = EnemyKind::Skeleton;
-            en.startLambda = Round2(0.12f + 0.38f * static_cast<float>(k));
-            en.level = k == weakSpot ? weakest : static_cast<int>(std::round(weakest * rng.Float(1.4f, 2.0f)));
-            l.enemies.push_back(en);
-            need = std::max(need, runway(weakest));
-            placed.push_back({k == 0 ? need : 0.0f, l.enemies.size() - 1});
-        }
+    if (finale) {
+        // A bat sweeps the whole lane: there is no getting past it but with a missile,
+        // and that asks for the water that good gate choices bring.
+        EnemyData en;
+        en.kind = EnemyKind::Bat;
+        en.startLambda = lambda();
+        en.level = std::max(1, static_cast<int>(std::round(water * (0.3f + 0.35f * d))));
+        en.sweepSpeed = Round2(0.5f + 0.3f * d);
+        l.enemies.push_back(en);
+        placed.push_back({runway(en.level), l.enemies.size() - 1});
     }
 
     // The path is as long as its content needs, between the authoring bounds; the
