@@ -6,10 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include "content/scenes.h"
-#include "enemies/enemy_body.h"
 #include "farm/flower.h"
 #include "game/game_controller.h"
 #include "platform/camera.h"
@@ -117,11 +114,6 @@ bool Autoplay::BeforeFrame() {
                 bot_.BeforeFrame();  // lets go
                 bot_.paused = false;
                 // Water it brought to the end of the path.
-                if (std::getenv("RW_BOT_DEBUG_LOSS") && gc->CurrentGameState == GameState::End && pc) {
-                    EnemyBody* near = nullptr; float best = 1e9f;
-                    for (EnemyBody* e : rt_.scene().FindObjectsOfType<EnemyBody>()) { float d = glm::length(e->gameObject().position() - pc->gameObject().position()); if (!e->IsDead() && d < best) best = d, near = e; }
-                    std::fprintf(stderr, "LOSS level %d water=%.1f lam=%.2f casts=%d by %s lvl=%d dist=%.2f\n", level_, pc->water, pc->Lambda, bot_.missilesCast(), near ? near->KindName() : "?", near ? near->Level : 0, best);
-                }
                 if (pc && pc->gameState == GameState::Watering) result_.water = static_cast<int>(std::floor(pc->water));
                 step_ = gc->CurrentGameState == GameState::Watering ? Step::Watering : Step::End;
                 endedAt_ = rt_.time().time;

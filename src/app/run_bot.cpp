@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "enemies/bat.h"
@@ -202,8 +200,6 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     const float overshoot = pc.WaterConsumptionSpeed * std::exp2(std::floor(charge - runUp)) * kFrame;
     if (pc.water - need - overshoot < 1.05f || charge - runUp > 5 * pc.MaxCharge() - kFrame) return false;
     const float prep = charge + 2 * kFrame;  // the press and the release each take a frame
-    int why[6] = {0, 0, 0, 0, 0, 0};
-    struct Dump { int* w; float W, C, S; ~Dump() { if (std::getenv("RW_BOT_DEBUG")) std::fprintf(stderr, "W=%.2f c=%.2f side=%.2f plan: close=%d far=%d lane=%d high=%d reach=%d ok=%d\n", W, C, S, w[0], w[1], w[2], w[3], w[4], w[5]); } } dump{why, laneWidth_, laneCentre_, castSide_};
     const float rate = std::max(pc.lambdaMaxChangeSpeed, 0.1f);
     for (float wait = 0; wait <= 4; wait += 0.05f) {
         const float release = wait + prep;
@@ -211,8 +207,8 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         if (sr > spline_->Length()) break;
         const Sighting atRelease = Predict(*foe, release);
         const float gap = atRelease.distance - sr;
-        if (gap < 1.5f) { why[0]++; break; }  // later starts only come closer
-        if (gap > longest) { why[1]++; continue; }  // a long flight lets curves and sweeps spoil the aim
+        if (gap < 1.5f) break;  // later starts only come closer
+        if (gap > longest) continue;  // a long flight lets curves and sweeps spoil the aim
         float flight = gap / kMissileSpeed;
         Sighting hit = atRelease;
         for (int k = 0; k < 3; ++k) {
@@ -222,15 +218,13 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         const Frame fr = FrameAt(sr);
         // The missile leaves from the wand, to one side of the character.
         const float lambda = LambdaAt(hit.position, sr) - castSide_ / laneWidth_;
-        if (std::getenv("RW_BOT_DEBUG2")) std::fprintf(stderr, "  wait=%.2f gap=%.1f hitlam=%.2f E(%.2f %.2f) sr=%.1f\n", wait, gap, lambda, hit.position.x, hit.position.z, sr);
-        if (lambda < 0.0f || lambda > 1.0f) { why[2]++; continue; }
+        if (lambda < 0.0f || lambda > 1.0f) continue;
         // Dragons only come down into reach now and then.
         const float missileY = fr.point.y + castHeight_ + kMissileSpeed * flight * fr.tangent.y;
         const float size = 1 + static_cast<float>(foe->body->Level) / 100;  // bigger enemies stand taller
-        if (std::fabs(hit.position.y - missileY) > 0.3f + 0.6f * size) { why[3]++; continue; }
+        if (std::fabs(hit.position.y - missileY) > 0.3f + 0.6f * size) continue;
         const float reach = rate * wait * 0.6f;
-        if (std::fabs(lambda - pc.Lambda) > std::max(reach, 0.03f)) { why[4]++; continue; }
-        why[5]++;
+        if (std::fabs(lambda - pc.Lambda) > std::max(reach, 0.03f)) continue;
         aim = lambda;
         if (wait < 0.05f && std::fabs(lambda - pc.Lambda) < 0.03f) {
             prey_ = foe->body;
@@ -355,10 +349,6 @@ void RunBot::BeforeFrame() {
     if (surveyedFor_.get() != pc) Survey(rt_.scene(), *pc);
     if (!spline_) return;
 
-    if (std::getenv("RW_BOT_DEBUG_SHOTS") && shotAt_ && !shotLogged_ && (shotAt_->IsDead() || rt_.time().time - shotTime_ > 2.5)) {
-        std::fprintf(stderr, "SHOT %s lvl=%d %s\n", shotAt_->KindName(), shotAt_->Level, shotAt_->IsDead() ? "hit" : "MISS");
-        shotLogged_ = true;
-    }
     if (mode_ == Mode::Charge) {
         const bool gone = !prey_ || prey_->IsDead();
         if ((pc->charging() && pc->WaterSpentOnAttack() >= need_) || (pc->charging() && pc->water <= 1) ||
@@ -366,27 +356,17 @@ void RunBot::BeforeFrame() {
             if (pc->charging()) {
                 ++casts_;
                 shotAt_ = prey_;
-                shotTime_ = rt_.time().time;
-                shotLogged_ = false;
                 if (EnemyBody* e = prey_.get())
-                    shotLands_ = shotTime_ + 0.4 + std::max(NearestDistance(e->gameObject().position()) - follower_->distance(), 0.0f) / kMissileSpeed;
+                    shotLands_ = rt_.time().time + 0.4 + std::max(NearestDistance(e->gameObject().position()) - follower_->distance(), 0.0f) / kMissileSpeed;
                 if (const WaterMissle* m = pc->HeldMissle())
                     castSide_ = glm::dot(m->gameObject().position() - pc->gameObject().position(), FrameAt(follower_->distance()).right);
             }
-            if (std::getenv("RW_BOT_DEBUG")) { Frame f = FrameAt(follower_->distance()); Vec3 fw = pc->gameObject().forward(); std::fprintf(stderr, "RELEASE s=%.2f P(%.2f %.2f %.2f) T(%.3f %.3f %.3f) R(%.2f %.2f) fw(%.3f %.3f %.3f) me(%.2f %.2f)\n", follower_->distance(), f.point.x, f.point.y, f.point.z, f.tangent.x, f.tangent.y, f.tangent.z, f.right.x, f.right.z, fw.x, fw.y, fw.z, pc->gameObject().position().x, pc->gameObject().position().z); }
             Release();
             mode_ = Mode::Steer;
         }
         return;
     }
 
-    if (std::getenv("RW_BOT_DEBUG")) {
-        const Foe* f = NextFoe(follower_->distance(), 40);
-        std::fprintf(stderr, "s=%.1f/%.1f lam=%.2f water=%.1f goal=%.2f hold=%d foe=%s", follower_->distance(), spline_->Length(), pc->Lambda, pc->water, goal_, holding_, f ? f->body->KindName() : "-");
-        for (GameObject* m : rt_.scene().FindAllWithTag("Missle")) if (m->activeInHierarchy()) std::fprintf(stderr, " M(%.2f %.2f %.2f)", m->position().x, m->position().y, m->position().z);
-        if (f) { auto p = Predict(*f, 0); std::fprintf(stderr, " E(%.2f %.2f %.2f)", p.position.x, p.position.y, p.position.z); std::fprintf(stderr, " at=%.1f lam=%.2f lvl=%d", p.distance, LambdaAt(p.position, p.distance), f->body->Level); }
-        std::fprintf(stderr, "\n");
-    }
     float aim = -1;
     const bool shoot = shoots && PlanShot(*pc, aim);
     if (shoot) {
@@ -395,8 +375,6 @@ void RunBot::BeforeFrame() {
             return;
         }
         Press(*pc, true);
-        if (std::getenv("RW_BOT_DEBUG") && prey_) { Foe f{prey_, 0}; for (auto& x : foes_) if (x.body == prey_) f = x; auto p0 = Predict(f, 0); std::fprintf(stderr, "PREY %s pred0 lam=%.2f d=%.1f body lam=%.2f tgt lam=%.2f\n", prey_->KindName(), LambdaAt(p0.position, p0.distance), p0.distance, LambdaAt(prey_->gameObject().position(), p0.distance), prey_->target ? LambdaAt(prey_->target->position(), p0.distance) : -9.f); }
-        if (std::getenv("RW_BOT_DEBUG")) std::fprintf(stderr, "CHARGE need=%.1f lam=%.2f aim=%.2f me=%.2f cast=%.2f tgt=%.2f\n", need_, pc->Lambda, aim, LambdaAt(pc->gameObject().position(), follower_->distance()), LambdaAt(pc->castEffect->gameObject().position(), follower_->distance()), LambdaAt(pc->target->position(), follower_->distance()));
         mode_ = Mode::Charge;
         goal_ = -1;
         return;

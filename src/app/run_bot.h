@@ -91,11 +91,10 @@ private:
     int casts_ = 0;
     Mode mode_ = Mode::Steer;
     Ref<EnemyBody> prey_;
-    float need_ = 0;
+    float need_ = 0;  // water to spend on the missile being charged
     // The last enemy shot at, and when the missile should have reached it.
     Ref<EnemyBody> shotAt_;
     double shotLands_ = 0;
-    double shotTime_ = 0; bool shotLogged_ = true;  // water to spend on the missile being charged
 
     // The surveyed level.
     Ref<PlayerController> surveyedFor_;

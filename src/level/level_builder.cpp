@@ -115,7 +115,7 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
         case Focus::Mixed:
             nDroplets = 2 + rng.Int(0, 2);
             nGates = std::max(1, 2 + static_cast<int>(std::round(2 * d)) + rng.Int(0, 1) - fewer / 2);
-            nEnemies = std::max(1, 1 + static_cast<int>(std::round(3 * d)) - (fewer + 1) / 2);
+            nEnemies = std::max(1, 2 + static_cast<int>(std::round(3 * d)) - (fewer + 1) / 2);
             kinds = enemies;
             break;
     }
@@ -193,8 +193,13 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
                     water = std::max(1.0f, water - static_cast<float>(guard.level));
                 }
                 l.gates.push_back(g);
-                placed.push_back({placed.empty() || placed.back().enemy == SIZE_MAX ? 8.0f : 3.0f, SIZE_MAX,
-                                  l.gates.size() - 1});
+                // Clear of the enemy before it, an orc all along its run.
+                float room = 8;
+                if (!placed.empty() && placed.back().enemy != SIZE_MAX) {
+                    const EnemyData& before = l.enemies[placed.back().enemy];
+                    room = 3.5f + (before.kind == EnemyKind::Orc ? before.stretch : 0.0f);
+                }
+                placed.push_back({room, SIZE_MAX, l.gates.size() - 1});
                 water = good.multiply ? water * good.value : water + good.value;
                 break;
             }

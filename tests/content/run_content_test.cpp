@@ -179,7 +179,9 @@ TEST_F(RunProbes, TellTheRunAndSetTheWater) {
     EXPECT_EQ(Probe("pool.effects"), (nlohmann::json{{"stock", 6}, {"taken", 0}}));
     EXPECT_EQ(Probe("player.missiles"), 0);
     EXPECT_EQ(Probe("gates.crossed"), 0);
-    EXPECT_EQ(Probe("droplets.left"), 5);
+    std::size_t droplets = 0;
+    for (const content::DropletRowData& row : content::Assets::Of(rt()).levels[1].droplets) droplets += row.lambdas.size();
+    EXPECT_EQ(Probe("droplets.left"), droplets);
 }
 
 }  // namespace

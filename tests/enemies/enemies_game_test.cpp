@@ -2,6 +2,14 @@
 // phase, gone with their level, and fatal to a character that runs into them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "content/assets.h"
+#include "content/level_data.h"
+#include "content/level_template.h"
+#include "content/themes.h"
+
 #include "enemies/enemy.h"
 #include "enemies/enemy_body.h"
 #include "enemies/orc.h"
@@ -13,17 +21,27 @@ namespace {
 
 class EnemiesInTheGame : public test::GameFixture {
 protected:
-    void StartOnLevel(int index) {
-        Start([index](PreferencesStore& s) {
-            s.SetInt("CurrentLevel", index);
-            s.SetInt("MaxAvailableLevel", index);
+    // Level index 1 made from the showcase level with every kind of enemy.
+    void StartOnShowcase() {
+        Start([](PreferencesStore& s) {
+            s.SetInt("CurrentLevel", 1);
+            s.SetInt("MaxAvailableLevel", 1);
         });
+        std::ifstream in(content::Assets::ContentDir() + "/levels/showcase/showcase_01.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        content::LevelParse parsed = content::ParseLevel(text.str(), "showcase_01.json");
+        ASSERT_TRUE(parsed.level) << parsed.error;
+        content::Assets& assets = content::Assets::Of(rt());
+        gc().Levels[1] = content::MakeLevelTemplate({*parsed.level, assets.themes[0], content::MakeThemeMaterials(assets.themes[0])});
+        gc().ResetLevelAndCharacter();
+        Frames(2);
     }
     std::vector<EnemyBody*> Bodies() { return scene().FindObjectsOfType<EnemyBody>(); }
 };
 
 TEST_F(EnemiesInTheGame, EachLevelBringsItsEnemiesAndTakesThemAway) {
-    StartOnLevel(1);
+    StartOnShowcase();
     EXPECT_EQ(Probe("phase"), "Menu");
     EXPECT_EQ(Probe("enemies.alive"), 4);
     EXPECT_EQ(Probe("enemies.dead"), 0);
@@ -51,7 +69,7 @@ TEST_F(EnemiesInTheGame, EachLevelBringsItsEnemiesAndTakesThemAway) {
 }
 
 TEST_F(EnemiesInTheGame, RunningDownTheMiddleEndsOnAnEnemy) {
-    StartOnLevel(1);
+    StartOnShowcase();
     Click("StartButton");
     ASSERT_EQ(Probe("phase"), "Active");
     std::set<EnemyBody*> attacked;

@@ -691,10 +691,10 @@ TEST(EnemyProbes, CountAndListTheEnemies) {
 
 // ---- the level files ----
 
-TEST(EnemyLevels, TheHandMadeLevelsMeetEveryKindFairly) {
+TEST(EnemyLevels, TheShowcaseLevelsMeetEveryKindFairly) {
     for (int i = 0; i < 3; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/levels/level_%02d.json", i);
+        char name[64];
+        std::snprintf(name, sizeof name, "/levels/showcase/showcase_%02d.json", i);
         std::ifstream in(content::Assets::ContentDir() + name);
         ASSERT_TRUE(in) << name;
         std::stringstream text;

@@ -495,7 +495,9 @@ TEST_F(RunFixture, EndPointWithOneWaterWinsAtOnceWithMoreStartsTheWatering) {
         EXPECT_EQ(Played("win"), watering ? 0 : 1);
         EXPECT_EQ(camera().movingToWatering(), watering);
         WaterBeam& beam = *scene().FindObjectOfType<WaterBeam>(true);
-        if (watering) EXPECT_EQ(beam.water, 1.5f);
+        if (watering) {
+            EXPECT_EQ(beam.water, 1.5f);
+        }
         const Vec3 at = pc().gameObject().position();
         Seconds(1);
         EXPECT_EQ(pc().gameObject().position(), at);
