@@ -1,12 +1,14 @@
 #include "app/autoplay.h"
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "content/scenes.h"
+#include "enemies/enemy_body.h"
 #include "farm/flower.h"
 #include "game/game_controller.h"
 #include "platform/camera.h"
@@ -23,6 +25,17 @@ namespace {
 
 // The result panel bounces in over a second before its button is worth a tap.
 constexpr double kPanelSeconds = 1.2;
+
+// The enemy a lost run ended on: the live one nearest the character.
+std::string NearestEnemy(const PlayerController& pc) {
+    const EnemyBody* nearest = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (const EnemyBody* e : pc.scene().FindObjectsOfType<EnemyBody>()) {
+        const float d = glm::distance(e->gameObject().position(), pc.gameObject().position());
+        if (!e->IsDead() && d < best) best = d, nearest = e;
+    }
+    return nearest ? std::string(nearest->KindName()) + " " + std::to_string(nearest->Level) : "";
+}
 
 bool Under(const GameObject* o, const GameObject& root) {
     for (; o; o = o->parent())
@@ -45,6 +58,8 @@ std::string Autoplay::ResultLine(const AutoplayResult& r) {
     j["water"] = r.water;
     j["gold"] = r.gold;
     j["seconds"] = std::round(r.seconds * 100) / 100;
+    j["missiles"] = r.missiles;
+    if (!r.lostTo.empty()) j["lostTo"] = r.lostTo;
     return j.dump();
 }
 
@@ -98,6 +113,7 @@ bool Autoplay::BeforeFrame() {
             if (!start) return true;
             Tap(*start);
             startedAt_ = rt_.time().time;
+            castsBefore_ = bot_.missilesCast();
             step_ = Step::Run;
             return true;
         }
@@ -113,8 +129,10 @@ bool Autoplay::BeforeFrame() {
                 bot_.paused = true;
                 bot_.BeforeFrame();  // lets go
                 bot_.paused = false;
+                result_.missiles = bot_.missilesCast() - castsBefore_;
+                if (gc->CurrentGameState == GameState::End && pc) result_.lostTo = NearestEnemy(*pc);
                 // Water it brought to the end of the path.
-                if (pc && pc->gameState == GameState::Watering) result_.water = static_cast<int>(std::floor(pc->water));
+                if (pc) result_.water = static_cast<int>(std::floor(pc->water));
                 step_ = gc->CurrentGameState == GameState::Watering ? Step::Watering : Step::End;
                 endedAt_ = rt_.time().time;
                 return true;

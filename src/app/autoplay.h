@@ -4,6 +4,7 @@
 // finger on the run, the beam held on the farm. Writes one JSON line per level.
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "app/run_bot.h"
 
@@ -17,9 +18,11 @@ namespace rw::app {
 struct AutoplayResult {
     int level = 0;
     bool won = false;
-    int water = 0;  // whole water at the end of the path (0 when it never got there)
+    int water = 0;  // whole water at the end of the path, or where the run was lost
     int gold = 0;   // the level's reward: flowers and the win together
     double seconds = 0;  // game time from the start button to the claim
+    int missiles = 0;    // cast on the run
+    std::string lostTo;  // the enemy that ended a lost run, as "kind level"
 };
 
 class Autoplay {
@@ -56,6 +59,7 @@ private:
     bool beamHeld_ = false;
     Vec2 beamAt_{0};
     double startedAt_ = 0, endedAt_ = 0;
+    int castsBefore_ = 0;
     AutoplayResult result_;
     int played_ = 0, won_ = 0;
 };
