@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "enemies/bat.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr float kMissileSpeed = 15;  // what a cast gives the missile
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kStep = 0.02f;      // the physics step
+constexpr int kTrackSteps = 400;    // eight seconds ahead
 
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -43,6 +46,17 @@ float SweepAfter(float timer, bool rising, float speed, float seconds) {
     if (static_cast<long long>(turns) % 2 != 0) rising = !rising;
     const float e = EaseSweep(x - turns);
     return rising ? e : 1 - e;
+}
+
+// How far the harmful collider reaches from its centre, across the path.
+float HarmRadius(const EnemyBody& e) {
+    const Collider* c = e.HarmfulCollider();
+    if (!c) return 0.5f;
+    const Vec3 scale = c->gameObject().lossyScale();
+    const float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) return sphere->radius * s;
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return capsule->radius * s;
+    return 0.5f * s;
 }
 
 }  // namespace
@@ -72,7 +86,12 @@ void RunBot::Survey(Scene& s, PlayerController& pc) {
     laneWidth_ = std::max(glm::length(Flat(r - l)), 0.1f);
     laneCentre_ = glm::dot((l + r) * 0.5f - lane.point, lane.right);
     castHeight_ = pc.castEffect ? pc.castEffect->gameObject().position().y - lane.point.y : 1.0f;
-    for (EnemyBody* e : s.FindObjectsOfType<EnemyBody>()) foes_.push_back({e, NearestDistance(e->gameObject().position())});
+    for (EnemyBody* e : s.FindObjectsOfType<EnemyBody>()) {
+        Foe f;
+        f.body = e;
+        f.distance = NearestDistance(e->gameObject().position());
+        foes_.push_back(std::move(f));
+    }
     std::sort(foes_.begin(), foes_.end(), [](const Foe& a, const Foe& b) { return a.distance < b.distance; });
 }
 
@@ -106,6 +125,42 @@ float RunBot::NearestDistance(Vec3 world) const {
     return best;
 }
 
+void RunBot::Track(const Foe& foe) const {
+    foe.trackedAt = rt_.time().time;
+    foe.track.clear();
+    EnemyBody* body = foe.body.get();
+    Vec3 p = body->gameObject().position();
+    // Each physics step sets the body's velocity to the gap to its mark times a gain.
+    std::function<Vec3(float)> mark;
+    float gain = 0;
+    bool flat = true;
+    if (auto* bat = dynamic_cast<Bat*>(body); bat && bat->targetLeft && bat->targetRight) {
+        const Vec3 r = bat->targetRight->position(), l = bat->targetLeft->position();
+        mark = [=](float t) {
+            const float f = SweepAfter(bat->Timer(), bat->DirectionRight(), bat->lambdaChangeSpeed, t);
+            return r * f + l * (1 - f);
+        };
+        gain = bat->horizontalSpeed;
+    } else if (auto* dragon = dynamic_cast<Dragon*>(body); dragon && dragon->targetTop && dragon->targetBottom) {
+        const Vec3 top = dragon->targetTop->position(), bottom = dragon->targetBottom->position();
+        mark = [=](float t) {
+            const float f = SweepAfter(dragon->Timer(), dragon->DirectionUp(), dragon->sigmaChangeSpeed, t);
+            return top * f + bottom * (1 - f);
+        };
+        gain = dragon->verticalSpeed;
+        flat = false;
+    }
+    if (!mark) return;
+    foe.track.reserve(kTrackSteps);
+    foe.track.push_back(p);
+    for (int k = 1; k < kTrackSteps; ++k) {
+        Vec3 gap = mark(static_cast<float>(k) * kStep) - p;
+        if (flat) gap.y = 0;
+        p += gap * gain * kStep;
+        foe.track.push_back(p);
+    }
+}
+
 // Each kind's motion, run forward: bats sweep across, dragons up and down, orcs run
 // their stretch and change lanes at each turn; skeletons stand.
 RunBot::Sighting RunBot::Predict(const Foe& foe, float t) const {
@@ -115,18 +170,13 @@ RunBot::Sighting RunBot::Predict(const Foe& foe, float t) const {
     // The harmful collider sits where it sits on the body.
     const Vec3 part = body->HarmfulCollider() ? body->HarmfulCollider()->gameObject().position() - o.position() : Vec3(0);
     if (body->IsDead()) return s;
-    if (auto* bat = dynamic_cast<Bat*>(body)) {
-        if (bat->targetLeft && bat->targetRight) {
-            const float lag = 1 / std::max(bat->horizontalSpeed, 0.1f);
-            const float f = SweepAfter(bat->Timer(), bat->DirectionRight(), bat->lambdaChangeSpeed, t - lag);
-            const Vec3 at = bat->targetRight->position() * f + bat->targetLeft->position() * (1 - f);
-            s.position = {at.x, s.position.y, at.z};
-        }
-    } else if (auto* dragon = dynamic_cast<Dragon*>(body)) {
-        if (dragon->targetTop && dragon->targetBottom) {
-            const float lag = 1 / std::max(dragon->verticalSpeed, 0.1f);
-            const float f = SweepAfter(dragon->Timer(), dragon->DirectionUp(), dragon->sigmaChangeSpeed, t - lag);
-            s.position = dragon->targetTop->position() * f + dragon->targetBottom->position() * (1 - f);
+    if (dynamic_cast<Bat*>(body) || dynamic_cast<Dragon*>(body)) {
+        if (foe.trackedAt != rt_.time().time) Track(foe);
+        if (!foe.track.empty()) {
+            const float k = std::clamp(t / kStep, 0.0f, static_cast<float>(foe.track.size() - 1));
+            const auto i = static_cast<std::size_t>(k);
+            const std::size_t j = std::min(i + 1, foe.track.size() - 1);
+            s.position = glm::mix(foe.track[i], foe.track[j], k - static_cast<float>(i));
         }
     } else if (auto* orc = dynamic_cast<Orc*>(body); orc && orc->IsMoving() && orc->follower) {
         const PathFollower& f = *orc->follower;
@@ -162,11 +212,11 @@ RunBot::Sighting RunBot::Predict(const Foe& foe, float t) const {
     return s;
 }
 
-const RunBot::Foe* RunBot::NextFoe(float from, float within) const {
+const RunBot::Foe* RunBot::NextFoe(float from, float within, const EnemyBody* skip) const {
     const Foe* best = nullptr;
     float bestAt = std::numeric_limits<float>::infinity();
     for (const Foe& f : foes_) {
-        if (!f.body || f.body->IsDead()) continue;
+        if (!f.body || f.body->IsDead() || f.body == skip) continue;
         const float at = Predict(f, 0).distance;
         if (at > from && at < from + within && at < bestAt) bestAt = at, best = &f;
     }
@@ -178,21 +228,23 @@ const RunBot::Foe* RunBot::NextFoe(float from, float within) const {
 bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     aim = -1;
     const float s0 = follower_->distance(), v = std::max(follower_->speed, 0.1f);
-    const Foe* foe = NextFoe(s0, v * 7 + 20);
+    // One with a missile on its way is left to it; the next is planned meanwhile.
+    const EnemyBody* pending = rt_.time().time < shotLands_ ? shotAt_.get() : nullptr;
+    const Foe* foe = NextFoe(s0, v * 7 + 20, pending);
     if (!foe) return false;
-    // A missile is on its way to it: wait and see.
-    if (foe->body == shotAt_ && rt_.time().time < shotLands_) return false;
     // Of several side by side, the weakest opens the way.
     const float ahead = Predict(*foe, 0).distance;
     bool wall = false;
     for (const Foe& f : foes_) {
-        if (!f.body || f.body->IsDead() || &f == foe || std::fabs(Predict(f, 0).distance - ahead) > 1.5f) continue;
+        if (!f.body || f.body->IsDead() || &f == foe || f.body == pending ||
+            std::fabs(Predict(f, 0).distance - ahead) > 1.5f)
+            continue;
         wall = true;
         if (f.body->Level < foe->body->Level) foe = &f;
     }
-    // Through a wall the character follows its missile: shot from close by, the
-    // lane it shoots from is the gap the missile opens.
-    const float longest = wall ? 8.0f : 22.0f;
+    // Through a pass the character follows its missile: shot from close by, but with
+    // room to step into the gap the missile opens.
+    const float longest = wall ? 8.0f : 22.0f, shortest = wall ? 4.0f : 1.5f;
     const float need = static_cast<float>(std::max(foe->body->Level - 1, 0));
     const float runUp = 1 / std::max(pc.runToCastSpeed, 0.1f);
     const float charge = runUp + PlayerController::SecondsToSpend(need, pc.WaterConsumptionSpeed);
@@ -207,7 +259,7 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         if (sr > spline_->Length()) break;
         const Sighting atRelease = Predict(*foe, release);
         const float gap = atRelease.distance - sr;
-        if (gap < 1.5f) break;  // later starts only come closer
+        if (gap < shortest) break;  // later starts only come closer
         if (gap > longest) continue;  // a long flight lets curves and sweeps spoil the aim
         float flight = gap / kMissileSpeed;
         Sighting hit = atRelease;
@@ -223,6 +275,19 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         const float missileY = fr.point.y + castHeight_ + kMissileSpeed * flight * fr.tangent.y;
         const float size = 1 + static_cast<float>(foe->body->Level) / 100;  // bigger enemies stand taller
         if (std::fabs(hit.position.y - missileY) > 0.3f + 0.6f * size) continue;
+        // Nothing else in the line of fire: a bigger one beside it would take the hit.
+        const Vec3 from = fr.point + fr.right * ((lambda - 0.5f) * laneWidth_ + laneCentre_ + castSide_);
+        bool clear = true;
+        for (const Foe& other : foes_) {
+            if (&other == foe || !other.body || other.body->IsDead()) continue;
+            const Sighting o = Predict(other, release);
+            if (o.distance < sr || o.distance > hit.distance + 1) continue;
+            const float t = (o.distance - sr) / kMissileSpeed;
+            const Sighting then = Predict(other, release + t);
+            const Vec3 m = from + Flat(fr.tangent) * (kMissileSpeed * t);
+            if (glm::length(Flat(then.position - m)) < HarmRadius(*other.body) + 0.3f) clear = false;
+        }
+        if (!clear) continue;
         const float reach = rate * wait * 0.6f;
         if (std::fabs(lambda - pc.Lambda) > std::max(reach, 0.03f)) continue;
         aim = lambda;
@@ -238,24 +303,32 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
 
 float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
     const float s0 = follower_->distance(), v = std::max(follower_->speed, 0.1f);
-    const Foe* first = NextFoe(s0, 16);
+    const Foe* first = NextFoe(s0 - 2, 18);
     if (!first) return -1;
-    // Everything standing about as far ahead as the first, where it will be as we pass.
+    nearest = Predict(*first, 0).distance - s0;
+    // Where each enemy will be while the character passes it: the character trails its
+    // mark on the path a little.
     struct Spot {
         float lambda, radius;
     };
     std::vector<Spot> spots;
-    const float ahead = Predict(*first, 0).distance;
-    nearest = ahead - s0;
+    const float me = s0 - v / std::max(pc.horizontalSpeed, 0.1f);
     for (const Foe& f : foes_) {
         if (!f.body || f.body->IsDead()) continue;
-        Sighting at = Predict(f, 0);
-        if (std::fabs(at.distance - ahead) > 2.5f) continue;
-        for (int k = 0; k < 3; ++k) at = Predict(f, std::max(at.distance - s0, 0.0f) / v);
-        const Frame fr = FrameAt(at.distance);
-        if (at.position.y - (fr.point.y + castHeight_) > 1.6f) continue;  // high enough to pass under
-        const float size = 1 + static_cast<float>(f.body->Level) / 100;
-        spots.push_back({LambdaAt(at.position, at.distance), (0.55f * size + 0.45f) / laneWidth_});
+        const float radius = HarmRadius(*f.body);
+        const float reach = radius + 0.6f;
+        const Sighting now = Predict(f, 0);
+        if (now.distance < me - reach || now.distance > s0 + 20) continue;
+        for (float t = 0; t <= 2.5f; t += 0.05f) {
+            const Sighting at = Predict(f, t);
+            const float mine = me + v * t;
+            if (at.distance - mine > reach) continue;
+            if (mine - at.distance > reach) break;  // passed
+            const Frame fr = FrameAt(at.distance);
+            if (at.position.y - (fr.point.y + castHeight_) > 1.6f) continue;  // high enough to pass under
+            // The character's own radius and a little to spare.
+            spots.push_back({LambdaAt(at.position, at.distance), (radius + 0.55f) / laneWidth_});
+        }
     }
     if (spots.empty()) return -1;
     auto clearance = [&](float lambda) {
@@ -266,7 +339,7 @@ float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
     if (clearance(pc.Lambda) > 0.08f) return -1;
     float best = pc.Lambda, bestClear = -std::numeric_limits<float>::infinity();
     for (int k = 0; k <= 20; ++k) {
-        const float lambda = 0.05f + 0.045f * static_cast<float>(k);
+        const float lambda = 0.05f * static_cast<float>(k);
         // The widest gap, and of two alike the nearer.
         const float c = std::min(clearance(lambda), 0.25f) - 0.05f * std::fabs(lambda - pc.Lambda);
         if (c > bestClear) bestClear = c, best = lambda;

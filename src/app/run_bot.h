@@ -56,6 +56,9 @@ private:
     struct Foe {
         Ref<EnemyBody> body;
         float distance = 0;  // along the character's path, for those that stand still
+        // A sweeping body's way ahead, one point each physics step, worked out once a frame.
+        mutable std::vector<Vec3> track;
+        mutable double trackedAt = -1;
     };
     struct Sighting {
         Vec3 position{0};
@@ -69,6 +72,8 @@ private:
     float NearestDistance(Vec3 world) const;
     // Where an enemy will be `seconds` from now.
     Sighting Predict(const Foe& foe, float seconds) const;
+    // Follows a sweeping body as its steering chases its sweeping mark.
+    void Track(const Foe& foe) const;
 
     float ChooseGoal(const PlayerController& pc);
     float GateGoal(const PlayerController& pc, float& nearest);
@@ -76,7 +81,7 @@ private:
     // `aim` is the lane to hold meanwhile (negative when there is no shot).
     bool PlanShot(const PlayerController& pc, float& aim);
     float AvoidGoal(const PlayerController& pc, float& nearest);
-    const Foe* NextFoe(float from, float within) const;
+    const Foe* NextFoe(float from, float within, const EnemyBody* skip = nullptr) const;
 
     void Press(const PlayerController& pc, bool chargeSide);
     void Release();

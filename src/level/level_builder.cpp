@@ -119,7 +119,7 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
             kinds = enemies;
             break;
     }
-    // Harder levels end on a strong bat.
+    // Harder levels end on a narrow pass.
     const bool finale = focus == Focus::Mixed && d >= 0.4f;
 
     // Droplets early, then gates and enemies in turn, so every enemy has a gate before it.
@@ -141,8 +141,11 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
     };
     std::vector<Placed> placed;
     const float speed = l.rig.speed;
-    auto runway = [&](int level) {
-        return speed * (1.0f + PlayerController::SecondsToSpend(static_cast<float>(std::max(level - 1, 0)))) + 7.0f;
+    auto runway = [&](const EnemyData& e) {
+        const float charge = 1.0f + PlayerController::SecondsToSpend(static_cast<float>(std::max(e.level - 1, 0)));
+        // An orc runs at the character over its stretch while the missile charges.
+        if (e.kind == EnemyKind::Orc) return (speed + e.speed) * charge + e.stretch + 9.0f;
+        return speed * charge + 9.0f;
     };
     auto lambda = [&] { return Round2(rng.Float(LAMBDA_MIN, LAMBDA_MAX)); };
     float water = 10;  // what a careful player holds at each point
@@ -189,7 +192,7 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
                     guard.level = std::max(1, static_cast<int>(std::round(water * (0.2f + 0.3f * d))));
                     guard.sweepSpeed = Round2(0.4f + 0.3f * d);
                     l.enemies.push_back(guard);
-                    placed.push_back({runway(guard.level), l.enemies.size() - 1});
+                    placed.push_back({runway(guard), l.enemies.size() - 1});
                     water = std::max(1.0f, water - static_cast<float>(guard.level));
                 }
                 l.gates.push_back(g);
@@ -213,22 +216,35 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
                 en.stretch = Round2(5.0f + 4.0f * d);
                 en.sweepSpeed = Round2(0.4f + 0.3f * d);
                 l.enemies.push_back(en);
-                placed.push_back({runway(en.level), l.enemies.size() - 1});
+                placed.push_back({runway(en), l.enemies.size() - 1});
                 water = std::max(1.0f, water - static_cast<float>(en.level));
                 break;
             }
         }
     }
     if (finale) {
-        // A bat sweeps the whole lane: there is no getting past it but with a missile,
-        // and that asks for the water that good gate choices bring.
-        EnemyData en;
-        en.kind = EnemyKind::Bat;
-        en.startLambda = lambda();
-        en.level = std::max(1, static_cast<int>(std::round(water * (0.3f + 0.35f * d))));
-        en.sweepSpeed = Round2(0.5f + 0.3f * d);
-        l.enemies.push_back(en);
-        placed.push_back({runway(en.level), l.enemies.size() - 1});
+        // A narrow pass held by two skeletons side by side: no way past but through one
+        // of them, and the weaker asks for the water that good gate choices bring.
+        const int weaker = std::max(1, static_cast<int>(std::round(water * (0.3f + 0.35f * d))));
+        // Not so much bigger that it blocks the way a missile opens beside it.
+        const int stronger = static_cast<int>(std::round(static_cast<float>(weaker) * rng.Float(1.2f, 1.5f)));
+        const bool weakLeft = rng.Chance(0.5f);
+        EnemyData weak;
+        weak.level = weaker;
+        for (int k = 0; k < 2; ++k) {
+            EnemyData en;
+            en.kind = EnemyKind::Skeleton;
+            en.startLambda = k == 0 ? LAMBDA_MIN : LAMBDA_MAX;
+            en.level = (k == 0) == weakLeft ? weaker : stronger;
+            l.enemies.push_back(en);
+            // and room to step into the gap the missile opens
+            placed.push_back({k == 0 ? runway(weak) + 4 : 0.0f, l.enemies.size() - 1});
+        }
+        // Narrow enough that the weaker blocks the way along the edge beside it.
+        const float reach = SKELETON_RADIUS * (1 + static_cast<float>(weaker) / 100) + CHARACTER_RADIUS;
+        const float half = std::clamp(0.9f * reach / (2 * LAMBDA_MIN), 1.2f, l.rig.laneHalfWidth);
+        l.rig.laneHalfWidth = Round2(half);
+        l.pathWidth = Round2(2 * half + 1);
     }
 
     // The path is as long as its content needs, between the authoring bounds; the

@@ -19,6 +19,9 @@ public:
     static constexpr float FOLLOWER_POSITION_MAX = 0.9f;
     static constexpr float SPLINE_LENGTH_MIN = 30.0f;
     static constexpr float SPLINE_LENGTH_MAX = 170.0f;
+    // Of the harmful colliders at size 1, to lay out passes that only a missile opens.
+    static constexpr float SKELETON_RADIUS = 0.42f;
+    static constexpr float CHARACTER_RADIUS = 0.4f;
 
     // What levels are built from.
     std::string foundation = "Foundation";
