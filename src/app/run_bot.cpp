@@ -59,6 +59,15 @@ float HarmRadius(const EnemyBody& e) {
     return 0.5f * s;
 }
 
+// How far the harmful collider reaches down from its centre.
+float HarmDepth(const EnemyBody& e) {
+    const Collider* c = e.HarmfulCollider();
+    if (!c) return 0.5f;
+    const float s = std::fabs(c->gameObject().lossyScale().y);
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return 0.5f * capsule->height * s;
+    return HarmRadius(e);
+}
+
 }  // namespace
 
 // ---- the level as it stands ----
@@ -252,6 +261,8 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     const float overshoot = pc.WaterConsumptionSpeed * std::exp2(std::floor(charge - runUp)) * kFrame;
     if (pc.water - need - overshoot < 1.05f || charge - runUp > 5 * pc.MaxCharge() - kFrame) return false;
     const float prep = charge + 2 * kFrame;  // the press and the release each take a frame
+    // It grows as it charges, to about half a unit across when fully charged.
+    const float missileRadius = 0.05f + 0.55f * std::min(1.0f, 0.2f * (charge - runUp));
     const float rate = std::max(pc.lambdaMaxChangeSpeed, 0.1f);
     for (float wait = 0; wait <= 4; wait += 0.05f) {
         const float release = wait + prep;
@@ -268,26 +279,37 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
             flight = std::max(hit.distance - sr, 0.0f) / kMissileSpeed;
         }
         const Frame fr = FrameAt(sr);
-        // The missile leaves from the wand, to one side of the character.
-        const float lambda = LambdaAt(hit.position, sr) - castSide_ / laneWidth_;
-        if (lambda < 0.0f || lambda > 1.0f) continue;
         // Dragons only come down into reach now and then.
         const float missileY = fr.point.y + castHeight_ + kMissileSpeed * flight * fr.tangent.y;
         const float size = 1 + static_cast<float>(foe->body->Level) / 100;  // bigger enemies stand taller
         if (std::fabs(hit.position.y - missileY) > 0.3f + 0.6f * size) continue;
         // Nothing else in the line of fire: a bigger one beside it would take the hit.
-        const Vec3 from = fr.point + fr.right * ((lambda - 0.5f) * laneWidth_ + laneCentre_ + castSide_);
-        bool clear = true;
-        for (const Foe& other : foes_) {
-            if (&other == foe || !other.body || other.body->IsDead()) continue;
-            const Sighting o = Predict(other, release);
-            if (o.distance < sr || o.distance > hit.distance + 1) continue;
-            const float t = (o.distance - sr) / kMissileSpeed;
-            const Sighting then = Predict(other, release + t);
-            const Vec3 m = from + Flat(fr.tangent) * (kMissileSpeed * t);
-            if (glm::length(Flat(then.position - m)) < HarmRadius(*other.body) + 0.3f) clear = false;
+        auto clearFrom = [&](float lambda) {
+            const Vec3 from = fr.point + fr.right * ((lambda - 0.5f) * laneWidth_ + laneCentre_ + castSide_);
+            for (const Foe& other : foes_) {
+                if (&other == foe || !other.body || other.body->IsDead()) continue;
+                const Sighting o = Predict(other, release);
+                if (o.distance < sr || o.distance > hit.distance + 1) continue;
+                const float t = (o.distance - sr) / kMissileSpeed;
+                const Sighting then = Predict(other, release + t);
+                const Vec3 m = from + Flat(fr.tangent) * (kMissileSpeed * t);
+                if (glm::length(Flat(then.position - m)) < HarmRadius(*other.body) + missileRadius + 0.1f) return false;
+            }
+            return true;
+        };
+        // The missile leaves from the wand, to one side of the character; aimed at the
+        // middle, or off it where something stands in the way.
+        const float middle = LambdaAt(hit.position, sr) - castSide_ / laneWidth_;
+        const float offMiddle = 0.6f * HarmRadius(*foe->body) / laneWidth_;
+        float lambda = -1;
+        for (float shift : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f}) {
+            const float l = middle + shift * offMiddle;
+            if (l >= 0 && l <= 1 && clearFrom(l)) {
+                lambda = l;
+                break;
+            }
         }
-        if (!clear) continue;
+        if (lambda < 0) continue;
         const float reach = rate * wait * 0.6f;
         if (std::fabs(lambda - pc.Lambda) > std::max(reach, 0.03f)) continue;
         aim = lambda;
@@ -325,7 +347,8 @@ float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
             if (at.distance - mine > reach) continue;
             if (mine - at.distance > reach) break;  // passed
             const Frame fr = FrameAt(at.distance);
-            if (at.position.y - (fr.point.y + castHeight_) > 1.6f) continue;  // high enough to pass under
+            // High enough to pass under: the character stands about two units tall.
+            if (at.position.y - HarmDepth(*f.body) - fr.point.y > 2.1f) continue;
             // The character's own radius and a little to spare.
             spots.push_back({LambdaAt(at.position, at.distance), (radius + 0.55f) / laneWidth_});
         }

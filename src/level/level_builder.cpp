@@ -225,7 +225,7 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
     if (finale) {
         // A narrow pass held by two skeletons side by side: no way past but through one
         // of them, and the weaker asks for the water that good gate choices bring.
-        const int weaker = std::max(1, static_cast<int>(std::round(water * (0.3f + 0.35f * d))));
+        const int weaker = std::max(1, static_cast<int>(std::round(water * (0.5f + 0.4f * d))));
         // Not so much bigger that it blocks the way a missile opens beside it.
         const int stronger = static_cast<int>(std::round(static_cast<float>(weaker) * rng.Float(1.2f, 1.5f)));
         const bool weakLeft = rng.Chance(0.5f);
