@@ -40,6 +40,7 @@ void Scene::EndBuild() {
 
 void Scene::Register(Component& c) {
     components_.push_back(&c);
+    ++componentsVersion_;
     if (buildDepth_ > 0) {
         c.held_ = true;
         pendingAwake_.push_back(&c);
@@ -265,6 +266,7 @@ void Scene::EndFrame() {
             if (r.owner && goneComponents.contains(r.owner)) r.owner = nullptr;
         std::erase_if(routines_, [](const RunningRoutine& r) { return !r.owner; });
         std::erase_if(components_, [&](Component* c) { return goneComponents.contains(c); });
+        ++componentsVersion_;
         std::erase_if(pendingStart_, [&](Component* c) { return goneComponents.contains(c); });
         std::erase_if(pendingAwake_, [&](Component* c) { return goneComponents.contains(c); });
         for (auto* c : doomedComponents) c->lifetime_.End();

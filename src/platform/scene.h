@@ -1,10 +1,13 @@
 #pragma once
 // A scene owns every object, runs the callbacks of the frame loop in their order,
 // resumes timed routines and removes destroyed objects at the end of the frame.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object.h"
@@ -114,6 +117,11 @@ private:
     void Schedule(RunningRoutine&& r);   // after a step: keep it if it waits
     template <class F>
     void ForEachRunning(F&& call);
+    // Every component of type T in creation order, live or not, from a cache kept
+    // until a component joins or leaves: type look-ups run every frame and a
+    // dynamic_cast over every component is most of their cost.
+    template <class T>
+    const std::vector<void*>& AllOfType() const;
 
     Runtime* runtime_;
     std::string name_;
@@ -128,22 +136,42 @@ private:
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     int buildDepth_ = 0;
     bool routinePass_ = false;
+    struct TypeList {
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<void*> items;  // each a T* of its type
+    };
+    std::uint64_t componentsVersion_ = 0;  // changes whenever components_ does
+    mutable std::unordered_map<std::type_index, TypeList> byType_;
 };
 
 template <class T>
+const std::vector<void*>& Scene::AllOfType() const {
+    TypeList& list = byType_[std::type_index(typeid(T))];
+    if (list.version != componentsVersion_) {
+        list.items.clear();
+        for (auto* c : components_)
+            if (auto* t = dynamic_cast<T*>(c)) list.items.push_back(static_cast<void*>(t));
+        list.version = componentsVersion_;
+    }
+    return list.items;
+}
+
+template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
-    for (auto* c : components_)
-        if (includeInactive || c->isActiveAndEnabled())
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (void* p : AllOfType<T>()) {
+        T* t = static_cast<T*>(p);
+        if (includeInactive || t->isActiveAndEnabled()) return t;
+    }
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (auto* c : components_)
-        if (includeInactive || c->isActiveAndEnabled())
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (void* p : AllOfType<T>()) {
+        T* t = static_cast<T*>(p);
+        if (includeInactive || t->isActiveAndEnabled()) out.push_back(t);
+    }
     return out;
 }
 
