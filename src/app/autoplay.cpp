@@ -181,8 +181,9 @@ void Autoplay::Water(GameController& gc) {
     const Vec3 p = cam->WorldToScreenPoint(middle->gameObject().position(), screen.width, screen.height);
     const Vec2 at{p.x, p.y};
     const bool onScreen = p.z > 0 && at.x > 0 && at.y > 0 && at.x < screen.width && at.y < screen.height;
-    bool onFarm = false;
-    if (onScreen)
+    // Once the finger has found the flower the camera keeps it there.
+    bool onFarm = beamHeld_ && onScreen;
+    if (onScreen && !onFarm)
         if (auto hit = physics->Raycast(cam->ScreenPointToRay(at, screen.width, screen.height)))
             onFarm = Under(&hit->collider->gameObject(), *farm);
     ScriptedInput in(rt_.Service<Input>());

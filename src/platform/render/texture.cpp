@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <random>
 
 namespace rw {
@@ -135,12 +137,20 @@ TextureRef SoftNoise(Color a, Color b, int size, int scale, std::uint32_t seed) 
 
 TextureRef SoftDot(int size, float hardness) {
     hardness = std::clamp(hardness, 0.0f, 0.95f);
+    // Every particle template asks for one, on every level: the same dot is made once
+    // (and uploaded once).
+    static std::mutex lock;
+    static std::map<std::pair<int, float>, TextureRef> made;
+    const std::lock_guard<std::mutex> held(lock);
+    TextureRef& known = made[{size, hardness}];
+    if (known) return known;
     auto t = Fill(size, size, "soft dot", [&](float u, float v) {
         float r = std::hypot(u - 0.5f, v - 0.5f) * 2;  // 0 centre, 1 rim
         float a = 1 - Smooth(hardness, 1.0f, r);
         return Color{1, 1, 1, a * a};
     });
     t->wrapU = t->wrapV = Texture::Wrap::Clamp;
+    known = t;
     return t;
 }
 

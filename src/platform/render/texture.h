@@ -58,6 +58,7 @@ TextureRef Checker(Color a, Color b, int cells = 8, int size = 128);
 TextureRef SoftNoise(Color a, Color b, int size = 128, int scale = 8, std::uint32_t seed = 1);
 // A white disc whose alpha falls off smoothly to 0 at the rim (particles, blob
 // shadows). `hardness` 0 is a soft glow, 1 a disc with a thin soft edge.
+// Shared by everyone who asks for the same size and hardness: read it, never change it.
 TextureRef SoftDot(int size = 64, float hardness = 0.2f);
 
 }  // namespace textures
