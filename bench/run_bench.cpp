@@ -1,4 +1,4 @@
-// A whole run of a hand-made level, headless, as the game runs it: the main scene
+// A whole run of a level, headless, as the game runs it: the main scene
 // with every service, the start button's call, and a bot that steers through the
 // droplets and the better gates by the real input path (a held press slid
 // sideways), with a missile cast now and then. Reports the ratio of game time to
@@ -41,6 +41,7 @@ void BM_WholeRun(benchmark::State& state) {
         auto* gc = rt.scene().Find(GameController::GAME_CONTROLLER_OBJECT_NAME)->GetComponent<GameController>();
         const std::size_t dropsAtStart = rt.scene().FindAllWithTag(WaterDroplet::WATER_DROPLET_TAG).size();
         app::RunBot bot(rt);
+        bot.shoots = false;  // the charges here are its own
 
         const auto t0 = std::chrono::steady_clock::now();
         const double g0 = rt.time().time;

@@ -13,6 +13,7 @@
 #include "game/game_controller.h"
 #include "platform/camera.h"
 #include "platform/input/input.h"
+#include "platform/memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime.h"
@@ -103,6 +104,7 @@ bool Autoplay::BeforeFrame() {
             }
             result_ = {};
             result_.level = level_;
+            resident_.push_back(memory::ResidentKilobytes());
             step_ = Step::Menu;
             [[fallthrough]];
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "app/run_bot.h"
 
@@ -35,6 +36,8 @@ public:
     int played() const { return played_; }
     int won() const { return won_; }
     const RunBot& bot() const { return bot_; }
+    // Resident kilobytes as each level's menu came up.
+    const std::vector<long>& residentAtLevels() const { return resident_; }
 
     static std::string ResultLine(const AutoplayResult& r);
 
@@ -62,6 +65,7 @@ private:
     int castsBefore_ = 0;
     AutoplayResult result_;
     int played_ = 0, won_ = 0;
+    std::vector<long> resident_;
 };
 
 }  // namespace rw::app

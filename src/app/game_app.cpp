@@ -24,6 +24,7 @@
 #include "platform/devui.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
+#include "platform/memory.h"
 #include "platform/physics/physics_world.h"
 #include "platform/probes.h"
 #include "platform/render/scene_lighting.h"
@@ -79,14 +80,6 @@ void OffscreenWithoutDisplay() {
     auto set = [](const char* v) { return v && *v; };
     if (set(std::getenv("SDL_VIDEODRIVER")) || set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY"))) return;
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
-}
-
-// The most memory the process has held, from the kernel's own count (0 where unknown).
-long PeakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
 }
 
 }  // namespace
@@ -205,7 +198,11 @@ int RunGame(const Options& o) {
                                      {"gameSeconds", std::round(runtime.time().time * 100) / 100},
                                      {"wallSeconds", std::round((NowSeconds() - wallStart) * 1000) / 1000},
                                      {"frames", frames}};
-        if (long kb = PeakResidentKilobytes(); kb > 0) total["peakResidentMB"] = std::round(kb / 102.4) / 10;
+        auto mb = [](long kb) { return std::round(static_cast<double>(kb) / 102.4) / 10; };
+        if (long kb = memory::PeakResidentKilobytes(); kb > 0) total["peakResidentMB"] = mb(kb);
+        // What the process holds at each level's menu, from the first level to the last.
+        const std::vector<long>& held = autoplay->residentAtLevels();
+        if (held.size() > 1 && held.front() > 0) total["residentGrowthMB"] = mb(held.back() - held.front());
         std::printf("%s\n", total.dump().c_str());
         return 0;
     }
