@@ -7,7 +7,12 @@
 
 namespace rw {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+namespace {
+std::uint64_t transformChanges = 0;
+}
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transformStamp_(++transformChanges) {}
 
 GameObject::~GameObject() = default;
 
@@ -43,12 +48,12 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    Touch();
+    Moved();
     if (keepWorldPose) {
         SetPositionAndRotation(p, r);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = s / ps;
-        Touch();
+        Moved();
     }
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -77,6 +82,11 @@ void GameObject::Touch() {
     if (worldStale_) return;  // its subtree is stale already
     worldStale_ = true;
     for (auto* c : children_) c->Touch();
+}
+
+void GameObject::Moved() {
+    transformStamp_ = ++transformChanges;
+    Touch();
 }
 
 const GameObject::WorldPose& GameObject::World() const {
@@ -124,12 +134,12 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
 
 void GameObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Touch();
+    Moved();
 }
 
 void GameObject::SetRotation(Quat r) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
-    Touch();
+    Moved();
 }
 
 void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {
