@@ -117,22 +117,35 @@ void SendTo(GameObject& o, Collider& other, bool trigger) {
     }
 }
 
-// Bullet's world without two costs that our bodies never need: damping (Bullet's is
-// always zero, drag is ours and comes after the step) and predicting every body's
-// motion a second time to find swept contacts, which only bodies moving further than
-// their threshold in a step can need. Results are the same.
+// Bullet's world without costs that our bodies never need: damping (Bullet's is always
+// zero, drag is ours and comes after the step); predicting every body's motion to widen
+// its bounds to where it will be (contacts come from where bodies are, and the bodies
+// fast enough to pass through something sweep their motion on their own); and
+// predicting it a second time to find swept contacts, which only bodies moving further
+// than their threshold in a step can need.
 class LeanWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
-protected:
-    void predictUnconstraintMotion(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (!body->isStaticOrKinematicObject())
-                body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+    // Each moving object's bounds where it is, once.
+    void updateAabbs() override {
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            btVector3 lo, hi;
+            o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+            lo -= threshold;
+            hi += threshold;
+            if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+                m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), lo, hi, m_dispatcher1);
+            else
+                updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
         }
     }
+
+protected:
+    void predictUnconstraintMotion(btScalar) override {}
     void createPredictiveContacts(btScalar dt) override {
         releasePredictiveContacts();
         fast_.resize(0);
