@@ -181,6 +181,9 @@ GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
 PhysicsWorld::PhysicsWorld(Scene& scene) : bt_(std::make_unique<Bullet>()) {
     bt_->world.setGravity(ToBt(gravity_));
     bt_->world.getPairCache()->setOverlapFilterCallback(&bt_->filter);
+    // A moved body's place in the broadphase tree reaches ahead along its motion by its
+    // own half size: one moving steadily is re-placed every few steps, not every step.
+    bt_->broadphase.setVelocityPrediction(1);
     // Static colliders refresh their bounds themselves when they move.
     bt_->world.setForceUpdateAllAabbs(false);
     // Whatever the scene made before it had a world joins now.
