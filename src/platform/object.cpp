@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "platform/runtime.h"
 #include "platform/scene.h"
 
@@ -129,7 +131,8 @@ Vec3 GameObject::lossyScale() const { return World().scale; }
 Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+    // A world matrix is affine: inverting its 3x3 part is enough, at a third of the cost.
+    return Vec3(glm::affineInverse(localToWorld()) * Vec4(world, 1));
 }
 
 void GameObject::SetPosition(Vec3 p) {
