@@ -459,6 +459,7 @@ TEST_F(PhysicsTest, StillStaticCollidersFollowLaterChanges) {
         GameObject& holder;
         GameObject& gate;
         BoxCollider& box;
+        GameObject& elsewhere;  // a root further along
     };
     struct Case {
         const char* what;
@@ -470,6 +471,7 @@ TEST_F(PhysicsTest, StillStaticCollidersFollowLaterChanges) {
         {"grandparent moved", [](Parts& p) { p.root.Translate({0, 0, 2}); }, 16.5f},
         {"parent turned", [](Parts& p) { p.holder.Rotate(axis::up, 180); }, 4.5f},
         {"parent scaled", [](Parts& p) { p.holder.SetLocalScale(Vec3(2)); }, 19},
+        {"parent moved to another root", [](Parts& p) { p.holder.SetParent(&p.elsewhere, false); }, 17.5f},
         {"own object moved", [](Parts& p) { p.gate.SetLocalPosition({0, 0, 1}); }, 10.5f},
         {"box grown", [](Parts& p) { p.box.size = {1, 1, 3}; }, 13.5f},
         {"centre moved", [](Parts& p) { p.box.center = {0, 0, 1}; }, 15.5f},
@@ -478,10 +480,12 @@ TEST_F(PhysicsTest, StillStaticCollidersFollowLaterChanges) {
     std::vector<Events*> events;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const float x = 10.0f * static_cast<float>(i);
+        // Made first: a change of parent must count even when the new one is older.
+        GameObject& elsewhere = Object("elsewhere", {x, 0, 3});
         GameObject& root = Object("root", {x, 0, 0});
         GameObject& holder = Object("holder", {0, 0, 0}, "Untagged", &root);
         GameObject& gate = Object("gate", {0, 0, 5}, "Gate", &holder);
-        parts.push_back({root, holder, gate, Box(gate, {1, 1, 1}, true)});
+        parts.push_back({root, holder, gate, Box(gate, {1, 1, 1}, true), elsewhere});
         // Just inside the gate's near face once it has changed.
         GameObject& ball = Object("ball", {x, 0, cases[i].distance - 9.7f}, "Ball");
         Ball(ball, 0.1f).SetKinematic(true);
