@@ -2,12 +2,19 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "platform/runtime.h"
 #include "platform/scene.h"
 
 namespace rw {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+namespace {
+std::uint64_t transformChanges = 0;
+}
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transformStamp_(++transformChanges) {}
 
 GameObject::~GameObject() = default;
 
@@ -43,12 +50,12 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    Touch();
+    Moved();
     if (keepWorldPose) {
         SetPositionAndRotation(p, r);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = s / ps;
-        Touch();
+        Moved();
     }
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -77,6 +84,11 @@ void GameObject::Touch() {
     if (worldStale_) return;  // its subtree is stale already
     worldStale_ = true;
     for (auto* c : children_) c->Touch();
+}
+
+void GameObject::Moved() {
+    transformStamp_ = ++transformChanges;
+    Touch();
 }
 
 const GameObject::WorldPose& GameObject::World() const {
@@ -119,17 +131,18 @@ Vec3 GameObject::lossyScale() const { return World().scale; }
 Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+    // A world matrix is affine: inverting its 3x3 part is enough, at a third of the cost.
+    return Vec3(glm::affineInverse(localToWorld()) * Vec4(world, 1));
 }
 
 void GameObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Touch();
+    Moved();
 }
 
 void GameObject::SetRotation(Quat r) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
-    Touch();
+    Moved();
 }
 
 void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {

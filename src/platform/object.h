@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a name, a tag, an active flag, a transform in a hierarchy, components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -54,16 +55,20 @@ public:
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        Touch();
+        Moved();
     }
     void SetLocalRotation(Quat r) {
         localRotation_ = glm::normalize(r);
-        Touch();
+        Moved();
     }
     void SetLocalScale(Vec3 s) {
         localScale_ = s;
-        Touch();
+        Moved();
     }
+    // Rises whenever this object's local pose is set or its parent changes. It is drawn
+    // from one count for every object, so a later change always has a higher stamp: the
+    // highest stamp up a chain of parents tells whether anything on it changed.
+    std::uint64_t transformStamp() const { return transformStamp_; }
     Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
@@ -118,6 +123,7 @@ private:
     // The world pose is cached; a change of a local pose or of the parent makes the
     // cache of the whole subtree stale. A stale object's descendants are all stale.
     void Touch();
+    void Moved();  // its own local pose or parent changed
     struct WorldPose {
         Mat4 matrix{1};
         Quat rotation = kIdentity;
@@ -141,6 +147,7 @@ private:
     const PoseSource* poseSource_ = nullptr;
     mutable WorldPose world_;
     mutable bool worldStale_ = true;
+    std::uint64_t transformStamp_;
 };
 
 template <class T, class... Args>

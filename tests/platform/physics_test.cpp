@@ -450,6 +450,121 @@ TEST_F(PhysicsTest, TransformsSetByGameCodeMoveBodiesAndDrawingInterpolates) {
     EXPECT_NEAR(ball.position().x, 10, 1e-3);
 }
 
+// Colliders that stood still for many steps follow whatever game code changes later:
+// their own transform, a parent's or grandparent's, their shape. Rays and triggers both
+// see the change.
+TEST_F(PhysicsTest, StillStaticCollidersFollowLaterChanges) {
+    struct Parts {
+        GameObject& root;
+        GameObject& holder;
+        GameObject& gate;
+        BoxCollider& box;
+        GameObject& elsewhere;  // a root further along
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Parts&);
+        float distance;  // to the gate's near face, along the ray from z -10
+    };
+    const Case cases[] = {
+        {"unchanged", [](Parts&) {}, 14.5f},
+        {"grandparent moved", [](Parts& p) { p.root.Translate({0, 0, 2}); }, 16.5f},
+        {"parent turned", [](Parts& p) { p.holder.Rotate(axis::up, 180); }, 4.5f},
+        {"parent scaled", [](Parts& p) { p.holder.SetLocalScale(Vec3(2)); }, 19},
+        {"parent moved to another root", [](Parts& p) { p.holder.SetParent(&p.elsewhere, false); }, 17.5f},
+        {"own object moved", [](Parts& p) { p.gate.SetLocalPosition({0, 0, 1}); }, 10.5f},
+        {"box grown", [](Parts& p) { p.box.size = {1, 1, 3}; }, 13.5f},
+        {"centre moved", [](Parts& p) { p.box.center = {0, 0, 1}; }, 15.5f},
+    };
+    std::vector<Parts> parts;
+    std::vector<Events*> events;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 10.0f * static_cast<float>(i);
+        // Made first: a change of parent must count even when the new one is older.
+        GameObject& elsewhere = Object("elsewhere", {x, 0, 3});
+        GameObject& root = Object("root", {x, 0, 0});
+        GameObject& holder = Object("holder", {0, 0, 0}, "Untagged", &root);
+        GameObject& gate = Object("gate", {0, 0, 5}, "Gate", &holder);
+        parts.push_back({root, holder, gate, Box(gate, {1, 1, 1}, true), elsewhere});
+        // Just inside the gate's near face once it has changed.
+        GameObject& ball = Object("ball", {x, 0, cases[i].distance - 9.7f}, "Ball");
+        Ball(ball, 0.1f).SetKinematic(true);
+        events.push_back(&ball.AddComponent<Events>());
+    }
+    Steps(50);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(events[i]->lines.size(), i == 0 ? 1u : 0u);
+        cases[i].change(parts[i]);
+        const auto hit = world->Raycast({10.0f * static_cast<float>(i), 0, -10}, {0, 0, 1});
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(&hit->gameObject(), &parts[i].gate);
+        EXPECT_NEAR(hit->distance, cases[i].distance, 1e-3);
+    }
+    Steps(2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(events[i]->lines, std::vector<std::string>{"trigger:Gate"});
+    }
+}
+
+// The same for a body's collider on a child: moved or turned in the body's frame, the
+// body scaled, the body's parent moved, after the body has long stood still.
+TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
+    struct Parts {
+        GameObject& root;
+        GameObject& body;
+        GameObject& model;
+        GameObject& arm;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Parts&);
+        float distance;  // to the arm's sphere, along the ray from z 10
+    };
+    const Case cases[] = {
+        {"unchanged", [](Parts&) {}, 8.5f},
+        {"arm moved in the body", [](Parts& p) { p.arm.SetLocalPosition({0, 0, 3}); }, 6.5f},
+        {"model turned", [](Parts& p) { p.model.Rotate(axis::up, 180); }, 10.5f},
+        {"body scaled", [](Parts& p) { p.body.SetLocalScale(Vec3(2)); }, 7},
+        {"body's parent moved", [](Parts& p) { p.root.Translate({0, 0, 2}); }, 6.5f},
+    };
+    for (const bool kinematic : {false, true}) {
+        std::vector<Parts> parts;
+        std::vector<RigidBody*> bodies;
+        const float x0 = kinematic ? 100.0f : 0.0f;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            GameObject& root = Object("root", {x0 + 10.0f * static_cast<float>(i), 0, 0});
+            GameObject& body = Object("body", {0, 0, 0}, "Enemy", &root);
+            RigidBody& rb = body.AddComponent<RigidBody>();
+            rb.SetUseGravity(false);
+            rb.SetKinematic(kinematic);
+            bodies.push_back(&rb);
+            GameObject& model = Object("model", {0, 0, 0}, "Untagged", &body);
+            GameObject& arm = Object("arm", {0, 0, 1}, "EnemyCollider", &model);
+            arm.AddComponent<SphereCollider>();
+            parts.push_back({root, body, model, arm});
+        }
+        Steps(50);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].what) + (kinematic ? ", kinematic" : ", dynamic"));
+            cases[i].change(parts[i]);
+            const auto hit = world->Raycast({x0 + 10.0f * static_cast<float>(i), 0, 10}, {0, 0, -1});
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(&hit->gameObject(), &parts[i].arm);
+            EXPECT_EQ(hit->rigidBody, bodies[i]);
+            EXPECT_NEAR(hit->distance, cases[i].distance, 1e-3);
+        }
+        Steps(1);  // and the step keeps them there
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            const auto hit = world->Raycast({x0 + 10.0f * static_cast<float>(i), 0, 10}, {0, 0, -1});
+            ASSERT_TRUE(hit);
+            EXPECT_NEAR(hit->distance, cases[i].distance, 1e-3);
+        }
+    }
+}
+
 // A missile as the pool hands it out: kinematic with its collider off, held by its
 // transform, then launched; it bursts on the first thing it meets.
 struct Missile : Component {

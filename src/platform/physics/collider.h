@@ -51,6 +51,7 @@ private:
         bool operator==(const ShapeKey& o) const;
     };
     ShapeKey Key(Vec3 scale) const;
+    Vec3 KeyScale() const { return {key_.v[7], key_.v[8], key_.v[9]}; }
 
     PhysicsWorld* world_ = nullptr;  // set while live in a world
     std::uint32_t serial_ = 0;       // orders pairs and events
@@ -58,6 +59,10 @@ private:
     bool asTrigger_ = false;         // how it was attached
     RigidBody* owner_ = nullptr;
     GameObject* seenParent_ = nullptr;
+    // What placed it when last checked: the highest transform stamp from its object up to
+    // its body's object (or the root), and the scale of that body's object.
+    std::uint64_t stamp_ = 0;
+    Vec3 frameScale_{0};
     ShapeKey key_;
     float smallest_ = 0;
     int group_ = 0;

@@ -84,6 +84,14 @@ Vec3 WorldCenter(const GameObject& o, Vec3 center) {
     return o.localPosition() + o.localRotation() * (o.localScale() * center);
 }
 
+// The highest transform stamp from o up to, not including, `stop` (up to the root when
+// null): unchanged, nothing that places o in stop's frame (or the world) has changed.
+std::uint64_t StampUpTo(const GameObject& o, const GameObject* stop) {
+    std::uint64_t s = 0;
+    for (const GameObject* p = &o; p && p != stop; p = p->parent()) s = std::max(s, p->transformStamp());
+    return s;
+}
+
 // The collider's pose in the frame of its body's object (position and rotation, no scale).
 void LocalPose(const Collider& c, const GameObject& bodyObject, Vec3& p, Quat& r) {
     const GameObject& o = c.gameObject();
@@ -109,22 +117,35 @@ void SendTo(GameObject& o, Collider& other, bool trigger) {
     }
 }
 
-// Bullet's world without two costs that our bodies never need: damping (Bullet's is
-// always zero, drag is ours and comes after the step) and predicting every body's
-// motion a second time to find swept contacts, which only bodies moving further than
-// their threshold in a step can need. Results are the same.
+// Bullet's world without costs that our bodies never need: damping (Bullet's is always
+// zero, drag is ours and comes after the step); predicting every body's motion to widen
+// its bounds to where it will be (contacts come from where bodies are, and the bodies
+// fast enough to pass through something sweep their motion on their own); and
+// predicting it a second time to find swept contacts, which only bodies moving further
+// than their threshold in a step can need.
 class LeanWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
-protected:
-    void predictUnconstraintMotion(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (!body->isStaticOrKinematicObject())
-                body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+    // Each moving object's bounds where it is, once.
+    void updateAabbs() override {
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            btVector3 lo, hi;
+            o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+            lo -= threshold;
+            hi += threshold;
+            if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+                m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), lo, hi, m_dispatcher1);
+            else
+                updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
         }
     }
+
+protected:
+    void predictUnconstraintMotion(btScalar) override {}
     void createPredictiveContacts(btScalar dt) override {
         releasePredictiveContacts();
         fast_.resize(0);
@@ -160,6 +181,9 @@ GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
 PhysicsWorld::PhysicsWorld(Scene& scene) : bt_(std::make_unique<Bullet>()) {
     bt_->world.setGravity(ToBt(gravity_));
     bt_->world.getPairCache()->setOverlapFilterCallback(&bt_->filter);
+    // A moved body's place in the broadphase tree reaches ahead along its motion by its
+    // own half size: one moving steadily is re-placed every few steps, not every step.
+    bt_->broadphase.setVelocityPrediction(1);
     // Static colliders refresh their bounds themselves when they move.
     bt_->world.setForceUpdateAllAabbs(false);
     // Whatever the scene made before it had a world joins now.
@@ -274,6 +298,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c.shape_ = c.MakeShape(scale, c.smallest_);
     c.proxy_ = {owner, (owner && !c.asTrigger_) ? nullptr : &c};
     c.attached_ = true;
+    c.stamp_ = 0;  // stamps start at one: the next check looks at everything
     if (owner && !c.asTrigger_) {
         // Part of the body's compound, built before the next step.
         TakeOutOfWorld(*owner);
@@ -352,6 +377,14 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         Attach(c);
         return;
     }
+    // Most colliders neither move in their frame nor change their shape from one step to
+    // the next (statics never do): those cost a walk up their parents and a comparison.
+    const GameObject* frame = owner ? &owner->gameObject() : nullptr;
+    const std::uint64_t stamp = StampUpTo(o, frame);
+    const Vec3 frameScale = frame ? frame->lossyScale() : Vec3(1);
+    if (stamp == c.stamp_ && frameScale == c.frameScale_ && c.Key(c.KeyScale()) == c.key_) return;
+    c.stamp_ = stamp;
+    c.frameScale_ = frameScale;
     const Vec3 scale = o.lossyScale();
     const Collider::ShapeKey key = c.Key(scale);
     if (!(key == c.key_)) {
@@ -426,6 +459,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         body.setInterpolationWorldTransform(t);
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
+        b.stamp_ = 0;
     }
     const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
     bt_->world.addRigidBody(&body, group, MaskOf(group));
@@ -436,6 +470,9 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
 
 void PhysicsWorld::SyncPose(RigidBody& b) {
     const GameObject& o = b.gameObject();
+    const std::uint64_t stamp = StampUpTo(o, nullptr);
+    if (stamp == b.stamp_) return;  // nothing on its chain was set since the pose was taken
+    b.stamp_ = stamp;
     const Vec3 p = o.position();
     const Quat r = o.rotation();
     if (p == b.lastPosition_ && r == b.lastRotation_) return;
@@ -499,6 +536,7 @@ void PhysicsWorld::WriteBack(float dt) {
             // Read back: what the object holds is what later changes are compared with.
             b->lastPosition_ = o.position();
             b->lastRotation_ = o.rotation();
+            b->stamp_ = StampUpTo(o, nullptr);
             if (b->drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
             if (b->angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
         }

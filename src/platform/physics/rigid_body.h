@@ -101,6 +101,7 @@ private:
     // The object's pose as physics last wrote or read it; anything else was set by game code.
     Vec3 lastPosition_;
     Quat lastRotation_;
+    std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
     std::array<float, 9> basis_{};  // the last rotation matrix written back, as turned_
     Quat turned_ = kIdentity;
     Vec3 prevPosition_{0}, currPosition_{0};
