@@ -7,11 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <sstream>
+#include <string>
 
 #include "app/autoplay.h"
 #include "app/game_app.h"
 #include "content/scenes.h"
+#include "platform/devui.h"
 #include "platform/log.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
@@ -24,6 +27,7 @@ void BM_AutoplaySixtyLevels(benchmark::State& state) {
     log::SetEcho(false);
     for (auto _ : state) {
         Runtime rt({}, 1);
+        rt.SetBackend(std::make_unique<HeadlessBackend>());  // as --headless runs
         app::InstallServices(rt);
         content::RegisterScenes(rt);
         rt.LoadSceneNow(content::MAIN_SCENE);
@@ -35,7 +39,10 @@ void BM_AutoplaySixtyLevels(benchmark::State& state) {
             app::Autoplay play(rt, 0, 59, false, 1, lines);
             const double g0 = rt.time().time;
             const auto t0 = std::chrono::steady_clock::now();
-            while (play.BeforeFrame()) rt.Frame(1.0 / 60.0);
+            // Sixty levels take about 86 000 frames; a stuck round stops at twice that.
+            long long frames = 0;
+            while (play.BeforeFrame() && ++frames < 180000) rt.Frame(1.0 / 60.0);
+            if (frames >= 180000) state.SkipWithError(("round " + std::to_string(round) + " stuck at level " + std::to_string(play.played())).c_str());
             if (round == 0) {
                 wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 game = rt.time().time - g0;

@@ -84,8 +84,9 @@ bool Autoplay::TapBusy() {
 }
 
 bool Autoplay::BeforeFrame() {
-    if (step_ == Step::Done) return false;
+    // The claim's tap is let go before it stops: a finger left down takes the next tap.
     if (TapBusy()) return true;
+    if (step_ == Step::Done) return false;
     if (wait_ > 0) {
         --wait_;
         return true;
