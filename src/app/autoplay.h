@@ -35,7 +35,7 @@ public:
 
     int played() const { return played_; }
     int won() const { return won_; }
-    const RunBot& bot() const { return bot_; }
+    RunBot& bot() { return bot_; }
     // Resident kilobytes as each level's menu came up.
     const std::vector<long>& residentAtLevels() const { return resident_; }
 

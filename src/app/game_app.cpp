@@ -116,12 +116,13 @@ int RunGame(const Options& o) {
         steps = std::move(parsed.steps);
     }
 
-    std::filesystem::path prefsFile =
-        o.prefsFile.empty() ? PreferencesStore::DefaultFile() : std::filesystem::path(o.prefsFile);
     std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
     // The bot plays on progress of its own unless told which file to use: a player's
-    // saved game is never touched by it.
-    Runtime runtime(o.autoplay && o.prefsFile.empty() ? PreferencesStore() : PreferencesStore(prefsFile), seed);
+    // saved game (and the folder it lives in) is never touched by it.
+    PreferencesStore prefs;
+    if (!o.prefsFile.empty()) prefs = PreferencesStore(o.prefsFile);
+    else if (!o.autoplay) prefs = PreferencesStore(PreferencesStore::DefaultFile());
+    Runtime runtime(std::move(prefs), seed);
     runtime.screen() = {o.width, o.height};
     InstallServices(runtime);
 

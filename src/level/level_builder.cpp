@@ -38,6 +38,7 @@ private:
 };
 
 float Round2(float v) { return std::round(v * 100.0f) / 100.0f; }
+float Round3(float v) { return std::round(v * 1000.0f) / 1000.0f; }
 
 // The kinds of things a level lays along its path, in the order a player meets them.
 struct Event {
@@ -278,7 +279,7 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
     float at = FOLLOWER_POSITION_MIN;
     for (const Placed& pl : placed) {
         at += pl.room * scale / length;
-        const float where = Round2(std::clamp(at, FOLLOWER_POSITION_MIN, FOLLOWER_POSITION_MAX));
+        const float where = Round3(std::clamp(at, FOLLOWER_POSITION_MIN, FOLLOWER_POSITION_MAX));
         if (pl.enemy != SIZE_MAX) l.enemies[pl.enemy].at = where;
         if (pl.gate != SIZE_MAX) l.gates[pl.gate].at = where;
         if (pl.droplets != SIZE_MAX) l.droplets[pl.droplets].at = where;

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include <stb/stb_image.h>
 #include <unistd.h>
@@ -31,6 +34,14 @@ TEST(Options, BadOptionsNameTheFault) {
         {{"--screenshot", "shot.jpg"}, "\"shot.jpg\" is not a file name ending in .png"},
         {{"--bench-render", "0"}, "--bench-render: \"0\""},
         {{"--bench-render", "many"}, "--bench-render: \"many\""},
+        {{"--autoplay", "--levels", "3-60"}, "--levels: \"3-60\""},
+        {{"--autoplay", "--levels", "9-2"}, "--levels: \"9-2\""},
+        {{"--autoplay", "--levels", "-4"}, "--levels: \"-4\""},
+        {{"--autoplay", "--levels", "a-b"}, "--levels: \"a-b\""},
+        {{"--autoplay", "--levels"}, "--levels needs"},
+        {{"--levels", "0-3"}, "go with --autoplay"},
+        {{"--random-gates"}, "go with --autoplay"},
+        {{"--autoplay", "--script", "s.json"}, "cannot be used together"},
     };
     for (const auto& c : cases) {
         auto r = app::ParseOptions(c.args);
@@ -47,6 +58,44 @@ TEST(Options, BadOptionsNameTheFault) {
     EXPECT_TRUE(shot.error.empty());
     EXPECT_EQ(shot.options.screenshotFile, "a.png");
     EXPECT_EQ(shot.options.benchRenderFrames, 12);
+    auto play = app::ParseOptions({"--autoplay", "--levels", "4-7", "--random-gates"});
+    EXPECT_TRUE(play.error.empty()) << play.error;
+    EXPECT_TRUE(play.options.autoplay && play.options.randomGates);
+    EXPECT_EQ(play.options.firstLevel, 4);
+    EXPECT_EQ(play.options.lastLevel, 7);
+    auto one = app::ParseOptions({"--autoplay", "--levels", "12"});
+    EXPECT_EQ(one.options.firstLevel, 12);
+    EXPECT_EQ(one.options.lastLevel, 12);
+}
+
+// The bot plays through menus, runs, watering and claims on progress of its own: a
+// line per level, then the totals, and the player's saved game is never written.
+TEST(Executable, AutoplayPrintsALinePerLevelAndLeavesTheSavedGameAlone) {
+    const std::string home = ::testing::TempDir() + "rw-autoplay-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    auto run = test::RunRainwand("--autoplay --headless --levels 2-4", false,
+                                 "HOME=" + test::ShellQuote(home) + " XDG_DATA_HOME=" + test::ShellQuote(home + "/data"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::istringstream lines(run.out);
+    std::vector<nlohmann::json> out;
+    for (std::string l; std::getline(lines, l);)
+        if (!l.empty() && l[0] == '{') out.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(out.size(), 4u) << run.out;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i]["level"], 2 + i);
+        EXPECT_EQ(out[i]["won"], true);
+        EXPECT_GT(out[i]["water"].get<int>(), 1);  // it brought water to the farm
+        EXPECT_GT(out[i]["gold"].get<int>(), 0);
+        EXPECT_GT(out[i]["seconds"].get<double>(), 5);
+    }
+    EXPECT_GE(out[1]["missiles"].get<int>(), 1);  // level 3 teaches the missile
+    EXPECT_EQ(out[3]["levels"], 3);
+    EXPECT_EQ(out[3]["won"], 3);
+    EXPECT_GT(out[3]["wallSeconds"].get<double>(), 0);
+    EXPECT_TRUE(out[3].contains("peakResidentMB"));
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "the bot wrote into the player's home";
 }
 
 TEST(Executable, HelpHeadlessRunAndExitCodes) {

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "content/assets.h"
+
 #include "content/level_data.h"
 #include "level/level_builder.h"
 #include "platform/path/spline.h"
+#include "player/player_controller.h"
 #include "support/test_runtime.h"
 
 namespace rw {
@@ -18,6 +26,47 @@ TEST(LevelBuilder, TheSameSeedWritesTheSameLevelsAndAnotherSeedOthers) {
         differ += content::SerializeLevel(la[i]) != content::SerializeLevel(lc[i]);
     }
     EXPECT_GT(differ, 50);
+}
+
+// The level files the game ships are the builder's, for its own seed: rebuilding
+// them changes nothing.
+TEST(LevelBuilder, TheShippedLevelFilesAreTheBuildersOwn) {
+    LevelBuilder builder;
+    for (int i = 0; i < 60; ++i) {
+        builder.currentLevelIndex = i;
+        char name[32];
+        std::snprintf(name, sizeof name, "/levels/level_%02d.json", i);
+        std::ifstream in(content::Assets::ContentDir() + name);
+        ASSERT_TRUE(in) << name;
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), content::SerializeLevel(builder.Build())) << name << ": run levelgen";
+    }
+}
+
+// Room to play: an enemy comes far enough after the gate before it for a missile strong
+// enough for it to be charged in between, and never on top of a gate pair, an orc
+// all along its run.
+TEST(LevelBuilder, EveryEnemyLeavesRoomToChargeAndStaysClearOfTheGates) {
+    test::TestRuntime t;
+    Spline& spline = t.scene().CreateObject("path").AddComponent<Spline>();
+    for (const content::LevelData& l : LevelBuilder{}.BuildAll(60)) {
+        SCOPED_TRACE(l.name);
+        spline.SetPoints(l.path);
+        const float length = spline.Length();
+        for (const content::EnemyData& e : l.enemies) {
+            const float reach = (e.kind == content::EnemyKind::Orc ? e.stretch : 0) + 2.5f;
+            float gateBefore = 0;
+            for (const content::GatePairData& g : l.gates) {
+                EXPECT_GT(std::fabs(g.at - e.at) * length, reach) << content::EnemyKindName(e.kind);
+                if (g.at < e.at) gateBefore = std::max(gateBefore, g.at);
+            }
+            const float charge = 1 + PlayerController::SecondsToSpend(static_cast<float>(e.level - 1));
+            const float approach = e.kind == content::EnemyKind::Orc ? e.speed : 0;
+            EXPECT_GT((e.at - gateBefore) * length, (l.rig.speed + approach) * charge)
+                << content::EnemyKindName(e.kind) << " of level " << e.level;
+        }
+    }
 }
 
 TEST(LevelBuilder, LevelsStayWithinTheAuthoringBounds) {

@@ -1,0 +1,83 @@
+// The autoplay in-process: the bot through the real menus, run and farm, on levels
+// chosen for what they ask of a player.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/autoplay.h"
+#include "app/game_app.h"
+#include "content/assets.h"
+#include "content/level_data.h"
+#include "content/scenes.h"
+#include "level/level_builder.h"
+#include "platform/devui.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace rw {
+namespace {
+
+struct Played {
+    nlohmann::json line;
+    int missiles = 0;
+};
+
+// Plays one level from a fresh start; `shoots` false makes a bot that never casts.
+Played Play(int level, bool shoots) {
+    log::SetEcho(false);
+    Runtime rt({}, 5);
+    rt.SetBackend(std::make_unique<HeadlessBackend>());
+    app::InstallServices(rt);
+    content::RegisterScenes(rt);
+    rt.LoadSceneNow(content::MAIN_SCENE);
+    std::ostringstream out;
+    app::Autoplay play(rt, level, level, false, 1, out);
+    play.bot().shoots = shoots;
+    for (int frame = 0; play.BeforeFrame() && frame < 60 * 120; ++frame) rt.Frame(1.0 / 60);
+    log::SetEcho(true);
+    Played p;
+    p.line = nlohmann::json::parse(out.str());
+    p.missiles = play.bot().missilesCast();
+    return p;
+}
+
+// The first level that ends on a narrow pass: two enemies side by side at the edges
+// of the lateral range.
+int FirstPassLevel() {
+    const auto levels = content::LoadLevels(content::Assets::ContentDir() + "/levels", 60);
+    for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+        const auto& e = levels[i].enemies;
+        for (std::size_t a = 0; a + 1 < e.size(); ++a)
+            if (e[a].at == e[a + 1].at && e[a].startLambda == LevelBuilder::LAMBDA_MIN &&
+                e[a + 1].startLambda == LevelBuilder::LAMBDA_MAX)
+                return i;
+    }
+    return -1;
+}
+
+TEST(Autoplay, ANarrowPassIsOnlyPassedWithAMissile) {
+    const int level = FirstPassLevel();
+    ASSERT_GE(level, 9) << "no narrow pass after the teaching levels";
+    const Played dodger = Play(level, false);
+    EXPECT_EQ(dodger.line["won"], false) << dodger.line.dump();
+    EXPECT_EQ(dodger.missiles, 0);
+    EXPECT_NE(dodger.line.value("lostTo", "").find("skeleton"), std::string::npos) << dodger.line.dump();
+    const Played shooter = Play(level, true);
+    EXPECT_EQ(shooter.line["won"], true) << shooter.line.dump();
+    EXPECT_GE(shooter.missiles, 1);
+}
+
+TEST(Autoplay, TheTeachingLevelsAskForNoMissileBeforeTheyTeachIt) {
+    // Steering, gates and multiplying: no enemy to shoot, and the bot wins without casting.
+    for (int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        const Played p = Play(level, false);
+        EXPECT_EQ(p.line["won"], true) << p.line.dump();
+        EXPECT_GT(p.line["water"].get<int>(), 10);  // more than it set out with
+    }
+}
+
+}  // namespace
+}  // namespace rw
