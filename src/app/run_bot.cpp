@@ -239,7 +239,7 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     const float s0 = follower_->distance(), v = std::max(follower_->speed, 0.1f);
     // One with a missile on its way is left to it; the next is planned meanwhile.
     const EnemyBody* pending = rt_.time().time < shotLands_ ? shotAt_.get() : nullptr;
-    const Foe* foe = NextFoe(s0, v * 7 + 20, pending);
+    const Foe* foe = NextFoe(s0, v * 9 + 34, pending);
     if (!foe) return false;
     // Of several side by side, the weakest opens the way.
     const float ahead = Predict(*foe, 0).distance;
@@ -253,7 +253,11 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     }
     // Through a pass the character follows its missile: shot from close by, but with
     // room to step into the gap the missile opens.
-    const float longest = wall ? 8.0f : 22.0f, shortest = wall ? 4.0f : 1.5f;
+    // One that sweeps comes into reach once a sweep: it may be shot from further off,
+    // after a longer wait.
+    const bool sweeps = dynamic_cast<Bat*>(foe->body.get()) || dynamic_cast<Dragon*>(foe->body.get());
+    const float longest = wall ? 8.0f : sweeps ? 32.0f : 22.0f, shortest = wall ? 4.0f : 1.5f;
+    const float longestWait = sweeps ? 6.0f : 4.0f;
     const float need = static_cast<float>(std::max(foe->body->Level - 1, 0));
     const float runUp = 1 / std::max(pc.runToCastSpeed, 0.1f);
     const float charge = runUp + PlayerController::SecondsToSpend(need, pc.WaterConsumptionSpeed);
@@ -264,7 +268,7 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     // It grows as it charges, to about half a unit across when fully charged.
     const float missileRadius = 0.05f + 0.55f * std::min(1.0f, 0.2f * (charge - runUp));
     const float rate = std::max(pc.lambdaMaxChangeSpeed, 0.1f);
-    for (float wait = 0; wait <= 4; wait += 0.05f) {
+    for (float wait = 0; wait <= longestWait; wait += 0.05f) {
         const float release = wait + prep;
         const float sr = s0 + v * release;
         if (sr > spline_->Length()) break;
@@ -325,15 +329,13 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
 
 float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
     const float s0 = follower_->distance(), v = std::max(follower_->speed, 0.1f);
+    spots_.clear();
     const Foe* first = NextFoe(s0 - 2, 18);
     if (!first) return -1;
     nearest = Predict(*first, 0).distance - s0;
     // Where each enemy will be while the character passes it: the character trails its
     // mark on the path a little.
-    struct Spot {
-        float lambda, radius;
-    };
-    std::vector<Spot> spots;
+    spots_.clear();
     const float me = s0 - v / std::max(pc.horizontalSpeed, 0.1f);
     for (const Foe& f : foes_) {
         if (!f.body || f.body->IsDead()) continue;
@@ -350,15 +352,11 @@ float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
             // High enough to pass under: the character stands about two units tall.
             if (at.position.y - HarmDepth(*f.body) - fr.point.y > 2.1f) continue;
             // The character's own radius and a little to spare.
-            spots.push_back({LambdaAt(at.position, at.distance), (radius + 0.55f) / laneWidth_});
+            spots_.push_back({LambdaAt(at.position, at.distance), (radius + 0.55f) / laneWidth_});
         }
     }
-    if (spots.empty()) return -1;
-    auto clearance = [&](float lambda) {
-        float c = std::numeric_limits<float>::infinity();
-        for (const Spot& sp : spots) c = std::min(c, std::fabs(lambda - sp.lambda) - sp.radius);
-        return c;
-    };
+    if (spots_.empty()) return -1;
+    auto clearance = [&](float lambda) { return Clearance(lambda); };
     if (clearance(pc.Lambda) > 0.08f) return -1;
     float best = pc.Lambda, bestClear = -std::numeric_limits<float>::infinity();
     for (int k = 0; k <= 20; ++k) {
@@ -368,6 +366,14 @@ float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
         if (c > bestClear) bestClear = c, best = lambda;
     }
     return best;
+}
+
+// How far a lane stays from every enemy the character is about to pass (in lane
+// fractions beyond their reach): negative where it would touch one.
+float RunBot::Clearance(float lambda) const {
+    float c = std::numeric_limits<float>::infinity();
+    for (const Spot& sp : spots_) c = std::min(c, std::fabs(lambda - sp.lambda) - sp.radius);
+    return c;
 }
 
 float RunBot::GateGoal(const PlayerController& pc, float& nearest) {
@@ -403,6 +409,10 @@ float RunBot::ChooseGoal(const PlayerController& pc) {
     float gateAt = 0, foeAt = 0;
     const float gate = GateGoal(pc, gateAt);
     const float avoid = AvoidGoal(pc, foeAt);
+    // A droplet or gate is only worth steering for through lanes clear of enemies.
+    if (gate >= 0)
+        for (float f = 0; f <= 1; f += 0.25f)
+            if (Clearance(pc.Lambda + (gate - pc.Lambda) * f) < 0.02f) return avoid;
     if (avoid < 0) return gate;
     // Out of the enemy's way first, unless the gate ahead of it lies on the same side.
     // A lane change takes a quarter of a second: a gate well before the enemy comes first.

@@ -81,6 +81,7 @@ private:
     // `aim` is the lane to hold meanwhile (negative when there is no shot).
     bool PlanShot(const PlayerController& pc, float& aim);
     float AvoidGoal(const PlayerController& pc, float& nearest);
+    float Clearance(float lambda) const;
     const Foe* NextFoe(float from, float within, const EnemyBody* skip = nullptr) const;
 
     void Press(const PlayerController& pc, bool chargeSide);
@@ -115,6 +116,11 @@ private:
     std::vector<Ref<GateDuo>> gates_;
     std::vector<bool> gateSide_;  // the random player's choice: true is left
     std::vector<Foe> foes_;
+    // Where the enemies about to be passed will be, found by AvoidGoal each frame.
+    struct Spot {
+        float lambda, radius;
+    };
+    std::vector<Spot> spots_;
 };
 
 }  // namespace rw::app
