@@ -65,9 +65,7 @@ std::string Autoplay::ResultLine(const AutoplayResult& r) {
 }
 
 GameController* Autoplay::Controller() const {
-    if (!rt_.hasScene()) return nullptr;
-    GameObject* o = rt_.scene().Find(GameController::GAME_CONTROLLER_OBJECT_NAME);
-    return o ? o->GetComponent<GameController>() : nullptr;
+    return rt_.hasScene() ? rt_.scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME) : nullptr;
 }
 
 void Autoplay::Tap(Vec2 at) {

@@ -442,8 +442,8 @@ void RunBot::Release() {
 void RunBot::BeforeFrame() {
     PlayerController* pc = nullptr;
     if (rt_.hasScene())
-        if (GameObject* o = rt_.scene().Find(GameController::GAME_CONTROLLER_OBJECT_NAME))
-            if (auto* gc = o->GetComponent<GameController>()) pc = gc->Player();
+        if (auto* gc = rt_.scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME))
+            pc = gc->Player();
     const bool running = pc && pc->gameState == GameState::Active && pc->targetLeft && pc->targetRight && pc->follower;
     if (!running || paused) {
         goal_ = -1;

@@ -17,9 +17,7 @@ namespace {
 
 template <class T>
 T* FindComponentOn(Runtime& rt, const char* objectName) {
-    if (!rt.hasScene()) return nullptr;
-    GameObject* o = rt.scene().Find(objectName);
-    return o ? o->GetComponent<T>() : nullptr;
+    return rt.hasScene() ? rt.scene().FindComponent<T>(objectName) : nullptr;
 }
 
 ShopMenuController* Shop(Runtime& rt) {

@@ -12,18 +12,10 @@
 
 namespace rw {
 
-namespace {
-template <class T>
-T* FindComponentOn(Scene& s, const char* objectName) {
-    GameObject* o = s.Find(objectName);
-    return o ? o->GetComponent<T>() : nullptr;
-}
-}  // namespace
-
 void Flower::OnFirstRun() {
-    gameController = FindComponentOn<GameController>(scene(), GameController::GAME_CONTROLLER_OBJECT_NAME);
-    audioPlayer = FindComponentOn<AudioPlayer>(scene(), AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
-    waterBeam = FindComponentOn<WaterBeam>(scene(), WaterBeam::WATER_BEAM_OBJECT_NAME);
+    gameController = scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME);
+    audioPlayer = scene().FindComponent<AudioPlayer>(AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
+    waterBeam = scene().FindComponent<WaterBeam>(WaterBeam::WATER_BEAM_OBJECT_NAME);
     psCooldown = audioPlayer ? audioPlayer->blossomCooldown : 0.25f;
     psTimer = 0;
     fullBlossomWaterDose = (MaxGrowthScale - 1) / waterToGrowthConversionRatio;

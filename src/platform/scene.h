@@ -59,6 +59,12 @@ public:
 
     // Look-ups over active objects in creation order (or every object if asked).
     GameObject* Find(std::string_view name, bool includeInactive = false) const;
+    // The component of type T on the object of that name, if both are there.
+    template <class T>
+    T* FindComponent(std::string_view objectName) const {
+        GameObject* o = Find(objectName);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
     template <class T>

@@ -29,12 +29,6 @@ void Show(const Ref<GameObject>& o, bool on) {
     if (o) o->SetActive(on);
 }
 
-template <class T>
-T* FindComponentOn(Scene& s, const char* objectName) {
-    GameObject* o = s.Find(objectName);
-    return o ? o->GetComponent<T>() : nullptr;
-}
-
 }  // namespace
 
 const char* TransactionStateName(ShopMenuController::TransactionState state) {
@@ -60,8 +54,8 @@ void ShopMenuController::OnCreate() {
 
 void ShopMenuController::OnEnable() {
     Scene& s = scene();
-    gameController = FindComponentOn<GameController>(s, GameController::GAME_CONTROLLER_OBJECT_NAME);
-    audioPlayer = FindComponentOn<AudioPlayer>(s, AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
+    gameController = s.FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME);
+    audioPlayer = s.FindComponent<AudioPlayer>(AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
     currentShowIndex = 0;
     Show(model, true);
     Show(placeholder, false);

@@ -2,11 +2,7 @@
 // phase, gone with their level, and fatal to a character that runs into them.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "content/assets.h"
-#include "content/level_data.h"
 #include "content/level_template.h"
 #include "content/themes.h"
 
@@ -14,6 +10,7 @@
 #include "enemies/enemy_body.h"
 #include "enemies/orc.h"
 #include "platform/animator/animator.h"
+#include "support/content_files.h"
 #include "support/game_fixture.h"
 
 namespace rw {
@@ -27,13 +24,9 @@ protected:
             s.SetInt("CurrentLevel", 1);
             s.SetInt("MaxAvailableLevel", 1);
         });
-        std::ifstream in(content::Assets::ContentDir() + "/levels/showcase/showcase_01.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        content::LevelParse parsed = content::ParseLevel(text.str(), "showcase_01.json");
-        ASSERT_TRUE(parsed.level) << parsed.error;
+        const content::LevelData showcase = test::LoadContentLevel(test::LevelFile(1, "levels/showcase", "showcase"));
         content::Assets& assets = content::Assets::Of(rt());
-        gc().Levels[1] = content::MakeLevelTemplate({*parsed.level, assets.themes[0], content::MakeThemeMaterials(assets.themes[0])});
+        gc().Levels[1] = content::MakeLevelTemplate({showcase, assets.themes[0], content::MakeThemeMaterials(assets.themes[0])});
         gc().ResetLevelAndCharacter();
         Frames(2);
     }

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "content/assets.h"
 #include "content/enemy_probes.h"
@@ -13,6 +11,7 @@
 #include "platform/probes.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
+#include "support/content_files.h"
 
 namespace rw {
 namespace {
@@ -693,15 +692,8 @@ TEST(EnemyProbes, CountAndListTheEnemies) {
 
 TEST(EnemyLevels, TheShowcaseLevelsMeetEveryKindFairly) {
     for (int i = 0; i < 3; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/levels/showcase/showcase_%02d.json", i);
-        std::ifstream in(content::Assets::ContentDir() + name);
-        ASSERT_TRUE(in) << name;
-        std::stringstream text;
-        text << in.rdbuf();
-        content::LevelParse parsed = content::ParseLevel(text.str(), name);
-        ASSERT_TRUE(parsed.level) << parsed.error;
-        const content::LevelData& l = *parsed.level;
+        const std::string name = test::LevelFile(i, "levels/showcase", "showcase");
+        const content::LevelData l = test::LoadContentLevel(name);
         float length = 0;  // the curve is a little longer than its control polygon
         for (std::size_t k = 1; k < l.path.size(); ++k) length += glm::distance(l.path[k - 1], l.path[k]);
         std::set<EnemyKind> kinds;

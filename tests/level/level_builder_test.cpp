@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string>
 
-#include "content/assets.h"
 
 #include "content/level_data.h"
 #include "level/level_builder.h"
 #include "platform/path/spline.h"
 #include "player/player_controller.h"
+#include "support/content_files.h"
 #include "support/test_runtime.h"
 
 namespace rw {
@@ -34,13 +33,10 @@ TEST(LevelBuilder, TheShippedLevelFilesAreTheBuildersOwn) {
     LevelBuilder builder;
     for (int i = 0; i < 60; ++i) {
         builder.currentLevelIndex = i;
-        char name[32];
-        std::snprintf(name, sizeof name, "/levels/level_%02d.json", i);
-        std::ifstream in(content::Assets::ContentDir() + name);
-        ASSERT_TRUE(in) << name;
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str(), content::SerializeLevel(builder.Build())) << name << ": run levelgen";
+        const std::string name = test::LevelFile(i);
+        std::optional<std::string> text = test::ReadContent(name);
+        ASSERT_TRUE(text) << name;
+        EXPECT_EQ(*text, content::SerializeLevel(builder.Build())) << name << ": run levelgen";
     }
 }
 
