@@ -264,7 +264,21 @@ void Animator::Evaluate(float dt) {
 // ---- poses ----
 
 Animator::Bone* Animator::FindBone(std::string_view name) {
-    if (auto it = boneIndex_.find(name); it != boneIndex_.end()) return &bones_[it->second];
+    // Poses ask for their bones in the same order every frame, often twice in a row (its
+    // rest pose, then the pose): the last one asked for, or the one after it, is
+    // nearly always the one.
+    if (!bones_.empty()) {
+        if (bones_[lastBone_].name == name) return &bones_[lastBone_];
+        const std::size_t next = lastBone_ + 1 < bones_.size() ? lastBone_ + 1 : 0;
+        if (bones_[next].name == name) {
+            lastBone_ = next;
+            return &bones_[next];
+        }
+    }
+    if (auto it = boneIndex_.find(name); it != boneIndex_.end()) {
+        lastBone_ = it->second;
+        return &bones_[it->second];
+    }
     Bone b;
     b.name = std::string(name);
     if (GameObject* o = gameObject().FindDescendant(name)) {
@@ -278,6 +292,7 @@ Animator::Bone* Animator::FindBone(std::string_view name) {
     }
     boneIndex_.emplace(b.name, bones_.size());
     bones_.push_back(std::move(b));
+    lastBone_ = bones_.size() - 1;
     return &bones_.back();
 }
 

@@ -186,6 +186,7 @@ private:
     mutable std::set<std::string, std::less<>> warned_;
     std::vector<Bone> bones_;
     std::map<std::string, std::size_t, std::less<>> boneIndex_;
+    std::size_t lastBone_ = 0;  // the bone FindBone found last
 };
 
 }  // namespace rw
