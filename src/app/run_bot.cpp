@@ -95,6 +95,8 @@ void RunBot::Survey(Scene& s, PlayerController& pc) {
     laneWidth_ = std::max(glm::length(Flat(r - l)), 0.1f);
     laneCentre_ = glm::dot((l + r) * 0.5f - lane.point, lane.right);
     castHeight_ = pc.castEffect ? pc.castEffect->gameObject().position().y - lane.point.y : 1.0f;
+    gateAt_.clear();
+    for (const Ref<GateDuo>& duo : gates_) gateAt_.push_back(NearestDistance(duo->gameObject().position()));
     for (EnemyBody* e : s.FindObjectsOfType<EnemyBody>()) {
         Foe f;
         f.body = e;
@@ -316,6 +318,18 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         if (lambda < 0) continue;
         const float reach = rate * wait * 0.6f;
         if (std::fabs(lambda - pc.Lambda) > std::max(reach, 0.03f)) continue;
+        // A gate met while charging is passed in the lane the charge holds: only one on
+        // the side of the gate it wants, clear of the post between the two.
+        bool gateKept = true;
+        for (std::size_t i = 0; i < gates_.size(); ++i) {
+            const GateDuo* duo = gates_[i].get();
+            if (!duo || duo->crossed() || !duo->leftGate || !duo->rightGate) continue;
+            // The character trails its mark: a pair the mark has passed may still be ahead of it.
+            if (gateAt_[i] > sr + 1) continue;
+            const bool left = PicksLeft(i, pc);
+            if ((lambda < 0.5f) != left || std::fabs(lambda - 0.5f) < 0.12f) gateKept = false;
+        }
+        if (!gateKept) continue;
         aim = lambda;
         if (wait < 0.05f && std::fabs(lambda - pc.Lambda) < 0.03f) {
             prey_ = foe->body;
@@ -390,13 +404,10 @@ float RunBot::GateGoal(const PlayerController& pc, float& nearest) {
     const float s0 = follower_->distance();
     for (const Ref<GameObject>& o : droplets_)
         if (o && !o->destroyed()) consider(o->position(), LambdaAt(o->position(), s0 + glm::dot(o->position() - at, forward)));
-    const auto w = static_cast<std::int64_t>(std::floor(pc.water));
     for (std::size_t i = 0; i < gates_.size(); ++i) {
         GateDuo* duo = gates_[i].get();
         if (!duo || duo->crossed() || !duo->leftGate || !duo->rightGate) continue;
-        auto result = [w](const Gate& g) { return g.IsMultiplication ? w * g.Value : w + g.Value; };
-        const bool left = randomGates ? gateSide_[i] : result(*duo->leftGate) >= result(*duo->rightGate);
-        const Gate& pick = left ? *duo->leftGate : *duo->rightGate;
+        const Gate& pick = PicksLeft(i, pc) ? *duo->leftGate : *duo->rightGate;
         // Aim well inside the chosen gate, clear of the post between the two.
         const Vec3 p = pick.gameObject().position();
         const float fraction = LambdaAt(p, s0 + glm::dot(p - at, forward));
@@ -405,14 +416,25 @@ float RunBot::GateGoal(const PlayerController& pc, float& nearest) {
     return goal;
 }
 
-float RunBot::ChooseGoal(const PlayerController& pc) {
-    float gateAt = 0, foeAt = 0;
+bool RunBot::PicksLeft(std::size_t i, const PlayerController& pc) const {
+    const GateDuo& duo = *gates_[i];
+    if (randomGates) return gateSide_[i];
+    const auto w = static_cast<std::int64_t>(std::floor(pc.water));
+    auto result = [w](const Gate& g) { return g.IsMultiplication ? w * g.Value : w + g.Value; };
+    return result(*duo.leftGate) >= result(*duo.rightGate);
+}
+
+bool RunBot::ClearWay(float from, float to) const {
+    for (float f = 0; f <= 1; f += 0.125f)
+        if (Clearance(from + (to - from) * f) < 0.02f) return false;
+    return true;
+}
+
+float RunBot::ChooseGoal(const PlayerController& pc, float avoid, float foeAt) {
+    float gateAt = 0;
     const float gate = GateGoal(pc, gateAt);
-    const float avoid = AvoidGoal(pc, foeAt);
     // A droplet or gate is only worth steering for through lanes clear of enemies.
-    if (gate >= 0)
-        for (float f = 0; f <= 1; f += 0.25f)
-            if (Clearance(pc.Lambda + (gate - pc.Lambda) * f) < 0.02f) return avoid;
+    if (gate >= 0 && !ClearWay(pc.Lambda, gate)) return avoid;
     if (avoid < 0) return gate;
     // Out of the enemy's way first, unless the gate ahead of it lies on the same side.
     // A lane change takes a quarter of a second: a gate well before the enemy comes first.
@@ -473,8 +495,11 @@ void RunBot::BeforeFrame() {
         return;
     }
 
+    // Where the enemies about to be passed will be: nothing below steers into them.
+    float foeAt = 0;
+    const float avoid = AvoidGoal(*pc, foeAt);
     float aim = -1;
-    const bool shoot = shoots && PlanShot(*pc, aim);
+    const bool shoot = shoots && avoid < 0 && PlanShot(*pc, aim);
     if (shoot) {
         if (holding_) {
             Release();  // the next frame presses afresh on the other side
@@ -485,7 +510,7 @@ void RunBot::BeforeFrame() {
         goal_ = -1;
         return;
     }
-    goal_ = aim >= 0 ? aim : ChooseGoal(*pc);
+    goal_ = aim >= 0 && ClearWay(pc->Lambda, aim) ? aim : ChooseGoal(*pc, avoid, foeAt);
     if (goal_ < 0) {
         Release();
         return;

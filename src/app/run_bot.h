@@ -75,13 +75,17 @@ private:
     // Follows a sweeping body as its steering chases its sweeping mark.
     void Track(const Foe& foe) const;
 
-    float ChooseGoal(const PlayerController& pc);
+    float ChooseGoal(const PlayerController& pc, float avoid, float foeAt);
     float GateGoal(const PlayerController& pc, float& nearest);
     // Plans the shot at the next enemy: true when it should start charging now;
     // `aim` is the lane to hold meanwhile (negative when there is no shot).
     bool PlanShot(const PlayerController& pc, float& aim);
     float AvoidGoal(const PlayerController& pc, float& nearest);
     float Clearance(float lambda) const;
+    // No enemy about to be passed stands across the way from one lane to another.
+    bool ClearWay(float from, float to) const;
+    // The gate of pair i it takes: the better one, or its random pick.
+    bool PicksLeft(std::size_t i, const PlayerController& pc) const;
     const Foe* NextFoe(float from, float within, const EnemyBody* skip = nullptr) const;
 
     void Press(const PlayerController& pc, bool chargeSide);
@@ -115,6 +119,7 @@ private:
     std::vector<Ref<GameObject>> droplets_;
     std::vector<Ref<GateDuo>> gates_;
     std::vector<bool> gateSide_;  // the random player's choice: true is left
+    std::vector<float> gateAt_;   // each pair's distance along the path
     std::vector<Foe> foes_;
     // Where the enemies about to be passed will be, found by AvoidGoal each frame.
     struct Spot {

@@ -150,7 +150,8 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
     };
     auto lambda = [&] { return Round2(rng.Float(LAMBDA_MIN, LAMBDA_MAX)); };
     float water = 10;  // what a careful player holds at each point
-    int kindTurn = 0;
+    // Which kind comes first changes from level to level, so that every kind keeps coming.
+    int kindTurn = kinds.size() > 1 ? rng.Int(0, static_cast<int>(kinds.size()) - 1) : 0;
     for (Event::Kind kind : order) {
         switch (kind) {
             case Event::Kind::Droplets: {
