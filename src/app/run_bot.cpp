@@ -182,6 +182,10 @@ RunBot::Sighting RunBot::Predict(const Foe& foe, float t) const {
     const Vec3 part = body->HarmfulCollider() ? body->HarmfulCollider()->gameObject().position() - o.position() : Vec3(0);
     if (body->IsDead()) return s;
     if (dynamic_cast<Bat*>(body) || dynamic_cast<Dragon*>(body)) {
+        if (t <= 0) {
+            s.position += part;
+            return s;  // where it is now needs no look ahead
+        }
         if (foe.trackedAt != rt_.time().time) Track(foe);
         if (!foe.track.empty()) {
             const float k = std::clamp(t / kStep, 0.0f, static_cast<float>(foe.track.size() - 1));
