@@ -39,11 +39,14 @@ public:
     virtual void OnCreate() {}              // once, when the object is first active
     virtual void OnEnable() {}              // each time it becomes active and enabled
     virtual void OnFirstRun() {}            // once, before its first frame tick
-    virtual void PhysicsStep() {}           // each fixed step, before the world steps
+    // The three per-frame callbacks: a component that keeps these empty ones is not
+    // called again (most of a scene's components are meshes and marks that never tick).
+    // An override must not call them.
+    virtual void PhysicsStep() { skips_ |= kSkipsPhysicsStep; }  // each fixed step, before the world steps
     virtual void OnContact(Collider& other) {}  // a solid contact began
     virtual void OnTrigger(Collider& other) {}  // a trigger was entered
-    virtual void Tick() {}                  // each frame
-    virtual void LateTick() {}              // each frame, after every Tick
+    virtual void Tick() { skips_ |= kSkipsTick; }          // each frame
+    virtual void LateTick() { skips_ |= kSkipsLateTick; }  // each frame, after every Tick
     virtual void OnDisable() {}             // it stops being active and enabled
     virtual void OnPause(bool paused) {}
     virtual void OnFocus(bool focused) {}
@@ -59,6 +62,8 @@ private:
     bool created_ = false;    // OnCreate has run
     bool live_ = false;       // OnEnable has run and OnDisable not since
     bool started_ = false;    // OnFirstRun has run
+    enum : unsigned char { kSkipsPhysicsStep = 1, kSkipsTick = 2, kSkipsLateTick = 4 };
+    unsigned char skips_ = 0;  // the per-frame callbacks it leaves empty
     bool startQueued_ = false;
     bool held_ = false;       // added inside a Build that has not finished
     bool destroyQueued_ = false;  // gone at the end of the frame

@@ -129,17 +129,35 @@ void Scene::RunFirstRuns() {
 }
 
 // Components appended during a pass are not called in it: they have not had their
-// first run yet, which comes at the start of the next frame.
-#define RW_FOR_EACH_STARTED(call)                          \
-    for (std::size_t i = 0; i < components_.size(); ++i) { \
-        Component* c = components_[i];                     \
-        if (c->started_ && c->live_) c->call;              \
+// first run yet, which comes at the start of the next frame. Each pass walks a list
+// of the components that use its callback, made again when components join or leave
+// or when one turns out to leave the callback empty.
+template <class F>
+void Scene::RunEach(CallList& list, unsigned char skip, F call) {
+    if (list.version != componentsVersion_ || list.stale) {
+        list.items.clear();
+        for (Component* c : components_)
+            if (!(c->skips_ & skip)) list.items.push_back(c);
+        list.version = componentsVersion_;
+        list.stale = false;
     }
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        Component* c = list.items[i];
+        if (!c->started_ || !c->live_) continue;
+        call(*c);
+        if (c->skips_ & skip) list.stale = true;
+    }
+}
 
-void Scene::RunPhysicsStepCallbacks() { RW_FOR_EACH_STARTED(PhysicsStep()) }
-void Scene::RunTicks() { RW_FOR_EACH_STARTED(Tick()) }
-void Scene::RunLateTicks() { RW_FOR_EACH_STARTED(LateTick()) }
-#undef RW_FOR_EACH_STARTED
+void Scene::RunPhysicsStepCallbacks() {
+    RunEach(physicsSteppers_, Component::kSkipsPhysicsStep, [](Component& c) { c.PhysicsStep(); });
+}
+void Scene::RunTicks() {
+    RunEach(tickers_, Component::kSkipsTick, [](Component& c) { c.Tick(); });
+}
+void Scene::RunLateTicks() {
+    RunEach(lateTickers_, Component::kSkipsLateTick, [](Component& c) { c.LateTick(); });
+}
 
 void Scene::StepSystemsFixed(float dt) {
     for (auto& s : systems_) s->FixedStep(dt);

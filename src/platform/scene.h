@@ -147,6 +147,14 @@ private:
         std::vector<void*> items;  // each a T* of its type
     };
     std::uint64_t componentsVersion_ = 0;  // changes whenever components_ does
+    struct CallList {
+        std::uint64_t version = ~std::uint64_t{0};
+        bool stale = true;
+        std::vector<Component*> items;
+    };
+    CallList physicsSteppers_, tickers_, lateTickers_;
+    template <class F>
+    void RunEach(CallList& list, unsigned char skip, F call);
     mutable std::unordered_map<std::type_index, TypeList> byType_;
 };
 
