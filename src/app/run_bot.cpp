@@ -87,10 +87,9 @@ void RunBot::Survey(Scene& s, PlayerController& pc) {
     spline_ = follower_ ? follower_->spline.get() : nullptr;
     if (!spline_) return;
     const Vec3 l = pc.targetLeft->position(), r = pc.targetRight->position();
-    rightSign_ = 1;
-    const Frame here = FrameAt(follower_->distance());
     // Lambda 1 is the lane's right edge, whichever way the cross product points.
-    if (glm::dot(r - l, here.right) < 0) rightSign_ = -1;
+    rightSign_ = 1;
+    if (glm::dot(r - l, FrameAt(follower_->distance()).right) < 0) rightSign_ = -1;
     const Frame lane = FrameAt(follower_->distance());
     laneWidth_ = std::max(glm::length(Flat(r - l)), 0.1f);
     laneCentre_ = glm::dot((l + r) * 0.5f - lane.point, lane.right);
@@ -173,7 +172,7 @@ void RunBot::Track(const Foe& foe) const {
 }
 
 // Each kind's motion, run forward: bats sweep across, dragons up and down, orcs run
-// their stretch and change lanes at each turn; skeletons stand.
+// back and forth along their stretch; skeletons stand.
 RunBot::Sighting RunBot::Predict(const Foe& foe, float t) const {
     EnemyBody* body = foe.body.get();
     const GameObject& o = body->gameObject();
@@ -219,7 +218,6 @@ RunBot::Sighting RunBot::Predict(const Foe& foe, float t) const {
         const Vec3 p = at.point + at.right * ((lambda - 0.5f) * laneWidth_ + laneCentre_);
         s.position = {p.x, s.position.y, p.z};
         s.distance = d;
-
     } else if (auto* still = dynamic_cast<Orc*>(body); still && still->follower) {
         s.distance = still->follower->distance();
     }
@@ -353,7 +351,6 @@ float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
     nearest = Predict(*first, 0).distance - s0;
     // Where each enemy will be while the character passes it: the character trails its
     // mark on the path a little.
-    spots_.clear();
     const float me = s0 - v / std::max(pc.horizontalSpeed, 0.1f);
     for (const Foe& f : foes_) {
         if (!f.body || f.body->IsDead()) continue;
@@ -373,14 +370,12 @@ float RunBot::AvoidGoal(const PlayerController& pc, float& nearest) {
             spots_.push_back({LambdaAt(at.position, at.distance), (radius + 0.55f) / laneWidth_});
         }
     }
-    if (spots_.empty()) return -1;
-    auto clearance = [&](float lambda) { return Clearance(lambda); };
-    if (clearance(pc.Lambda) > 0.08f) return -1;
+    if (spots_.empty() || Clearance(pc.Lambda) > 0.08f) return -1;
     float best = pc.Lambda, bestClear = -std::numeric_limits<float>::infinity();
     for (int k = 0; k <= 20; ++k) {
         const float lambda = 0.05f * static_cast<float>(k);
         // The widest gap, and of two alike the nearer.
-        const float c = std::min(clearance(lambda), 0.25f) - 0.05f * std::fabs(lambda - pc.Lambda);
+        const float c = std::min(Clearance(lambda), 0.25f) - 0.05f * std::fabs(lambda - pc.Lambda);
         if (c > bestClear) bestClear = c, best = lambda;
     }
     return best;
