@@ -38,12 +38,6 @@ std::string NearestEnemy(const PlayerController& pc) {
     return nearest ? std::string(nearest->KindName()) + " " + std::to_string(nearest->Level) : "";
 }
 
-bool Under(const GameObject* o, const GameObject& root) {
-    for (; o; o = o->parent())
-        if (o == &root) return true;
-    return false;
-}
-
 }  // namespace
 
 Autoplay::Autoplay(Runtime& runtime, int firstLevel, int lastLevel, bool randomGates, std::uint64_t seed,
@@ -186,7 +180,7 @@ void Autoplay::Water(GameController& gc) {
     bool onFarm = beamHeld_ && onScreen;
     if (onScreen && !onFarm)
         if (auto hit = physics->Raycast(cam->ScreenPointToRay(at, screen.width, screen.height)))
-            onFarm = Under(&hit->collider->gameObject(), *farm);
+            onFarm = &hit->collider->gameObject() == farm || hit->collider->gameObject().IsDescendantOf(*farm);
     ScriptedInput in(rt_.Service<Input>());
     if (!onFarm) {
         if (beamHeld_) in.PointerUp(beamAt_);
