@@ -182,12 +182,7 @@ TemplateRef MakeWaterMissleTemplate() {
         ParticleSystem& burst = Sparkles(s, root, "CollisionEffect", Rgb(0.6f, 0.9f, 1.0f));
         burst.material = Material::Make("Splash", Rgb(0.75f, 0.90f, 1.0f), Shading::Alpha, textures::SoftDot(64, 0.4f));
         burst.simulationSpace = ParticleSystem::Space::World;
-        burst.looping = false;
-        burst.duration = 0.6f;
-        burst.rateOverTime = 0;
-        burst.bursts = {{0, 36}};
-        burst.shape = ParticleSystem::Shape::Sphere;
-        burst.radius = 0.4f;
+        burst.SetOneShotBurst(36, 0.4f, 0.6f);
         burst.startSpeed = {5.0f, 12.0f};
         burst.startLifetime = {0.4f, 0.8f};
         burst.startSize = {0.3f, 0.7f};
@@ -213,13 +208,7 @@ TemplateRef MakeWaterCollectedTemplate() {
         GameObject& root = s.CreateObject("WaterCollectedPS", parent);
         ParticleSystem& splash = root.AddComponent<ParticleSystem>();
         splash.material = Material::Make("Collected Splash", Rgb(0.55f, 0.82f, 1.0f), Shading::Alpha, textures::SoftDot(64, 0.45f));
-        splash.playOnAwake = false;
-        splash.looping = false;
-        splash.duration = 0.5f;
-        splash.rateOverTime = 0;
-        splash.bursts = {{0, 22}};
-        splash.shape = ParticleSystem::Shape::Sphere;
-        splash.radius = 0.08f;
+        splash.SetOneShotBurst(22, 0.08f, 0.5f);
         splash.startSpeed = {0.6f, 1.4f};
         splash.startLifetime = {0.45f, 0.8f};
         splash.startSize = {0.06f, 0.12f};
@@ -229,12 +218,7 @@ TemplateRef MakeWaterCollectedTemplate() {
         splash.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
 
         ParticleSystem& ring = Sparkles(s, root, "Sparkle", Rgb(0.75f, 0.95f, 1.0f));
-        ring.looping = false;
-        ring.duration = 0.3f;
-        ring.rateOverTime = 0;
-        ring.bursts = {{0, 12}};
-        ring.shape = ParticleSystem::Shape::Sphere;
-        ring.radius = 0.15f;
+        ring.SetOneShotBurst(12, 0.15f, 0.3f);
         ring.startSpeed = {0.2f, 0.5f};
         ring.startLifetime = {0.5f, 0.8f};
         ring.startSize = {0.15f, 0.25f};

@@ -47,6 +47,16 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::LateTick() { Simulate(time().deltaTime); }
 
+void ParticleSystem::SetOneShotBurst(int count, float sphereRadius, float cycle) {
+    looping = false;
+    playOnAwake = false;
+    duration = cycle;
+    rateOverTime = 0;
+    bursts = {{0, count}};
+    shape = Shape::Sphere;
+    radius = sphereRadius;
+}
+
 void ParticleSystem::Play(bool withChildren) {
     if (withChildren) {
         for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>()) p->Play(false);

@@ -75,6 +75,10 @@ public:
     StopAction stopAction = StopAction::None;
     std::uint32_t randomSeed = 0;  // 0: from the object's name and creation order
 
+    // Makes it a one-shot effect: `count` particles at once from a sphere of `radius`
+    // each time it is played, none on its own, over a cycle of `cycle` seconds.
+    void SetOneShotBurst(int count, float radius, float cycle);
+
     // Starts a cycle (a playing looping system goes on as it is); with children,
     // the particle systems below this object too.
     void Play(bool withChildren = true);
