@@ -341,19 +341,9 @@ constexpr const char* PHASE_KEY = "Phase";
 float Clock(const Pose& p) { return p.time() + p.animator().GetFloat(PHASE_KEY); }
 float Wave(float t, float hertz, float offset = 0) { return std::sin(kTau * (hertz * t + offset)); }
 
-// Turns a bone from its rest rotation by angles in degrees (about z, then x, then y,
-// as EulerDegrees does), building only the turns that are not zero.
-Quat Turned(float x, float y, float z) {
-    Quat q = kIdentity;
-    if (y != 0) q = AngleAxisDegrees(y, axis::up);
-    if (x != 0) q = q * AngleAxisDegrees(x, axis::right);
-    if (z != 0) q = q * AngleAxisDegrees(z, axis::forward);
-    return q;
-}
-void Turn(Pose& p, const char* bone, float x, float y, float z) {
-    p.SetRotation(bone, p.restRotation(bone) * Turned(x, y, z));
-}
-void Shift(Pose& p, const char* bone, Vec3 by) { p.SetPosition(bone, p.restPosition(bone) + by); }
+// Turns a bone from its rest rotation by angles in degrees (about z, then x, then y).
+void Turn(Pose& p, const char* bone, float x, float y, float z) { p.TurnFromRest(bone, EulerDegrees(x, y, z)); }
+void Shift(Pose& p, const char* bone, Vec3 by) { p.ShiftFromRest(bone, by); }
 // 0 to 1 over `seconds` after the state was entered.
 float Ramp(const Pose& p, float seconds) { return std::min(p.time() / seconds, 1.0f); }
 

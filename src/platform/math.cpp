@@ -20,8 +20,28 @@ Quat AngleAxisDegrees(float degrees, Vec3 axis) {
 }
 
 Quat EulerDegrees(Vec3 d) {
-    return AngleAxisDegrees(d.y, axis::up) * AngleAxisDegrees(d.x, axis::right) *
-           AngleAxisDegrees(d.z, axis::forward);
+    // Poses build these every frame: each turn straight from its half angle, and a
+    // zero turn (the identity, which changes nothing) skipped.
+    auto half = [](float degrees, float& c, float& s) {
+        const float h = degrees * kDeg * 0.5f;
+        c = std::cos(h);
+        s = std::sin(h);
+    };
+    float c, s;
+    Quat q = kIdentity;
+    if (d.y != 0) {
+        half(d.y, c, s);
+        q = Quat(c, 0, s, 0);
+    }
+    if (d.x != 0) {
+        half(d.x, c, s);
+        q = q * Quat(c, s, 0, 0);
+    }
+    if (d.z != 0) {
+        half(d.z, c, s);
+        q = q * Quat(c, 0, 0, s);
+    }
+    return q;
 }
 
 Vec3 ToEulerDegrees(Quat q) {
@@ -44,18 +64,22 @@ Vec3 ToEulerDegrees(Quat q) {
 }
 
 Quat LookRotation(Vec3 forward, Vec3 up) {
-    float len = glm::length(forward);
-    if (len < 1e-6f) return kIdentity;
-    Vec3 f = forward / len;
+    // Hot (every label and every follower, every frame): one square root per axis,
+    // multiplications instead of divisions.
+    const float len2 = glm::dot(forward, forward);
+    if (len2 < 1e-12f) return kIdentity;
+    const Vec3 f = forward * (1.0f / std::sqrt(len2));
     Vec3 r = glm::cross(up, f);
-    if (glm::length(r) < 1e-6f) {
+    float r2 = glm::dot(r, r);
+    if (r2 < 1e-12f) {
         // Forward parallel to up: any perpendicular right will do.
         r = glm::cross(std::fabs(f.y) < 0.9f ? axis::up : axis::forward, f);
+        r2 = glm::dot(r, r);
     }
-    r = glm::normalize(r);
-    Vec3 u = glm::cross(f, r);
-    glm::mat3 m(r, u, f);
-    return glm::normalize(glm::quat_cast(m));
+    r *= 1.0f / std::sqrt(r2);
+    const Vec3 u = glm::cross(f, r);
+    // An orthonormal basis gives a unit quaternion, up to rounding.
+    return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }

@@ -141,7 +141,8 @@ void GameObject::SetPosition(Vec3 p) {
 }
 
 void GameObject::SetRotation(Quat r) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    // World rotations are unit quaternions: the conjugate is the inverse.
+    localRotation_ = glm::normalize(parent_ ? glm::conjugate(parent_->rotation()) * r : r);
     Moved();
 }
 

@@ -366,21 +366,36 @@ void Animator::RunPoses() {
     }
 }
 
+void Animator::AddPosition(Bone& b, Vec3 local, float weight) {
+    b.position += local * weight;
+    b.positionWeight += weight;
+    b.touched |= Animator::kPosition;
+}
+void Animator::AddRotation(Bone& b, Quat local, float weight) {
+    // Same hemisphere as the rest rotation, so the weighted sum does not cancel out.
+    Quat q = glm::normalize(local);
+    if (glm::dot(q, b.restRotation) < 0) q = -q;
+    b.rotation += Vec4(q.x, q.y, q.z, q.w) * weight;
+    b.rotationWeight += weight;
+    b.touched |= Animator::kRotation;
+}
+
 void Pose::SetPosition(std::string_view bone, Vec3 local) {
-    auto* b = animator_->FindBone(bone);
-    b->position += local * weight_;
-    b->positionWeight += weight_;
-    b->touched |= Animator::kPosition;
+    Animator::AddPosition(*animator_->FindBone(bone), local, weight_);
 }
 
 void Pose::SetRotation(std::string_view bone, Quat local) {
-    auto* b = animator_->FindBone(bone);
-    // Same hemisphere as the rest rotation, so the weighted sum does not cancel out.
-    Quat q = glm::normalize(local);
-    if (glm::dot(q, b->restRotation) < 0) q = -q;
-    b->rotation += Vec4(q.x, q.y, q.z, q.w) * weight_;
-    b->rotationWeight += weight_;
-    b->touched |= Animator::kRotation;
+    Animator::AddRotation(*animator_->FindBone(bone), local, weight_);
+}
+
+void Pose::ShiftFromRest(std::string_view bone, Vec3 offset) {
+    Animator::Bone& b = *animator_->FindBone(bone);
+    Animator::AddPosition(b, b.restPosition + offset, weight_);
+}
+
+void Pose::TurnFromRest(std::string_view bone, Quat turn) {
+    Animator::Bone& b = *animator_->FindBone(bone);
+    Animator::AddRotation(b, b.restRotation * turn, weight_);
 }
 
 void Pose::SetScale(std::string_view bone, Vec3 local) {

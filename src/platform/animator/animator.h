@@ -42,6 +42,10 @@ public:
     void SetPosition(std::string_view bone, Vec3 local);
     void SetRotation(std::string_view bone, Quat local);
     void SetScale(std::string_view bone, Vec3 local);
+    // The same from the bone's rest pose: turned by `turn` after its rest rotation,
+    // moved by `offset` from its rest position (one look-up of the bone, not two).
+    void TurnFromRest(std::string_view bone, Quat turn);
+    void ShiftFromRest(std::string_view bone, Vec3 offset);
     // The bone's local transform before any pose touched it (identity if unknown).
     Vec3 restPosition(std::string_view bone) const;
     Quat restRotation(std::string_view bone) const;
@@ -175,6 +179,9 @@ private:
     void RunPoses();
     void CallPose(const PoseFunction& pose, float weight, float stateWeight, float time);
     Bone* FindBone(std::string_view name);
+    // A pose's share of a bone's channel, by the pose's weight.
+    static void AddPosition(Bone& b, Vec3 local, float weight);
+    static void AddRotation(Bone& b, Quat local, float weight);
     void WarnOnce(std::string_view key, const std::string& line) const;
 
     const AnimatorController* bound_ = nullptr;
