@@ -122,11 +122,24 @@ Mat4 GameObject::drawMatrix(float interpolation) const {
     return parent_ ? parent_->drawMatrix(interpolation) * local : local;
 }
 
-Vec3 GameObject::position() const { return Vec3(World().matrix[3]); }
+// Asked for one part of a stale pose, an object works out just that part from its
+// parent's pose (the same arithmetic as the full product): labels and markers that
+// are read often but never drawn in a headless run skip their matrices.
+Vec3 GameObject::position() const {
+    if (!worldStale_) return Vec3(world_.matrix[3]);
+    if (!parent_) return localPosition_;
+    return Vec3(parent_->World().matrix * Vec4(localPosition_, 1));
+}
 
-Quat GameObject::rotation() const { return World().rotation; }
+Quat GameObject::rotation() const {
+    if (!worldStale_) return world_.rotation;
+    return parent_ ? parent_->World().rotation * localRotation_ : localRotation_;
+}
 
-Vec3 GameObject::lossyScale() const { return World().scale; }
+Vec3 GameObject::lossyScale() const {
+    if (!worldStale_) return world_.scale;
+    return parent_ ? parent_->World().scale * localScale_ : localScale_;
+}
 
 Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 

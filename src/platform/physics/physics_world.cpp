@@ -137,8 +137,12 @@ public:
             o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
             lo -= threshold;
             hi += threshold;
+            // Unmoved since the last step (a body at rest, the defeated): left alone, the
+            // broadphase soon files it with the fixed ones, which cost less to pair.
+            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) continue;
             if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
-                m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), lo, hi, m_dispatcher1);
+                m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
             else
                 updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
         }
