@@ -484,9 +484,10 @@ std::shared_ptr<const AnimatorController> DragonController() {
         });
 }
 
-// Poses the model only while the player could see it: behind the main camera or
-// lost in the fog, its animator keeps its flags and state but is not evaluated (a
-// level's far enemies cost nothing to draw and little to run).
+// Poses the model only while the player could see it, and far away only every other
+// frame: behind the main camera or lost in the fog, its animator keeps its flags and
+// state but is not evaluated (a level's far enemies cost nothing to draw and little
+// to run).
 class PoseWhenSeen : public Component {
 public:
     Ref<Animator> animator;
@@ -494,6 +495,8 @@ public:
     // Beyond this a body is a few pixels on a phone and deep in the fog: its sway
     // would not show.
     float farthest = 80;
+    // Beyond this it is small enough to be posed every other frame.
+    float everyFrameWithin = 30;
 
     void OnFirstRun() override {
         if (Camera* cam = Camera::Main(scene())) camera = &cam->gameObject();
@@ -511,7 +514,9 @@ public:
         bool seen = true;
         if (GameObject* cam = camera.get()) {
             const Vec3 d = gameObject().position() - cam->position();
-            seen = glm::dot(d, d) < range * range && glm::dot(d, cam->forward()) > -margin;
+            const float distance2 = glm::dot(d, d);
+            seen = distance2 < range * range && glm::dot(d, cam->forward()) > -margin;
+            a->poseEvery = distance2 < everyFrameWithin * everyFrameWithin ? 1 : 2;
         }
         if (seen == a->enabled()) return;
         a->SetEnabled(seen);

@@ -226,6 +226,37 @@ TEST(Animator, EvaluatesInTheLateTickAfterTheFrameSetsParameters) {
     ExpectNear(r.arm.up(), axis::forward);  // the arm's pose applied: turned 90 degrees about x
 }
 
+TEST(Animator, PosesEveryNthFrameWithTheTimeOfTheFramesBetween) {
+    EnemyRig r;
+    r.animator.poseEvery = 3;
+    r.t.Frames(2, kDt);
+    EXPECT_EQ(r.lastTime.count("Idle"), 0u);
+    r.t.Frames(1, kDt);
+    EXPECT_FLOAT_EQ(r.lastTime["Idle"], 3 * kDt);  // nothing of the skipped frames lost
+    r.animator.poseEvery = 1;
+    r.t.Frames(1, kDt);
+    EXPECT_FLOAT_EQ(r.lastTime["Idle"], 4 * kDt);
+}
+
+TEST(Animator, TurnsAndShiftsFromTheRestPose) {
+    test::TestRuntime t;
+    GameObject& body = t.scene().CreateObject("bat");
+    GameObject& wing = t.scene().CreateObject("Wing", &body);
+    const Quat rest = AngleAxisDegrees(30, axis::forward);
+    wing.SetLocalRotation(rest);
+    wing.SetLocalPosition({1, 2, 3});
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Fly", [](Pose& p) {
+        p.TurnFromRest("Wing", AngleAxisDegrees(90, axis::right));
+        p.ShiftFromRest("Wing", {0, -1, 0});
+    });
+    Animator& a = body.AddComponent<Animator>();
+    a.controller = c;
+    for (int i = 0; i < 2; ++i) a.Evaluate(kDt);  // from rest each time, not from the last pose
+    ExpectNear(wing.localPosition(), {1, 1, 3});
+    EXPECT_NEAR(glm::dot(wing.localRotation(), rest * AngleAxisDegrees(90, axis::right)), 1, 1e-6f);
+}
+
 TEST(Animator, ControllerRejectsBadDeclarations) {
     LogCapture log;
     AnimatorController c;

@@ -230,7 +230,14 @@ bool Animator::Holds(const AnimatorController::Transition& t) const {
     return true;
 }
 
-void Animator::LateTick() { Evaluate(time().deltaTime); }
+void Animator::LateTick() {
+    timeUnposed_ += time().deltaTime;
+    if (++framesUnposed_ < poseEvery) return;
+    const float dt = timeUnposed_;
+    framesUnposed_ = 0;
+    timeUnposed_ = 0;
+    Evaluate(dt);
+}
 
 void Animator::Evaluate(float dt) {
     if (!Bind() || weights_.empty()) return;

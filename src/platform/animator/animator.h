@@ -153,6 +153,10 @@ public:
     // Jumps to a state at once, without a fade.
     void Play(std::string_view state);
 
+    // Poses every n-th frame only, with the time of the frames between (1: every frame).
+    // For characters far from the camera, whose motion is a few pixels.
+    int poseEvery = 1;
+
     void LateTick() override;
     // One step of `dt` seconds: fades, transitions, then poses.
     void Evaluate(float dt);
@@ -194,6 +198,8 @@ private:
     std::vector<Bone> bones_;
     std::map<std::string, std::size_t, std::less<>> boneIndex_;
     std::size_t lastBone_ = 0;  // the bone FindBone found last
+    int framesUnposed_ = 0;
+    float timeUnposed_ = 0;
 };
 
 }  // namespace rw
