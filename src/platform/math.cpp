@@ -63,25 +63,6 @@ Vec3 ToEulerDegrees(Quat q) {
     return {Wrap360(x / kDeg), Wrap360(y / kDeg), Wrap360(z / kDeg)};
 }
 
-Quat LookRotation(Vec3 forward, Vec3 up) {
-    // Hot (every label and every follower, every frame): one square root per axis,
-    // multiplications instead of divisions.
-    const float len2 = glm::dot(forward, forward);
-    if (len2 < 1e-12f) return kIdentity;
-    const Vec3 f = forward * (1.0f / std::sqrt(len2));
-    Vec3 r = glm::cross(up, f);
-    float r2 = glm::dot(r, r);
-    if (r2 < 1e-12f) {
-        // Forward parallel to up: any perpendicular right will do.
-        r = glm::cross(std::fabs(f.y) < 0.9f ? axis::up : axis::forward, f);
-        r2 = glm::dot(r, r);
-    }
-    r *= 1.0f / std::sqrt(r2);
-    const Vec3 u = glm::cross(f, r);
-    // An orthonormal basis gives a unit quaternion, up to rounding.
-    return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
-}
-
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }

@@ -1,6 +1,8 @@
 #pragma once
 // Vector and rotation types of the runtime. World axes: +X right, +Y up, +Z forward
 // (a left-handed frame); the renderer mirrors it into GL's clip space.
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -32,7 +34,7 @@ inline Quat EulerDegrees(float x, float y, float z) { return EulerDegrees(Vec3{x
 // The inverse of EulerDegrees, each angle in [0, 360).
 Vec3 ToEulerDegrees(Quat q);
 // Rotation whose forward is `forward` and whose up is as close to `up` as it can be.
-Quat LookRotation(Vec3 forward, Vec3 up = axis::up);
+inline Quat LookRotation(Vec3 forward, Vec3 up = axis::up);
 Quat AngleAxisDegrees(float degrees, Vec3 axis);
 
 Vec3 Lerp(Vec3 a, Vec3 b, float t);       // t clamped to [0, 1]
@@ -42,5 +44,24 @@ float Clamp01(float v);
 float MoveTowards(float current, float target, float maxDelta);
 
 Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
+
+inline Quat LookRotation(Vec3 forward, Vec3 up) {
+    // Hot (every label and every follower, every frame) and so inline, with its square
+    // roots side by side rather than one after the other: right comes from forward as
+    // given, its direction does not need forward's length.
+    const float len2 = glm::dot(forward, forward);
+    if (len2 < 1e-12f) return kIdentity;
+    Vec3 r = glm::cross(up, forward);
+    float r2 = glm::dot(r, r);
+    const Vec3 f = forward * (1.0f / std::sqrt(len2));
+    if (r2 < 1e-12f * len2) {
+        // Forward parallel to up: any perpendicular right will do.
+        r = glm::cross(std::fabs(f.y) < 0.9f ? axis::up : axis::forward, f);
+        r2 = glm::dot(r, r);
+    }
+    r *= 1.0f / std::sqrt(r2);
+    // An orthonormal basis gives a unit quaternion (to rounding).
+    return glm::quat_cast(glm::mat3(r, glm::cross(f, r), f));
+}
 
 }  // namespace rw
