@@ -150,20 +150,11 @@ public:
 
 protected:
     void predictUnconstraintMotion(btScalar) override {}
-    void createPredictiveContacts(btScalar dt) override {
-        releasePredictiveContacts();
-        fast_.resize(0);
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            body->setHitFraction(1);
-            const btScalar threshold = body->getCcdSquareMotionThreshold();
-            if (threshold != 0 && threshold < body->getLinearVelocity().length2() * dt * dt) fast_.push_back(body);
-        }
-        if (fast_.size() > 0) createPredictiveContactsInternal(&fast_[0], fast_.size(), dt);
-    }
+    // A fast body's own sweep stops it where it first meets something, and the contact
+    // comes from there in the next step: predicting contacts ahead of time as well
+    // would sweep every fast body twice a step.
+    void createPredictiveContacts(btScalar) override {}
 
-private:
-    btAlignedObjectArray<btRigidBody*> fast_;
 };
 
 struct PhysicsInstalled {};
