@@ -120,9 +120,9 @@ void SendTo(GameObject& o, Collider& other, bool trigger) {
 // Bullet's world without costs that our bodies never need: damping (Bullet's is always
 // zero, drag is ours and comes after the step); predicting every body's motion to widen
 // its bounds to where it will be (contacts come from where bodies are, and the bodies
-// fast enough to pass through something sweep their motion on their own); and
-// predicting it a second time to find swept contacts, which only bodies moving further
-// than their threshold in a step can need.
+// fast enough to pass through something sweep their motion on their own); predicting
+// it a second time for contacts ahead of time; and re-filing bounds that have not
+// moved.
 class LeanWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -154,7 +154,6 @@ protected:
     // comes from there in the next step: predicting contacts ahead of time as well
     // would sweep every fast body twice a step.
     void createPredictiveContacts(btScalar) override {}
-
 };
 
 struct PhysicsInstalled {};
