@@ -161,6 +161,7 @@ void BM_EnemyRun(benchmark::State& state) {
     state.counters["missiles"] = static_cast<double>(cast) / state.iterations();
     state.counters["defeated"] = static_cast<double>(defeated) / state.iterations();
 }
-BENCHMARK(BM_EnemyRun)->Unit(benchmark::kMillisecond);
+// By the wall clock: the rate counters would otherwise divide by CPU time.
+BENCHMARK(BM_EnemyRun)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,8 @@
 // droplets and the better gates by the real input path (a held press slid
 // sideways), with a missile cast now and then. Reports the ratio of game time to
 // wall time ("x_realtime") and the droplets and gates it took.
-//   /1, /2  level index 1 (100 units, two gate pairs) and 2 (the longest)
+//   /1, /2  level indices 1 and 2 of the sixty (the steering and the first gates
+//           lessons, droplet rows and gate pairs, no enemies)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,7 +28,7 @@ using namespace rw;
 
 void BM_WholeRun(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    log::SetEcho(false);  // the missing-level notice, once per runtime
+    log::SetEcho(false);  // the game's log lines stay out of the report
     double gameSeconds = 0, wallSeconds = 0;
     long long frames = 0, droplets = 0, runs = 0;
     for (auto _ : state) {
