@@ -23,6 +23,7 @@
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "platform/tween/tweens.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
@@ -536,6 +537,25 @@ private:
     int untilLook = 0;
 };
 
+// The level label shrinks away once its enemy is defeated: the number was the
+// challenge, and a plate left on a body that rests and rises past the camera would
+// only hide the path.
+class LabelLeavesOnDefeat : public Component {
+public:
+    Ref<EnemyBody> body;
+    float seconds = 0.3f;
+
+    void Tick() override {
+        const EnemyBody* b = body.get();
+        if (!b || !b->IsDead()) return;
+        SetEnabled(false);
+        GameObject& label = gameObject();
+        Tweens::Of(scene()).ScaleTo(label, Vec3(0), seconds).SetEase(Ease::InQuad).OnComplete([&label] {
+            label.SetActive(false);
+        });
+    }
+};
+
 // Keeps a running orc's feet on the path where it climbs or falls: its steering
 // leaves the height alone, so this adds the vertical part that brings the body to
 // the height of its target (which rides its follower on the path). A stopped or
@@ -599,6 +619,10 @@ Text& LevelLabel(Scene& s, GameObject& body, float height, Color accent) {
     ui::MakeImage(s, o, "LevelPlate", {0.5f, 0.5f}, {0, 0}, {150, 86}, accent, 30);
     ui::MakeImage(s, o, "LevelPlateInner", {0.5f, 0.5f}, {0, 0}, {136, 72}, {0.13f, 0.10f, 0.20f, 0.92f}, 24);
     return ui::MakeText(s, o, "LevelText", {0.5f, 0.5f}, {0, 2}, {150, 86}, "", 62, ui::palette::kWhite, true);
+}
+
+void LeavesOnDefeat(EnemyBody& enemy) {
+    enemy.levelText->gameObject().parent()->AddComponent<LabelLeavesOnDefeat>().body = &enemy;
 }
 
 // The harmful collider sits on a child of its own: the body's object carries "Enemy".
@@ -680,6 +704,7 @@ void BuildSkeleton(Scene& s, GameObject& levelRoot, Spline& spline, const LevelD
     k.targetRight = &right;
     k.targetLeft = &left;
     k.levelText = &LevelLabel(s, body, kTuning.skeletonLabelHeight, kBone);
+    LeavesOnDefeat(k);
 }
 
 void BuildOrc(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& level, const EnemyData& e) {
@@ -723,6 +748,7 @@ void BuildOrc(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& 
     k.targetRight = &right;
     k.targetLeft = &left;
     k.levelText = &LevelLabel(s, body, kTuning.orcLabelHeight, kOrcSkin);
+    LeavesOnDefeat(k);
     body.AddComponent<KeepToPathHeight>().orc = &k;  // after the orc: its step comes second
 }
 
@@ -756,6 +782,7 @@ void BuildBat(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& 
     k.targetLeft = &left;
     k.lambdaChangeSpeed = e.sweepSpeed;
     k.levelText = &LevelLabel(s, body, kTuning.batLabelHeight, kBatBelly);
+    LeavesOnDefeat(k);
 }
 
 void BuildDragon(Scene& s, GameObject& levelRoot, Spline& spline, const LevelData& level, const EnemyData& e) {
@@ -806,6 +833,7 @@ void BuildDragon(Scene& s, GameObject& levelRoot, Spline& spline, const LevelDat
     k.sigmaChangeSpeed = e.sweepSpeed;
     k.Level = kTuning.dragonTemplateLevel;
     k.levelText = &LevelLabel(s, body, kTuning.dragonLabelHeight, kDragonOrange);
+    LeavesOnDefeat(k);
 }
 
 }  // namespace

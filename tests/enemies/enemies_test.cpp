@@ -111,7 +111,7 @@ TEST(Enemies, EachTouchRunsItsOwnAttack) {
     EXPECT_FALSE(a->GetBool("Attack"));
 }
 
-TEST(Enemies, ADefeatedEnemyIsHarmless) {
+TEST(Enemies, ADefeatedEnemyIsHarmlessAndLosesItsLabel) {
     for (EnemyKind kind : kKinds) {
         const std::string what = content::EnemyKindName(kind);
         EnemyWorld w;
@@ -121,6 +121,7 @@ TEST(Enemies, ADefeatedEnemyIsHarmless) {
         WaterMissle& m = w.FireAt(*body, 3);
         ASSERT_TRUE(w.UntilBurst(m)) << what;
         ASSERT_TRUE(body->IsDead()) << what;
+        EXPECT_TRUE(body->levelText->gameObject().activeInHierarchy()) << what;
         // The character runs right through the body where it rests.
         const Vec3 at = body->gameObject().position() + Vec3(0, 1, 0);
         GameObject& player = w.Player(at - Vec3(0, 0, 2.5f));
@@ -128,6 +129,7 @@ TEST(Enemies, ADefeatedEnemyIsHarmless) {
         w.Steps(30);
         EXPECT_FALSE(player.GetComponent<test::Touches>()->Touched("EnemyCollider")) << what;
         EXPECT_GT(player.position().z, at.z + 1) << what;
+        EXPECT_FALSE(body->levelText->gameObject().activeInHierarchy()) << what;  // its label has shrunk away
     }
 }
 
