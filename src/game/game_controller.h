@@ -48,6 +48,9 @@ public:
     static constexpr const char* GOLD_PREF_KEY = game::GOLD_PREF_KEY;
     static constexpr const char* LEFT_HANDED_PREF_KEY = game::LEFT_HANDED_PREF_KEY;
     static constexpr int NUMBER_OF_LEVELS = 60;
+    // A stored level index brought into the level list: only a damaged store holds
+    // one outside it, and the menus name what the game will play.
+    static int WithinLevels(int index) { return index < 0 ? 0 : index >= NUMBER_OF_LEVELS ? NUMBER_OF_LEVELS - 1 : index; }
     static constexpr int NUMBER_OF_FLOWERS = 9;
     static constexpr int NUMBER_OF_PLACEMENTS = game::NUMBER_OF_PLACEMENTS;
     static constexpr int FLOWER_GRID_I_WIDTH = 5;

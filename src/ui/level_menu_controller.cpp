@@ -24,8 +24,8 @@ void LevelMenuController::OnEnable() {
         if (GameObject* o = s.Find(GameController::GAME_CONTROLLER_OBJECT_NAME)) gameController = o->GetComponent<GameController>();
     if (GameObject* o = s.Find(AudioPlayer::AUDIO_PLAYER_OBJECT_NAME)) audioPlayer = o->GetComponent<AudioPlayer>();
     PreferencesStore& prefs = runtime().prefs();
-    levelIndex = prefs.GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0);
-    maxLevelIndex = prefs.GetInt(GameController::MAX_AVAILABLE_LEVEL_PREF_KEY, 0);
+    levelIndex = GameController::WithinLevels(prefs.GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
+    maxLevelIndex = GameController::WithinLevels(prefs.GetInt(GameController::MAX_AVAILABLE_LEVEL_PREF_KEY, 0));
     SetupLevelMenuLayout();
 }
 

@@ -17,7 +17,7 @@ GameController* FindGameController(Scene& s) {
 }  // namespace
 
 std::string MainMenuController::GetCurrentLevelName() const {
-    return LevelName(runtime().prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
+    return LevelName(GameController::WithinLevels(runtime().prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0)));
 }
 
 void MainMenuController::SetLevelNameAndCost() {

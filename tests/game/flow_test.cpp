@@ -46,10 +46,27 @@ TEST_F(Flow, LaterLevelsStartAtOnceAndTheStoredLevelIsClampedIntoTheList) {
     EXPECT_EQ(Probe("phase"), "Active");
     EXPECT_FALSE(Visible("TutorialCanvas"));
 
-    rt_.reset();
-    Start([](PreferencesStore& s) { s.SetInt("CurrentLevel", 75); });  // only a damaged store says this
-    EXPECT_EQ(Probe("level"), 59);
-    EXPECT_NE(gc().LevelObject(), nullptr);
+    // Only a damaged store says these: the game plays, and the menus name, levels of
+    // the list.
+    struct Case {
+        int current, max;
+        const char* name;
+        int level;
+    };
+    for (const Case c : {Case{75, 80, "Finale", 59}, Case{-5, 3, "Level 1", 0}}) {
+        SCOPED_TRACE(c.current);
+        rt_.reset();
+        Start([&c](PreferencesStore& s) {
+            s.SetInt("CurrentLevel", c.current);
+            s.SetInt("MaxAvailableLevel", c.max);
+        });
+        EXPECT_EQ(Probe("level"), c.level);
+        EXPECT_NE(gc().LevelObject(), nullptr);
+        EXPECT_EQ(Label("LevelNameText"), c.name);
+        Click("LevelsButton");
+        EXPECT_EQ(Label("LevelNumberText"), c.name);
+        EXPECT_EQ(Visible("NextLevelButton"), c.level < 3) << "no step past the last level";
+    }
 }
 
 TEST_F(Flow, LevelMenuStepsRepeatsAndChoosesOneFrameLater) {
@@ -66,9 +83,12 @@ TEST_F(Flow, LevelMenuStepsRepeatsAndChoosesOneFrameLater) {
     EXPECT_EQ(Label("LevelNumberText"), "Level 2");
     Seconds(0.5);
     EXPECT_EQ(Label("LevelNumberText"), "Level 2");
-    Seconds(0.25);
-    const std::string afterRepeat = Label("LevelNumberText");
-    EXPECT_TRUE(afterRepeat == "Level 3" || afterRepeat == "Level 4") << afterRepeat;
+    // At 60 frames a second the delay is over at frame 31 (more than 0.5 s) and the
+    // repeats come 7 frames apart (more than 0.1 s each): frames 38, 45, ...
+    Frames(10);
+    EXPECT_EQ(Label("LevelNumberText"), "Level 3");
+    Frames(7);
+    EXPECT_EQ(Label("LevelNumberText"), "Level 4");
     Seconds(2);  // runs to the top and stops there
     EXPECT_EQ(Label("LevelNumberText"), "Level 11");
     EXPECT_FALSE(Visible("NextLevelButton"));
@@ -76,13 +96,13 @@ TEST_F(Flow, LevelMenuStepsRepeatsAndChoosesOneFrameLater) {
     Frames(2);
     EXPECT_TRUE(Visible("ChooseLevelButton"));
 
-    GameObject* oldLevel = gc().LevelObject();
+    Ref<GameObject> oldLevel(gc().LevelObject());
     Click("ChooseLevelButton");
     EXPECT_EQ(rt().prefs().GetInt("CurrentLevel"), 10);
     EXPECT_FALSE(Visible("ChooseLevelButton"));
     Frames(1);  // the new level is built one frame after the old one went
+    EXPECT_FALSE(oldLevel) << "the old level is gone";
     EXPECT_NE(gc().LevelObject(), nullptr);
-    EXPECT_NE(gc().LevelObject(), oldLevel);
     Click("LevelMenuBackButton");
     EXPECT_EQ(Label("LevelNameText"), "Level 11");
 }
