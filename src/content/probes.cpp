@@ -109,19 +109,25 @@ void RegisterGameProbes(Runtime& rt) {
                 case KeyType::Unknown: break;
             }
             return "\"" + key + "\" is not a key the game saves";
-        });
+        },
+        [](const std::string& name) { return TypeOf(name.substr(6)) != KeyType::Unknown; });
 
-    p.Add("ui.", [r](const std::string& name) -> json {
-        const bool text = name.size() > 8 && name.ends_with(".text");
-        const bool visible = name.size() > 11 && name.ends_with(".visible");
-        if (!r->hasScene() || (!text && !visible)) return nullptr;
-        GameObject* o = r->scene().Find(WidgetName(name, text ? ".text" : ".visible"), true);
-        if (!o) return nullptr;
-        if (visible) return o->activeInHierarchy();
-        Text* t = o->GetComponent<Text>();
-        if (!t) t = o->GetComponentInChildren<Text>(true);
-        return t ? json(t->text) : json(nullptr);
-    });
+    // "ui.NAME.text" and "ui.NAME.visible": null while the scene has no such object.
+    auto isText = [](const std::string& name) { return name.size() > 8 && name.ends_with(".text"); };
+    auto isVisible = [](const std::string& name) { return name.size() > 11 && name.ends_with(".visible"); };
+    p.Add(
+        "ui.",
+        [r, isText](const std::string& name) -> json {
+            const bool text = isText(name);
+            if (!r->hasScene()) return nullptr;
+            GameObject* o = r->scene().Find(WidgetName(name, text ? ".text" : ".visible"), true);
+            if (!o) return nullptr;
+            if (!text) return o->activeInHierarchy();
+            Text* t = o->GetComponent<Text>();
+            if (!t) t = o->GetComponentInChildren<Text>(true);
+            return t ? json(t->text) : json(nullptr);
+        },
+        {}, [isText, isVisible](const std::string& name) { return isText(name) || isVisible(name); });
 }
 
 }  // namespace rw::content

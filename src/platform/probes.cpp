@@ -13,17 +13,18 @@ nlohmann::json ProbeFloat(float value) {
     return std::strtod(buf, nullptr);
 }
 
-void Probes::Add(const std::string& name, Getter get, Setter set) {
-    entries_[name] = Entry{std::move(get), std::move(set)};
+void Probes::Add(const std::string& name, Getter get, Setter set, Accepts accepts) {
+    entries_[name] = Entry{std::move(get), std::move(set), std::move(accepts)};
 }
 
 void Probes::Remove(const std::string& name) { entries_.erase(name); }
 
 const Probes::Entry* Probes::Find(const std::string& name) const {
-    if (auto it = entries_.find(name); it != entries_.end()) return &it->second;
+    auto answers = [&name](const Entry& e) { return !e.accepts || e.accepts(name) ? &e : nullptr; };
+    if (auto it = entries_.find(name); it != entries_.end()) return answers(it->second);
     // Longest prefix ending in '.' that the name starts with.
     for (std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0; dot = name.rfind('.', dot - 1)) {
-        if (auto it = entries_.find(name.substr(0, dot + 1)); it != entries_.end()) return &it->second;
+        if (auto it = entries_.find(name.substr(0, dot + 1)); it != entries_.end()) return answers(it->second);
         if (dot == 0) break;
     }
     return nullptr;

@@ -20,7 +20,10 @@ public:
     // Returns an empty string on success, else what is wrong with the value.
     using Setter = std::function<std::string(const std::string& name, const nlohmann::json& value)>;
 
-    void Add(const std::string& name, Getter get, Setter set = {});
+    // Which names a prefix ("prefs.") answers to; without one, every name under it.
+    using Accepts = std::function<bool(const std::string& name)>;
+
+    void Add(const std::string& name, Getter get, Setter set = {}, Accepts accepts = {});
     void Remove(const std::string& name);
     bool Knows(const std::string& name) const { return Find(name) != nullptr; }
     bool Settable(const std::string& name) const;
@@ -33,6 +36,7 @@ private:
     struct Entry {
         Getter get;
         Setter set;
+        Accepts accepts;
     };
     const Entry* Find(const std::string& name) const;
     std::map<std::string, Entry> entries_;

@@ -3,6 +3,7 @@
 #include "audio/audio_player.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
+#include "platform/probes.h"
 #include "platform/sdk/sdk.h"
 #include "player/player_controller.h"
 #include "support/game_fixture.h"
@@ -67,6 +68,18 @@ TEST_F(Flow, LaterLevelsStartAtOnceAndTheStoredLevelIsClampedIntoTheList) {
         EXPECT_EQ(Label("LevelNumberText"), c.name);
         EXPECT_EQ(Visible("NextLevelButton"), c.level < 3) << "no step past the last level";
     }
+}
+
+TEST_F(Flow, ProbesAnswerOnlyToTheKeysAndWidgetPartsTheGameHas) {
+    Start();
+    const Probes& p = rt().Service<Probes>();
+    for (const char* name : {"prefs.Gold", "prefs.PlacementFlowerIndex_24", "ui.StartButton.visible", "ui.Gold.Text.text",
+                             "ui.NoSuchWidget.text"})
+        EXPECT_TRUE(p.Knows(name)) << name;
+    for (const char* name :
+         {"prefs.Bogus", "prefs.PlacementFlowerIndex_25", "prefs.", "ui.StartButton", "ui.GoldText.colour", "ui..text"})
+        EXPECT_FALSE(p.Knows(name)) << name;
+    EXPECT_EQ(Probe("ui.NoSuchWidget.text"), nullptr);  // nothing to tell, in this scene
 }
 
 TEST_F(Flow, LevelMenuStepsRepeatsAndChoosesOneFrameLater) {
