@@ -40,7 +40,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
+            // "--prefs --headless" is a missing value, not a file named "--headless".
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
                 r.error = a + " needs " + what;
                 return nullptr;
             }

@@ -50,7 +50,7 @@ void RegisterFarmProbes(Runtime& rt) {
             return b ? ProbeFloat(b->water) : json(nullptr);
         },
         [r](const std::string& name, const json& v) -> std::string {
-            if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
+            if (!IsFloat(v) || v.get<double>() < 0)
                 return "\"" + name + "\" takes a number of 0 or more";
             WaterBeam* b = FindComponentOn<WaterBeam>(*r, WaterBeam::WATER_BEAM_OBJECT_NAME);
             if (!b) return "\"" + name + "\": there is no water beam (its water was spent)";

@@ -103,7 +103,7 @@ void RegisterGameProbes(Runtime& rt) {
                     r->prefs().SetInt(key, v.get<int>());
                     return "";
                 case KeyType::Float:
-                    if (!v.is_number() || !std::isfinite(v.get<double>())) return "\"" + name + "\" takes a number";
+                    if (!IsFloat(v)) return "\"" + name + "\" takes a number";
                     r->prefs().SetFloat(key, v.get<float>());
                     return "";
                 case KeyType::Unknown: break;

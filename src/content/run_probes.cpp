@@ -44,7 +44,7 @@ void RegisterRunProbes(Runtime& rt) {
             return pc ? ProbeFloat(pc->water) : json(nullptr);
         },
         [r](const std::string& name, const json& v) -> std::string {
-            if (!v.is_number() || !std::isfinite(v.get<double>())) return "\"" + name + "\" takes a number";
+            if (!IsFloat(v)) return "\"" + name + "\" takes a number";
             PlayerController* pc = Player(*r);
             if (!pc) return "there is no character to give water to";
             pc->water = v.get<float>();

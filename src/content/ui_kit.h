@@ -14,7 +14,7 @@ namespace palette {
 inline constexpr Color kPrimary{0.99f, 0.62f, 0.16f, 1};    // warm orange
 inline constexpr Color kGo{0.30f, 0.78f, 0.36f, 1};         // green
 inline constexpr Color kWater{0.20f, 0.60f, 0.98f, 1};      // water blue
-inline constexpr Color kCard{1.0f, 0.98f, 0.94f, 0.97f};    // cream card
+inline constexpr Color kCard{1.0f, 0.98f, 0.94f, 1.0f};     // cream card, opaque: nothing of the level shows through
 inline constexpr Color kInk{0.22f, 0.20f, 0.32f, 1};        // dark text on cards
 inline constexpr Color kWhite{1, 1, 1, 1};
 inline constexpr Color kBackdrop{0.05f, 0.06f, 0.15f, 0.55f};

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -55,7 +56,14 @@ float PreferencesStore::GetFloat(const std::string& key, float fallback) const {
 }
 
 void PreferencesStore::SetInt(const std::string& key, std::int32_t value) { values_[key] = value; }
-void PreferencesStore::SetFloat(const std::string& key, float value) { values_[key] = value; }
+void PreferencesStore::SetFloat(const std::string& key, float value) {
+    // The file could not carry it back: saved, it would read as damage on the next start.
+    if (!std::isfinite(value)) {
+        log::Error("preferences: \"" + key + "\" must be a finite number; kept as it was");
+        return;
+    }
+    values_[key] = value;
+}
 
 void PreferencesStore::Load() {
     std::error_code ec;
@@ -78,27 +86,32 @@ void PreferencesStore::Load() {
         SetAside("it is not valid JSON");
         return;
     }
+    auto version = doc.find("version");
     auto ints = doc.find("ints");
     auto floats = doc.find("floats");
-    if (doc.value("version", 0) != kFormatVersion || ints == doc.end() || !ints->is_object() ||
-        floats == doc.end() || !floats->is_object()) {
+    if (version == doc.end() || !version->is_number_integer() || version->get<long long>() != kFormatVersion ||
+        ints == doc.end() || !ints->is_object() || floats == doc.end() || !floats->is_object()) {
         SetAside("its layout is not a preferences file");
         return;
     }
     decltype(values_) loaded;
     for (auto& [key, v] : ints->items()) {
-        if (!v.is_number_integer() || v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX) {
+        const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
+                          : v.is_number_integer()  ? v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX
+                                                   : false;
+        if (!fits) {
             SetAside("the integer \"" + key + "\" is damaged");
             return;
         }
         loaded[key] = static_cast<std::int32_t>(v.get<long long>());
     }
     for (auto& [key, v] : floats->items()) {
-        if (!v.is_number() || !std::isfinite(v.get<double>())) {
+        const double d = v.is_number() ? v.get<double>() : NAN;
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {  // a float holds it, or it is damaged
             SetAside("the float \"" + key + "\" is damaged");
             return;
         }
-        loaded[key] = v.get<float>();
+        loaded[key] = static_cast<float>(d);
     }
     values_ = std::move(loaded);
 }
@@ -177,7 +190,10 @@ bool PreferencesStore::Save() {
 
 fs::path PreferencesStore::DefaultFile() {
     char* base = SDL_GetPrefPath("Rainwand", "Rainwand");
-    if (!base) return {};
+    if (!base) {
+        log::Error(std::string("no per-user data folder (") + SDL_GetError() + "); progress will not be saved");
+        return {};
+    }
     fs::path p = fs::path(base) / "preferences.json";
     SDL_free(base);
     return p;

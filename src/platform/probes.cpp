@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace rw {
 
@@ -11,6 +12,12 @@ nlohmann::json ProbeFloat(float value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
     return std::strtod(buf, nullptr);
+}
+
+bool IsFloat(const nlohmann::json& value) {
+    if (!value.is_number()) return false;
+    const double d = value.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
 }
 
 void Probes::Add(const std::string& name, Getter get, Setter set, Accepts accepts) {

@@ -13,6 +13,8 @@ namespace rw {
 
 // A float as a probe prints it: to float precision (0.1f prints 0.1, not 0.10000000149).
 nlohmann::json ProbeFloat(float value);
+// Whether a value set on a probe is a finite number that a float can hold.
+bool IsFloat(const nlohmann::json& value);
 
 class Probes {
 public:

@@ -116,7 +116,6 @@ std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
 
 void Scene::RunFirstRuns() {
     // Objects made by a first run get theirs in this same pass.
-    std::vector<Component*> later;
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         c->startQueued_ = false;

@@ -30,6 +30,7 @@ TEST(Options, BadOptionsNameTheFault) {
         {{"--dt", "nan"}, "--dt"},
         {{"--seed", "1.5"}, "--seed"},
         {{"--prefs", ""}, "--prefs"},
+        {{"--prefs", "--headless"}, "--prefs needs"},  // an option is not a file name
         {{"--screenshot"}, "--screenshot needs"},
         {{"--screenshot", "shot.jpg"}, "\"shot.jpg\" is not a file name ending in .png"},
         {{"--bench-render", "0"}, "--bench-render: \"0\""},

@@ -167,7 +167,9 @@ TEST_F(RunProbes, TellTheRunAndSetTheWater) {
     EXPECT_EQ(Probe("player.water"), 10.0);
     EXPECT_EQ(p.Set("player.water", 42.5), "");
     EXPECT_EQ(Probe("player.water"), 42.5);
-    EXPECT_NE(p.Set("player.water", "lots"), "");
+    for (const nlohmann::json& bad : {nlohmann::json("lots"), nlohmann::json(1e300)}) EXPECT_NE(p.Set("player.water", bad), "");
+    EXPECT_NE(p.Set("prefs.AudioVolume", 1e300), "");  // a float could not hold it
+    EXPECT_EQ(Probe("player.water"), 42.5);
     EXPECT_FALSE(p.Settable("player.lambda"));
     Click("StartButton");
     Seconds(1);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "game/saved_progress.h"
 #include "platform/log.h"
@@ -45,6 +47,18 @@ TEST(Prefs, DefaultsTypesAndExactKeys) {
     EXPECT_EQ(game::PlacementFlowerIndexKey(7), "PlacementFlowerIndex_7");
     EXPECT_EQ(game::PlacementFlowerScaleKey(0), "PlacementFlowerScale_0");
     EXPECT_EQ(game::PlacementFlowerScaleKey(24), "PlacementFlowerScale_24");
+}
+
+TEST_F(PrefsFile, ANumberTheFileCannotCarryIsRefusedAndTheStoreStaysLoadable) {
+    PreferencesStore p(file);
+    p.SetFloat("AudioVolume", 0.5f);
+    for (float bad : {std::numeric_limits<float>::infinity(), std::nanf("")}) p.SetFloat("AudioVolume", bad);
+    EXPECT_FLOAT_EQ(p.GetFloat("AudioVolume"), 0.5f);
+    EXPECT_EQ(logged.size(), 2u);
+    ASSERT_TRUE(p.Save());
+    logged.clear();
+    EXPECT_FLOAT_EQ(PreferencesStore(file).GetFloat("AudioVolume"), 0.5f);
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(PrefsFile, SaveAndReloadKeepExactValues) {
@@ -94,6 +108,11 @@ TEST_F(PrefsFile, DamagedFilesAreKeptAsideAndTheGameRunsOnDefaults) {
         "{\"version\": 1, \"ints\": {\"Gold\": \"lots\"}, \"floats\": {}}",  // wrong type
         "{\"version\": 1, \"ints\": {\"Gold\": 99999999999}, \"floats\": {}}",  // out of range
         "{\"version\": 9, \"ints\": {}, \"floats\": {}}",                // unknown layout
+        "{\"version\": \"1\", \"ints\": {}, \"floats\": {}}",             // a version that is not a number
+        "{\"version\": null, \"ints\": {}, \"floats\": {}}",
+        "{\"version\": 1.5, \"ints\": {}, \"floats\": {}}",
+        "{\"version\": 1, \"ints\": {\"Gold\": 18446744073709551615}, \"floats\": {}}",  // wraps round as -1
+        "{\"version\": 1, \"ints\": {}, \"floats\": {\"AudioVolume\": 1e300}}",  // beyond a float
     };
     for (const char* text : damaged) {
         SCOPED_TRACE(text);

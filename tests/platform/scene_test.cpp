@@ -224,6 +224,8 @@ TEST(Scene, LookUps) {
         GameObject& b = s.CreateObject("b", &a);
         b.SetTag("Gate");
         b.AddComponent<Marker>();
+        s.CreateObject("c", &b).AddComponent<Marker>();
+        s.CreateObject("d", &b);
         GameObject& hidden = s.CreateObject("hidden", &root);
         hidden.SetTag("Gate");
         hidden.AddComponent<Other>();
@@ -240,6 +242,9 @@ TEST(Scene, LookUps) {
     EXPECT_EQ(root->GetComponentInChildren<Other>(), nullptr);
     EXPECT_NE(root->GetComponentInChildren<Other>(true), nullptr);
     EXPECT_EQ(s.Find("b")->GetComponentInParent<Marker>(), s.Find("b")->GetComponent<Marker>());
+    EXPECT_EQ(s.Find("d")->GetComponentInParent<Marker>(), s.Find("b")->GetComponent<Marker>());  // from up the tree
+    EXPECT_EQ(s.Find("a")->GetComponentInParent<Marker>(), nullptr);  // never from below
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>().size(), 2u);
     EXPECT_EQ(root->FindDescendant("b")->name(), "b");
     EXPECT_NE(s.FindObjectOfType<Marker>(), nullptr);
     EXPECT_EQ(s.FindObjectOfType<Other>(), nullptr);
