@@ -102,7 +102,7 @@ void Spin::Tick() {
     o.SetLocalRotation(o.localRotation() * AngleAxisDegrees(degreesPerSecond * time().deltaTime, axis::up));
 }
 
-void ShopCaption::LateTick() {
+void ShopCaption::Refresh() {
     if (!shop) return;
     const int i = shop->currentShowIndex;
     if (title && i >= 0 && i < static_cast<int>(titles.size())) title->SetText(titles[i]);

@@ -106,7 +106,12 @@ public:
     std::vector<std::string> details;  // by item
     std::string confirmHint;           // under the name while the planting waits to be confirmed
 
-    void LateTick() override;
+    // From the first frame the shop is open, and after whatever the frame changed.
+    void OnEnable() override { Refresh(); }
+    void LateTick() override { Refresh(); }
+
+private:
+    void Refresh();
 };
 
 }  // namespace rw::content
