@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "content/level_data.h"
+#include "level/level_builder.h"
 #include "platform/backends/text_atlas.h"
 #include "platform/log.h"
 #include "tools/run_log.h"
@@ -46,6 +47,7 @@ struct Series {
 constexpr SDL_Color kInk{40, 40, 48, 255}, kGrid{226, 228, 234, 255}, kFrame{150, 154, 164, 255};
 constexpr SDL_Color kStrongest{70, 70, 80, 255}, kLost{214, 39, 40, 255};
 constexpr SDL_Color kBest{31, 119, 180, 255}, kRandom{120, 175, 225, 255};
+constexpr SDL_Color kAsk{150, 190, 150, 255}, kAskPeak{50, 120, 60, 255}, kAskTeach{205, 215, 205, 255};
 constexpr SDL_Color kKinds[4] = {{140, 140, 140, 255}, {44, 160, 44, 255}, {148, 103, 189, 255}, {255, 127, 14, 255}};
 
 template <class T, void (*Free)(T*)>
@@ -107,6 +109,8 @@ public:
         for (int i = 0; i < kSegments; ++i) tris.insert(tris.end(), {p, rim(i), rim(i + 1)});
         Triangles(tris, c);
     }
+    // A filled rectangle between two corners.
+    void Rect(Vec2 a, Vec2 b, SDL_Color c) { Triangles({a, {b.x, a.y}, b, a, b, {a.x, b.y}}, c); }
     void Cross(Vec2 p, float half, float width, SDL_Color c) {
         Line(p - Vec2{half, half}, p + Vec2{half, half}, width, c);
         Line(p - Vec2{half, -half}, p + Vec2{half, -half}, width, c);
@@ -183,8 +187,10 @@ float AxisTop(float largest) {
 
 void Draw(Canvas& cv, int width, int height, const std::vector<rw::content::LevelData>& levels,
           const std::vector<Series>& series) {
-    const float u = std::min(width / 1600.f, height / 700.f);  // text and marks scale with the picture
-    const float left = 96 * u, top = 64 * u, right = width - 300 * u, bottom = height - 64 * u;
+    const float u = std::min(width / 1600.f, height / 960.f);  // text and marks scale with the picture
+    // The levels and water above; below them, how much each level asks of a careful player.
+    const float left = 96 * u, top = 64 * u, right = width - 300 * u, bottom = height - 324 * u;
+    const float askTop = bottom + 84 * u, askBottom = height - 40 * u;
     float largest = 10;
     for (const auto& l : levels)
         for (const auto& e : l.enemies) largest = std::max<float>(largest, e.level);
@@ -222,6 +228,38 @@ void Draw(Canvas& cv, int width, int height, const std::vector<rw::content::Leve
     cv.Text("level", 16 * u, {(left + right) / 2, bottom + 34 * u}, {0.5f, 0}, kInk);
     cv.Text("enemy level / water at the end (log scale)", 16 * u, {22 * u, (top + bottom) / 2}, {0.5f, 0.5f}, kInk, false,
             true);
+
+    // What each level asks: its strongest enemy against a careful player's water, a bar
+    // a level, the cycles' peaks dark; the teaching levels before them pale.
+    auto askY = [&](float v) { return askBottom - std::clamp(v, 0.0f, 1.0f) * (askBottom - askTop); };
+    for (float v : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        cv.Line({left, askY(v)}, {right, askY(v)}, 1 * u, kGrid);
+        char label[16];
+        std::snprintf(label, sizeof label, "%g", v);
+        cv.Text(label, 13 * u, {left - 8 * u, askY(v)}, {1, 0.5f}, kInk);
+    }
+    const float barHalf = 0.32f * (X(1) - X(0));
+    for (int i = 0; i < kLevels; ++i) {
+        const float ask = rw::LevelBuilder::Challenge(levels[i]);
+        if (ask <= 0) continue;
+        const bool peak = i >= 9 && (i - 9) % 4 == 2;
+        const SDL_Color c = i < 9 ? kAskTeach : peak ? kAskPeak : kAsk;
+        cv.Rect({X(i) - barHalf, askY(ask)}, {X(i) + barHalf, askY(0)}, c);
+    }
+    cv.Polyline({{left, askTop}, {left, askBottom}, {right, askBottom}}, 1.5f * u, kFrame);
+    {
+        float ay = askTop;
+        const float ax = right + 28 * u;
+        const std::pair<const char*, SDL_Color> keys[] = {
+            {"teaching level", kAskTeach}, {"in a cycle of four", kAsk}, {"a cycle's peak", kAskPeak}};
+        for (const auto& [text, c] : keys) {
+            cv.Rect({ax + 6 * u, ay + 2 * u}, {ax + 22 * u, ay + 18 * u}, c);
+            cv.Text(text, 15 * u, {ax + 36 * u, ay + 10 * u}, {0, 0.5f}, kInk);
+            ay += 28 * u;
+        }
+    }
+    cv.Text("what a level asks: its strongest enemy / a careful player's water there", 15 * u, {left, askTop - 12 * u},
+            {0, 1}, kInk);
 
     // The strongest enemy under the dots; the kinds side by side so equal levels stay apart.
     std::vector<std::vector<Vec2>> strongest(1);
@@ -310,7 +348,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 int Run(int argc, char** argv) {
     std::string levelDir, runs, out;
-    int width = 1600, height = 700;
+    int width = 1600, height = 960;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc || (a != "--levels" && a != "--runs" && a != "--out" && a != "--size"))

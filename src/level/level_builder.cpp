@@ -18,6 +18,8 @@ using content::LevelData;
 
 namespace {
 
+constexpr float kStartWater = 10;  // the character's water when a run starts
+
 // A small, fully specified generator: the same numbers on every platform and
 // library, so a seed always writes the same files.
 class Rng {
@@ -65,6 +67,42 @@ float LevelBuilder::Difficulty(int index) {
     const float base = 0.3f + 0.03f * static_cast<float>(cycle);
     static const float shape[] = {0.05f, 0.12f, 0.25f, -0.12f};
     return std::clamp(base + shape[step], 0.0f, 1.0f);
+}
+
+float LevelBuilder::Challenge(const LevelData& level) {
+    // What the careful player meets, in order along the path; enemies side by side
+    // (the narrow pass) are one meeting, passed by shooting the weaker.
+    struct Meeting {
+        float at;
+        const DropletRowData* droplets = nullptr;
+        const GatePairData* gates = nullptr;
+        int enemy = 0;  // the level to shoot
+    };
+    std::vector<Meeting> path;
+    for (const DropletRowData& d : level.droplets) path.push_back({d.at, &d});
+    for (const GatePairData& g : level.gates) path.push_back({g.at, nullptr, &g});
+    for (const EnemyData& e : level.enemies) {
+        auto beside = std::find_if(path.begin(), path.end(),
+                                   [&](const Meeting& m) { return m.enemy > 0 && std::fabs(m.at - e.at) < 1e-4f; });
+        if (beside != path.end())
+            beside->enemy = std::min(beside->enemy, std::max(e.level, 1));
+        else
+            path.push_back({e.at, nullptr, nullptr, std::max(e.level, 1)});
+    }
+    std::stable_sort(path.begin(), path.end(), [](const Meeting& a, const Meeting& b) { return a.at < b.at; });
+    float water = kStartWater, most = 0;
+    for (const Meeting& m : path) {
+        if (m.droplets && !m.droplets->lambdas.empty()) water += WaterDroplet::WATER_DROPLET_VALUE;
+        if (m.gates) {
+            auto through = [&](const GateData& g) { return g.multiply ? water * g.value : water + g.value; };
+            water = std::max(through(m.gates->left), through(m.gates->right));
+        }
+        if (m.enemy > 0) {
+            most = std::max(most, static_cast<float>(m.enemy) / water);
+            water = std::max(1.0f, water - static_cast<float>(m.enemy));
+        }
+    }
+    return most;
 }
 
 LevelData LevelBuilder::Build() const {
@@ -149,7 +187,7 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
         return speed * charge + 9.0f;
     };
     auto lambda = [&] { return Round2(rng.Float(LAMBDA_MIN, LAMBDA_MAX)); };
-    float water = 10;  // what a careful player holds at each point
+    float water = kStartWater;  // what a careful player holds at each point
     // Which kind comes first changes from level to level, so that every kind keeps coming.
     int kindTurn = kinds.size() > 1 ? rng.Int(0, static_cast<int>(kinds.size()) - 1) : 0;
     for (Event::Kind kind : order) {

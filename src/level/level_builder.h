@@ -41,6 +41,12 @@ public:
     // What the level teaches or leans on.
     enum class Focus { Steering, Gates, Multiply, Missiles, Orc, Rest, Bat, Dragon, Mixed };
     static Focus FocusOf(int index);
+    // How much a level asks of a careful player, read from the level itself: the
+    // strongest enemy that player must shoot as a share of the water they hold on
+    // meeting it. Such a player takes the better gate of every pair and one droplet of
+    // each row, and shoots every enemy (of two side by side, the weaker); 0 for a
+    // level without enemies.
+    static float Challenge(const content::LevelData& level);
 
     // Builds level `currentLevelIndex`; the same seed and index give the same level.
     content::LevelData Build() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -114,6 +115,25 @@ TEST(LevelBuilder, TeachingLevelsBringOneNewThingAtATime) {
         EXPECT_GT(LevelBuilder::Difficulty(peak + 4), LevelBuilder::Difficulty(peak));
         EXPECT_LT(LevelBuilder::Difficulty(peak + 1), LevelBuilder::Difficulty(peak));
     }
+}
+
+TEST(LevelBuilder, TheShippedLevelsAskInASawtoothThatRises) {
+    // What each level asks of a careful player, read from the files themselves.
+    std::vector<float> ask;
+    for (int i = 0; i < 60; ++i) ask.push_back(LevelBuilder::Challenge(test::LoadContentLevel(test::LevelFile(i))));
+    for (int i = 0; i < 9; ++i) EXPECT_LE(ask[i], 0.35f) << "teaching level " << i;
+    std::vector<float> peaks;
+    for (int peak = 11; peak < 60; peak += 4) {
+        EXPECT_GT(ask[peak], 0.6f) << "peak " << peak;
+        peaks.push_back(ask[peak]);
+        // Until the late levels end on a narrow pass too, the level after a peak is
+        // an easy one.
+        if (peak + 1 <= 40) {
+            EXPECT_LT(ask[peak + 1], 0.5f * ask[peak]) << "after peak " << peak;
+        }
+    }
+    const auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0f) / static_cast<float>(to - from); };
+    EXPECT_GT(mean(peaks.end() - 4, peaks.end()), mean(peaks.begin(), peaks.begin() + 4) + 0.05f);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST(Curveplot, DrawsAtTheAskedSizeAndMarksLostLevels) {
     EXPECT_EQ(h, 400);
     EXPECT_GT(LostRedPixels(both, w, h), 40);  // one cross, and its legend entry
     EXPECT_EQ(w, 1600);
-    EXPECT_EQ(h, 700);
+    EXPECT_EQ(h, 960);  // the default size: the levels and water over what each level asks
     for (const auto& f : {best, random, plain, both}) std::filesystem::remove(f);
 }
 
