@@ -1,11 +1,15 @@
-// The typical level, from the menu to the reload, with the watering done through the
-// real input path: level index 3 with 120 gold, 64 water at the end point, the beam
-// held on the middle of the farm until the water is spent, the result panel, the claim.
+// The typical level, from the menu to the reload, through the real input path: level
+// index 3 with 120 gold, run by the bot (it shoots the skeleton) to the end point with
+// 64 water, the beam held on the middle of the farm until the water is spent, the
+// result panel, the claim.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "app/run_bot.h"
+#include "game/game_controller.h"
 #include "platform/input/input.h"
+#include "player/player_controller.h"
 #include "support/farm_fixture.h"
 
 namespace rw {
@@ -19,8 +23,27 @@ TEST_F(TypicalLevel, SixtyFourWaterAreSpentInAboutFourSecondsAndTheClaimBanksEve
     Click("StartButton");
     EXPECT_EQ(Probe("phase"), "Active");
 
-    BeginWatering(64);
+    // The run, topped up to 64 water a few steps before the end point, past everything
+    // that adds or takes water.
+    app::RunBot bot(rt());
+    GameObject* end = scene().FindWithTag(GameController::ENPOINT_TAG);
+    ASSERT_NE(end, nullptr);
+    bool toppedUp = false;
+    for (int frame = 0; frame < 60 * 60 && Probe("phase") == "Active"; ++frame) {
+        PlayerController* p = gc().Player();
+        if (!toppedUp && glm::distance(p->gameObject().position(), end->position()) < 3) {
+            p->water = 64;
+            toppedUp = true;
+        }
+        bot.BeforeFrame();
+        Frames(1);
+    }
+    ASSERT_TRUE(toppedUp);
+    bot.paused = true;  // it lets go of the steering press
+    bot.BeforeFrame();
+    Frames(1);
     EXPECT_EQ(Probe("phase"), "Watering");
+    EXPECT_GE(Probe("enemies.dead").get<int>(), 1);  // the skeleton was shot on the way
     EXPECT_TRUE(Probe("beam.active").get<bool>());
     EXPECT_TRUE(Visible("Farm"));
     Seconds(6);  // the camera glides to the farm
