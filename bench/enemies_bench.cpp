@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "bench_levels.h"
 #include "content/enemy_templates.h"
 #include "content/level_template.h"
 #include "content/themes.h"
@@ -28,30 +29,9 @@ namespace {
 
 using namespace rw;
 
-constexpr int kEnemies = 40;
 constexpr float kSpeed = 6;            // the character's speed along the path
 constexpr double kRunSeconds = 40;     // the path's 240 units at that speed
 constexpr double kDt = 1.0 / 60.0;
-
-content::LevelData BenchLevel() {
-    content::LevelData l;
-    l.name = "enemy bench";
-    l.path = {{0, 0, 0}, {0, 0, 60}, {12, 2, 120}, {0, 3, 180}, {-8, 1, 240}};
-    const content::EnemyKind kinds[] = {content::EnemyKind::Skeleton, content::EnemyKind::Orc,
-                                        content::EnemyKind::Bat, content::EnemyKind::Dragon};
-    for (int i = 0; i < kEnemies; ++i) {
-        content::EnemyData e;
-        e.kind = kinds[i % 4];
-        e.at = 0.08f + 0.86f * static_cast<float>(i) / (kEnemies - 1);
-        e.level = 1 + (i * 7) % 50;
-        e.startLambda = static_cast<float>((i * 3) % 10) / 9.0f;
-        e.stretch = 4;
-        e.speed = 2.5f;
-        e.sweepSpeed = 0.4f + 0.05f * static_cast<float>(i % 5);
-        l.enemies.push_back(e);
-    }
-    return l;
-}
 
 // Rides the path like the character and casts at a fixed rate, reusing its missiles
 // once they have returned themselves (as the pool does).
@@ -107,7 +87,7 @@ struct Caster : Component {
 };
 
 void BuildRun(Scene& s) {
-    content::LevelData data = BenchLevel();
+    content::LevelData data = bench::EnemyCrowdLevel();
     content::LevelData bare = data;
     bare.enemies.clear();  // placed below, whatever the level template does with them
     content::Theme theme;
@@ -154,7 +134,7 @@ void BM_EnemyRun(benchmark::State& state) {
         for (auto* c : s.FindObjectsOfType<Caster>()) cast += c->cast;
         int standing = 0;
         for (auto* b : s.FindObjectsOfType<EnemyBody>()) standing += b->IsDead() ? 0 : 1;
-        defeated += kEnemies - standing;
+        defeated += static_cast<long long>(bench::EnemyCrowdLevel().enemies.size()) - standing;
         state.ResumeTiming();
     }
     state.counters["x_realtime"] = benchmark::Counter(kRunSeconds, benchmark::Counter::kIsIterationInvariantRate);

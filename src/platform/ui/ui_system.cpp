@@ -63,13 +63,18 @@ UiHit HitTest(const Scene& scene, const Screen& screen, Vec2 p) {
     const auto elements = UiDrawOrder(scene, screen, UiSpace::Screen);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         GameObject* o = it->object;
-        const Rect& r = it->placement.pixelRect;
-        if (auto* b = o->GetComponent<Button>(); Takes(b) && r.Contains(p)) return {o, b, nullptr};
+        // Run every frame a finger is down (for the hover look): the component look-ups
+        // only where the point is, but for a slider's handle, which may stick out.
+        const bool inside = it->placement.pixelRect.Contains(p);
+        if (inside) {
+            if (auto* b = o->GetComponent<Button>(); Takes(b)) return {o, b, nullptr};
+        }
         if (auto* s = o->GetComponent<Slider>(); Takes(s)) {
             auto handle = HandleRect(*s, screen);
-            if (r.Contains(p) || (handle && handle->Contains(p))) return {o, nullptr, s};
+            if (inside || (handle && handle->Contains(p))) return {o, nullptr, s};
         }
-        if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->blocksPointer && r.Contains(p)) {
+        if (!inside) continue;
+        if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->blocksPointer) {
             // A picture inside a button is part of the button.
             UiHit hit{o};
             for (GameObject* a = o->parent(); a; a = a->parent()) {
