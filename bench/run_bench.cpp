@@ -20,7 +20,6 @@
 #include "app/run_bot.h"
 #include "bench_levels.h"
 #include "content/assets.h"
-#include "content/level_template.h"
 #include "content/probes.h"
 #include "content/scenes.h"
 #include "enemies/enemy_body.h"
@@ -116,8 +115,7 @@ void BM_WholeRunAmongEnemies(benchmark::State& state) {
         content::Assets& a = content::Assets::Of(rt);
         content::LevelData l = bench::EnemyCrowdLevel();
         l.theme = a.levels[kLevel].theme;
-        a.levels[kLevel] = l;
-        a.levelTemplates[kLevel] = content::MakeLevelTemplates({l}, a.themes).front();
+        a.ReplaceLevel(kLevel, std::move(l));
     };
     RunFigures f;
     for (auto _ : state) PlayOnce(state, kLevel, crowd, true, f);

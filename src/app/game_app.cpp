@@ -14,8 +14,11 @@
 
 #include "app/autoplay.h"
 #include "app/script.h"
+#include "content/assets.h"
+#include "content/level_data.h"
 #include "content/probes.h"
 #include "content/scenes.h"
+#include "game/game_controller.h"
 #include "platform/audio/audio_output.h"
 #include "platform/backends/mixer_audio.h"
 #include "platform/backends/render_demo.h"
@@ -99,7 +102,22 @@ int RunGame(const Options& o) {
         OffscreenWithoutDisplay();
         return demo::RunRenderBenchmark(o.benchRenderFrames, o.width, o.height) ? 0 : 1;
     }
-    // A bad script is refused before anything starts.
+    // A bad script or level file is refused before anything starts.
+    std::optional<content::LevelData> levelFile;
+    if (!o.levelFile.empty()) {
+        bool ok = false;
+        std::string text = ReadFile(o.levelFile, ok);
+        if (!ok) {
+            std::fprintf(stderr, "rainwand: --level: cannot read \"%s\"\n", o.levelFile.c_str());
+            return 2;
+        }
+        content::LevelParse parsed = content::ParseLevel(text, o.levelFile);
+        if (!parsed.level) {
+            std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
+            return 2;
+        }
+        levelFile = std::move(parsed.level);
+    }
     std::vector<ScriptStep> steps;
     if (!o.scriptFile.empty()) {
         bool ok = false;
@@ -155,6 +173,10 @@ int RunGame(const Options& o) {
         runtime.SetBackend(std::make_unique<HeadlessBackend>());
     }
 
+    if (levelFile) {
+        const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
+        content::Assets::Of(runtime).ReplaceLevel(at, std::move(*levelFile));
+    }
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
     runtime.LoadSceneNow(content::MAIN_SCENE);

@@ -22,6 +22,8 @@ std::string HelpText() {
            "  --seed N           seed of the random numbers (a headless run repeats exactly)\n"
            "  --prefs FILE       preferences file to use instead of the per-user one\n"
            "  --script FILE      drive the run from a JSON script (see docs/scripting.md)\n"
+           "  --level FILE       play this level file in place of the stored current level\n"
+           "                     (e.g. content/levels/showcase/showcase_01.json)\n"
            "  --size WxH         window size in pixels (default 540x1170)\n"
            "  --screenshot FILE.png  render offscreen (no display needed) and write frame N of\n"
            "                     --frames (default 90), or the last frame of a --script; fixed --dt\n"
@@ -93,6 +95,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.scriptFile = *v;
+        } else if (a == "--level") {
+            const std::string* v = value("a level file");
+            if (!v) return r;
+            if (v->empty()) {
+                r.error = "--level: the file name is empty";
+                return r;
+            }
+            o.levelFile = *v;
         } else if (a == "--size") {
             const std::string* v = value("a size like 540x1170");
             if (!v) return r;
@@ -147,6 +157,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (r.error.empty() && o.autoplay && !o.scriptFile.empty()) r.error = "--autoplay and --script cannot be used together";
+    if (r.error.empty() && o.autoplay && !o.levelFile.empty()) r.error = "--autoplay plays the sixty levels, not --level";
     if (r.error.empty() && !o.autoplay && (o.randomGates || o.firstLevel != 0 || o.lastLevel != 59))
         r.error = "--levels and --random-gates go with --autoplay";
     return r;

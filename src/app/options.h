@@ -16,6 +16,9 @@ struct Options {
     bool seedGiven = false;
     std::string prefsFile;
     std::string scriptFile;
+    // A level file played in place of the level the store names (a level being made,
+    // or one of content/levels/showcase).
+    std::string levelFile;
     int width = 540;   // window or pretend screen, portrait by default
     int height = 1170;
     // Renders offscreen when there is no display and writes this frame as a PNG:

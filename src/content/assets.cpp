@@ -28,4 +28,11 @@ Assets& Assets::Of(Runtime& runtime) {
     return runtime.AddService(std::move(a));
 }
 
+void Assets::ReplaceLevel(int index, LevelData level) {
+    if (index < 0 || index >= static_cast<int>(levels.size())) return;
+    const auto i = static_cast<std::size_t>(index);
+    levelTemplates[i] = MakeLevelTemplates({level}, themes).front();
+    levels[i] = std::move(level);
+}
+
 }  // namespace rw::content

@@ -29,6 +29,8 @@ struct Assets {
 
     // The runtime's assets, loaded from `contentDir` on first use.
     static Assets& Of(Runtime& runtime);
+    // `level` stands in for the level at `index` (0 to 59) from now on.
+    void ReplaceLevel(int index, LevelData level);
     static std::string& ContentDir();  // defaults to the build's content folder
 };
 

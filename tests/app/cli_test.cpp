@@ -43,6 +43,8 @@ TEST(Options, BadOptionsNameTheFault) {
         {{"--levels", "0-3"}, "go with --autoplay"},
         {{"--random-gates"}, "go with --autoplay"},
         {{"--autoplay", "--script", "s.json"}, "cannot be used together"},
+        {{"--level"}, "--level needs"},
+        {{"--autoplay", "--level", "l.json"}, "not --level"},
     };
     for (const auto& c : cases) {
         auto r = app::ParseOptions(c.args);
@@ -158,6 +160,24 @@ TEST(Executable, RenderBenchmarkPrintsItsFigures) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     for (const char* figure : {" fps", "ms/frame", "draw calls", "peak RSS"})
         EXPECT_NE(r.out.find(figure), std::string::npos) << figure << " in " << r.out;
+}
+
+TEST(Executable, ALevelFileIsPlayedInPlaceOfTheStoredLevel) {
+    const std::string script = TempFile("level.json"), prefs = TempFile("level-prefs.json"), bad = TempFile("bad-level.json");
+    std::filesystem::remove(prefs);
+    std::ofstream(script) << R"({"steps": [{"frames": 2}, {"print": ["level", "enemies.alive"]}]})";
+    const std::string showcase = std::string(RAINWAND_CONTENT_DIR) + "/levels/showcase/showcase_01.json";
+    const std::string common = " --headless --script " + test::ShellQuote(script) + " --prefs " + test::ShellQuote(prefs);
+    auto r = test::RunRainwand("--level " + test::ShellQuote(showcase) + common);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "{\"enemies.alive\":4,\"level\":0}\n");  // the first level has none of its own
+
+    std::ofstream(bad) << R"({"path": 3})";
+    auto refused = test::RunRainwand("--level " + test::ShellQuote(bad) + common, true);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.out.find("--level: "), std::string::npos) << refused.out;
+    EXPECT_EQ(std::count(refused.out.begin(), refused.out.end(), '\n'), 1);
+    for (const auto& f : {script, prefs, bad}) std::filesystem::remove(f);
 }
 
 TEST(Executable, ScriptsPressDeveloperOverlayButtons) {
