@@ -1,5 +1,5 @@
 // A whole run of a level, headless, as the game runs it: the main scene
-// with every service, the start button's call, and a bot that steers through the
+// with every service, the start button's handler, and a bot that steers through the
 // droplets and the better gates by the real input path (a held press slid
 // sideways), with a missile cast now and then. Reports the ratio of game time to
 // wall time ("x_realtime") and the droplets and gates it took.
@@ -29,6 +29,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "player/player_controller.h"
+#include "ui/main_menu_controller.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ void PlayOnce(benchmark::State& state, int level, const std::function<void(Runti
 
     const auto t0 = std::chrono::steady_clock::now();
     const double g0 = rt.time().time;
-    gc->SetIntroMode();
+    // What the start button does: the menu goes, the run begins.
+    if (auto* menu = rt.scene().FindObjectOfType<MainMenuController>()) menu->OnStartButtonClicked();
     if (crowd && gc->Player()) gc->Player()->water = 5000;
     ScriptedInput input(rt.Service<Input>());
     int frame = 0;

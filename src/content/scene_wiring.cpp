@@ -79,7 +79,8 @@ void FarmAtPathEnd::OnFirstRun() {
 
 void FarmAtPathEnd::LateTick() {
     if (!farm || farm->activeInHierarchy()) return;
-    GameObject* end = scene().FindWithTag(GameController::ENPOINT_TAG);
+    if (!end_) end_ = scene().FindWithTag(GameController::ENPOINT_TAG);
+    GameObject* end = end_.get();
     if (!end) return;
     Vec3 ahead = end->forward();
     ahead.y = 0;

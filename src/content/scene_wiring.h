@@ -77,6 +77,7 @@ public:
 
 private:
     std::vector<Vec3> offsets_;
+    Ref<GameObject> end_;  // the level's end point, found again when its level is rebuilt
 };
 
 // Shows the named children of its object only while `target` is active (the water

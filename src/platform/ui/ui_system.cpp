@@ -210,7 +210,10 @@ void UiSystem::EndDrag() {
 }
 
 void UiSystem::UpdateHover(const Screen& screen) {
-    Button* now = input_.pointerHovering() ? HitTest(scene_, screen, input_.pointerPosition()).button : nullptr;
+    // A run shows no buttons while a finger is down all through it: with none live,
+    // nothing can be hovered and the UI need not be walked.
+    const bool any = input_.pointerHovering() && scene_.FindObjectOfType<Button>() != nullptr;
+    Button* now = any ? HitTest(scene_, screen, input_.pointerPosition()).button : nullptr;
     if (Button* old = hovered_.get(); old && old != now) old->hovered_ = false;
     if (now) now->hovered_ = true;
     hovered_ = now;
