@@ -243,7 +243,10 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
                     room = 3.5f + (before.kind == EnemyKind::Orc ? before.stretch : 0.0f);
                 }
                 placed.push_back({room, SIZE_MAX, l.gates.size() - 1});
-                water = good.multiply ? water * good.value : water + good.value;
+                // With its guard shot first, the other gate of a guarded pair may be the
+                // better one now: a careful player takes whichever gives more.
+                auto through = [&](const GateData& gd) { return gd.multiply ? water * gd.value : water + gd.value; };
+                water = std::max(through(good), through(worse));
                 break;
             }
             case Event::Kind::Enemy: {

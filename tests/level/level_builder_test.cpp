@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 #include <optional>
 #include <string>
 
@@ -122,18 +121,25 @@ TEST(LevelBuilder, TheShippedLevelsAskInASawtoothThatRises) {
     std::vector<float> ask;
     for (int i = 0; i < 60; ++i) ask.push_back(LevelBuilder::Challenge(test::LoadContentLevel(test::LevelFile(i))));
     for (int i = 0; i < 9; ++i) EXPECT_LE(ask[i], 0.35f) << "teaching level " << i;
+    // Cycles of four from level 9: two steps up to the peak, then an easier level.
     std::vector<float> peaks;
-    for (int peak = 11; peak < 60; peak += 4) {
-        EXPECT_GT(ask[peak], 0.6f) << "peak " << peak;
-        peaks.push_back(ask[peak]);
-        // Until the late levels end on a narrow pass too, the level after a peak is
-        // an easy one.
+    for (int start = 9; start + 2 < 60; start += 4) {
+        const int peak = start + 2;
+        EXPECT_LT(ask[start], ask[peak]) << "cycle at " << start;
+        EXPECT_LT(ask[start + 1], ask[peak]) << "cycle at " << start;
+        if (peak + 1 < 60) {
+            EXPECT_LT(ask[peak + 1], ask[peak]) << "after peak " << peak;
+        }
+        // Until the late levels end on a narrow pass too, that level is an easy one.
         if (peak + 1 <= 40) {
             EXPECT_LT(ask[peak + 1], 0.5f * ask[peak]) << "after peak " << peak;
         }
+        if (!peaks.empty()) {
+            EXPECT_GT(ask[peak], peaks.back() - 0.03f) << "peak " << peak;
+        }
+        peaks.push_back(ask[peak]);
     }
-    const auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0f) / static_cast<float>(to - from); };
-    EXPECT_GT(mean(peaks.end() - 4, peaks.end()), mean(peaks.begin(), peaks.begin() + 4) + 0.05f);
+    EXPECT_GT(peaks.back(), peaks.front() + 0.1f);
 }
 
 }  // namespace
