@@ -36,6 +36,26 @@ std::string HelpText() {
            "  --help             show this text\n";
 }
 
+namespace {
+
+// The options that name a file.
+struct FileOption {
+    const char* name;
+    const char* what;
+    std::string Options::*field;
+};
+
+const FileOption* FileOptionNamed(const std::string& name) {
+    static const FileOption kFiles[] = {{"--prefs", "a file", &Options::prefsFile},
+                                        {"--script", "a script file", &Options::scriptFile},
+                                        {"--level", "a level file", &Options::levelFile}};
+    for (const FileOption& f : kFiles)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
@@ -79,30 +99,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.seedGiven = true;
-        } else if (a == "--prefs") {
-            const std::string* v = value("a file");
+        } else if (const FileOption* f = FileOptionNamed(a)) {
+            const std::string* v = value(f->what);
             if (!v) return r;
             if (v->empty()) {
-                r.error = "--prefs: the file name is empty";
+                r.error = a + ": the file name is empty";
                 return r;
             }
-            o.prefsFile = *v;
-        } else if (a == "--script") {
-            const std::string* v = value("a script file");
-            if (!v) return r;
-            if (v->empty()) {
-                r.error = "--script: the file name is empty";
-                return r;
-            }
-            o.scriptFile = *v;
-        } else if (a == "--level") {
-            const std::string* v = value("a level file");
-            if (!v) return r;
-            if (v->empty()) {
-                r.error = "--level: the file name is empty";
-                return r;
-            }
-            o.levelFile = *v;
+            o.*(f->field) = *v;
         } else if (a == "--size") {
             const std::string* v = value("a size like 540x1170");
             if (!v) return r;
