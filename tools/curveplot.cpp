@@ -242,8 +242,8 @@ void Draw(Canvas& cv, int width, int height, const std::vector<rw::content::Leve
     for (int i = 0; i < kLevels; ++i) {
         const float ask = rw::LevelBuilder::Challenge(levels[i]);
         if (ask <= 0) continue;
-        const bool peak = i >= 9 && (i - 9) % 4 == 2;
-        const SDL_Color c = i < 9 ? kAskTeach : peak ? kAskPeak : kAsk;
+        const int step = rw::LevelBuilder::CycleStep(i);
+        const SDL_Color c = step < 0 ? kAskTeach : step == 2 ? kAskPeak : kAsk;
         cv.Rect({X(i) - barHalf, askY(ask)}, {X(i) + barHalf, askY(0)}, c);
     }
     cv.Polyline({{left, askTop}, {left, askBottom}, {right, askBottom}}, 1.5f * u, kFrame);

@@ -62,8 +62,7 @@ float LevelBuilder::Difficulty(int index) {
         return intro[index];
     }
     // Cycles of four after the teaching levels: build up, peak, then an easy level.
-    const int k = index - 9;
-    const int cycle = k / 4, step = k % 4;
+    const int cycle = (index - 9) / 4, step = CycleStep(index);
     const float base = 0.3f + 0.03f * static_cast<float>(cycle);
     static const float shape[] = {0.05f, 0.12f, 0.25f, -0.12f};
     return std::clamp(base + shape[step], 0.0f, 1.0f);
@@ -105,18 +104,27 @@ float LevelBuilder::Challenge(const LevelData& level) {
     return most;
 }
 
+int LevelBuilder::CycleStep(int index) { return index < 9 ? -1 : (index - 9) % 4; }
+
 LevelData LevelBuilder::Build() const {
+    // A peak asks a little more than the peak before it.
+    float askAtLeast = 0;
+    if (CycleStep(currentLevelIndex) == 2 && currentLevelIndex >= 13) {
+        LevelBuilder before = *this;
+        before.currentLevelIndex = currentLevelIndex - 4;
+        askAtLeast = Challenge(before.Build()) + 0.005f;
+    }
     // A level whose content needs more room than the longest path gives leaves out
     // gates and enemies until it fits: squeezed together they could not be played.
     bool fits = false;
     for (int fewer = 0; fewer < 8; ++fewer) {
-        LevelData l = Build(fewer, fits);
+        LevelData l = Build(fewer, fits, askAtLeast);
         if (fits || fewer == 7) return l;
     }
     return {};
 }
 
-LevelData LevelBuilder::Build(int fewer, bool& fits) const {
+LevelData LevelBuilder::Build(int fewer, bool& fits, float askAtLeast) const {
     const int i = currentLevelIndex;
     Rng rng(seed ^ (0xA24BAED4963EE407ull * static_cast<std::uint64_t>(i + 1)));
     const Focus focus = FocusOf(i);
@@ -158,8 +166,9 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
             kinds = enemies;
             break;
     }
-    // Harder levels end on a narrow pass.
-    const bool finale = focus == Focus::Mixed && d >= 0.4f;
+    // Harder levels end on a narrow pass; the easy level after a peak does not, so
+    // that it stays one to feel strong in.
+    const bool finale = focus == Focus::Mixed && d >= 0.4f && CycleStep(i) != 3;
 
     // Droplets early, then gates and enemies in turn, so every enemy has a gate before it.
     std::vector<Event::Kind> order;
@@ -268,7 +277,10 @@ LevelData LevelBuilder::Build(int fewer, bool& fits) const {
     if (finale) {
         // A narrow pass held by two skeletons side by side: no way past but through one
         // of them, and the weaker asks for the water that good gate choices bring.
-        const int weaker = std::max(1, static_cast<int>(std::round(water * (0.5f + 0.4f * d))));
+        // Rounded up, the pass asks at least its share; at a peak, more than the peak
+        // before asked (rounding there may have taken it past this one's share).
+        const float share = std::max(0.5f + 0.4f * d, askAtLeast);
+        const int weaker = std::max(1, static_cast<int>(std::ceil(water * share)));
         // Not so much bigger that it blocks the way a missile opens beside it.
         const int stronger = static_cast<int>(std::round(static_cast<float>(weaker) * rng.Float(1.2f, 1.5f)));
         const bool weakLeft = rng.Chance(0.5f);

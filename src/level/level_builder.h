@@ -38,6 +38,9 @@ public:
     // How hard a level is: 0 for the gentlest, rising in a sawtooth after the
     // teaching levels (each peak a little higher, an easy level after each peak).
     static float Difficulty(int index);
+    // Where a level stands in the cycles of four after the teaching levels: 0 and 1
+    // build up, 2 is the peak, 3 the easy level after it; -1 for a teaching level.
+    static int CycleStep(int index);
     // What the level teaches or leans on.
     enum class Focus { Steering, Gates, Multiply, Missiles, Orc, Rest, Bat, Dragon, Mixed };
     static Focus FocusOf(int index);
@@ -54,8 +57,9 @@ public:
 
 private:
     // With `fewer` gates and enemies than the level would have; `fits` tells whether its
-    // content found room on the path.
-    content::LevelData Build(int fewer, bool& fits) const;
+    // content found room on the path. A narrow pass asks at least `askAtLeast` of the
+    // careful player's water.
+    content::LevelData Build(int fewer, bool& fits, float askAtLeast) const;
 };
 
 }  // namespace rw

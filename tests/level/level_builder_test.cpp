@@ -121,21 +121,18 @@ TEST(LevelBuilder, TheShippedLevelsAskInASawtoothThatRises) {
     std::vector<float> ask;
     for (int i = 0; i < 60; ++i) ask.push_back(LevelBuilder::Challenge(test::LoadContentLevel(test::LevelFile(i))));
     for (int i = 0; i < 9; ++i) EXPECT_LE(ask[i], 0.35f) << "teaching level " << i;
-    // Cycles of four from level 9: two steps up to the peak, then an easier level.
+    // Cycles of four from level 9: two steps up to the peak, each peak above the one
+    // before, then an easy level that asks less than half of its peak.
     std::vector<float> peaks;
     for (int start = 9; start + 2 < 60; start += 4) {
         const int peak = start + 2;
         EXPECT_LT(ask[start], ask[peak]) << "cycle at " << start;
         EXPECT_LT(ask[start + 1], ask[peak]) << "cycle at " << start;
         if (peak + 1 < 60) {
-            EXPECT_LT(ask[peak + 1], ask[peak]) << "after peak " << peak;
-        }
-        // Until the late levels end on a narrow pass too, that level is an easy one.
-        if (peak + 1 <= 40) {
             EXPECT_LT(ask[peak + 1], 0.5f * ask[peak]) << "after peak " << peak;
         }
         if (!peaks.empty()) {
-            EXPECT_GT(ask[peak], peaks.back() - 0.03f) << "peak " << peak;
+            EXPECT_GT(ask[peak], peaks.back()) << "peak " << peak;
         }
         peaks.push_back(ask[peak]);
     }
