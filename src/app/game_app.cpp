@@ -103,14 +103,16 @@ int RunGame(const Options& o) {
         return demo::RunRenderBenchmark(o.benchRenderFrames, o.width, o.height) ? 0 : 1;
     }
     // A bad script or level file is refused before anything starts.
+    auto readOption = [](const char* option, const std::string& path, std::string& text) {
+        bool ok = false;
+        text = ReadFile(path, ok);
+        if (!ok) std::fprintf(stderr, "rainwand: %s: cannot read \"%s\"\n", option, path.c_str());
+        return ok;
+    };
     std::optional<content::LevelData> levelFile;
     if (!o.levelFile.empty()) {
-        bool ok = false;
-        std::string text = ReadFile(o.levelFile, ok);
-        if (!ok) {
-            std::fprintf(stderr, "rainwand: --level: cannot read \"%s\"\n", o.levelFile.c_str());
-            return 2;
-        }
+        std::string text;
+        if (!readOption("--level", o.levelFile, text)) return 2;
         content::LevelParse parsed = content::ParseLevel(text, o.levelFile);
         if (!parsed.level) {
             std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
@@ -120,12 +122,8 @@ int RunGame(const Options& o) {
     }
     std::vector<ScriptStep> steps;
     if (!o.scriptFile.empty()) {
-        bool ok = false;
-        std::string text = ReadFile(o.scriptFile, ok);
-        if (!ok) {
-            std::fprintf(stderr, "rainwand: --script: cannot read \"%s\"\n", o.scriptFile.c_str());
-            return 2;
-        }
+        std::string text;
+        if (!readOption("--script", o.scriptFile, text)) return 2;
         ScriptParse parsed = ParseScript(text);
         if (!parsed.error.empty()) {
             std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
