@@ -60,6 +60,7 @@ void Scene::Awaken(Component& c) {
 
 void Scene::SetLive(Component& c, bool live) {
     c.live_ = live;
+    ++liveVersion_;
     if (live) {
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -122,6 +123,7 @@ void Scene::RunFirstRuns() {
         if (c->destroyQueued_ || c->started_) continue;
         if (!c->live_) continue;  // queued again when it is next enabled
         c->started_ = true;
+        ++liveVersion_;
         c->OnFirstRun();
     }
     pendingStart_.clear();
@@ -130,7 +132,8 @@ void Scene::RunFirstRuns() {
 // Components appended during a pass are not called in it: they have not had their
 // first run yet, which comes at the start of the next frame. Each pass walks a list
 // of the components that use its callback, made again when components join or leave
-// or when one turns out to leave the callback empty.
+// or when one turns out to leave the callback empty; and it walks only the live ones
+// of those until a component wakes or sleeps, when it goes on in the whole list.
 template <class F>
 void Scene::RunEach(CallList& list, unsigned char skip, F call) {
     if (list.version != componentsVersion_ || list.stale) {
@@ -139,12 +142,31 @@ void Scene::RunEach(CallList& list, unsigned char skip, F call) {
             if (!(c->skips_ & skip)) list.items.push_back(c);
         list.version = componentsVersion_;
         list.stale = false;
+        list.liveVersion = ~std::uint64_t{0};
     }
-    for (std::size_t i = 0; i < list.items.size(); ++i) {
-        Component* c = list.items[i];
-        if (!c->started_ || !c->live_) continue;
+    if (list.liveVersion != liveVersion_) {
+        list.live.clear();
+        list.liveAt.clear();
+        for (std::size_t i = 0; i < list.items.size(); ++i)
+            if (list.items[i]->started_ && list.items[i]->live_) {
+                list.live.push_back(list.items[i]);
+                list.liveAt.push_back(i);
+            }
+        list.liveVersion = liveVersion_;
+    }
+    auto visit = [&](Component* c) {
+        if (!c->started_ || !c->live_) return;
         call(*c);
         if (c->skips_ & skip) list.stale = true;
+    };
+    const std::uint64_t seen = liveVersion_;
+    for (std::size_t k = 0; k < list.live.size(); ++k) {
+        visit(list.live[k]);
+        if (liveVersion_ == seen) continue;
+        // One that sleeps here may be woken by a later one: the rest of the pass reads
+        // every candidate's flags.
+        for (std::size_t i = list.liveAt[k] + 1; i < list.items.size(); ++i) visit(list.items[i]);
+        return;
     }
 }
 

@@ -147,10 +147,16 @@ private:
         std::vector<void*> items;  // each a T* of its type
     };
     std::uint64_t componentsVersion_ = 0;  // changes whenever components_ does
+    std::uint64_t liveVersion_ = 0;        // changes whenever a component's live_ or started_ does
     struct CallList {
         std::uint64_t version = ~std::uint64_t{0};
         bool stale = true;
-        std::vector<Component*> items;
+        std::vector<Component*> items;  // every component that uses the callback
+        // Of those, the ones that were live and started when liveVersion was taken, with
+        // their places in `items`: most of a scene (pools, menus, the farm) sleeps.
+        std::uint64_t liveVersion = ~std::uint64_t{0};
+        std::vector<Component*> live;
+        std::vector<std::size_t> liveAt;
     };
     CallList physicsSteppers_, tickers_, lateTickers_;
     template <class F>

@@ -214,6 +214,44 @@ TEST(Scene, ActivationDrivesEnableAndDisable) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"c:Disable", "c:Enable", "c:Disable"}));
 }
 
+// A tick that wakes or puts to sleep a component further on decides whether that one
+// ticks in the same pass, however many frames the scene has been asleep around them.
+TEST(Scene, ComponentsWokenOrStoppedDuringAPassAreCalledByWhatTheyAreThen) {
+    Journal j;
+    struct Switcher : Component {
+        Journal* j;
+        Component* wake = nullptr;
+        Component* stop = nullptr;
+        explicit Switcher(Journal& journal) : j(&journal) {}
+        void Tick() override {
+            j->Add("switch");
+            if (wake) wake->SetEnabled(true);
+            if (stop) stop->SetEnabled(false);
+            wake = stop = nullptr;
+        }
+    };
+    Switcher* sw = nullptr;
+    Recorder *later = nullptr, *sleeper = nullptr;
+    TestRuntime t([&](Scene& s) {
+        // Many sleeping candidates between them, as pools and menus are.
+        for (int i = 0; i < 20; ++i) s.CreateObject("idle").AddComponent<Recorder>(j, "idle").SetEnabled(false);
+        sw = &s.CreateObject("a").AddComponent<Switcher>(j);
+        later = &s.CreateObject("b").AddComponent<Recorder>(j, "b");
+        sleeper = &s.CreateObject("c").AddComponent<Recorder>(j, "c");
+    });
+    t.runtime.Frame(0.001);  // all first runs are done
+    later->SetEnabled(false);
+    t.runtime.Frame(0.001);
+    j.Clear();
+    sw->wake = later;
+    sw->stop = sleeper;
+    t.runtime.Frame(0.001);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Enable", "c:Disable", "b:Tick", "b:LateTick"}));
+    j.Clear();
+    t.runtime.Frame(0.001);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Tick", "b:LateTick"}));
+}
+
 TEST(Scene, LookUps) {
     struct Marker : Component {};
     struct Other : Component {};
