@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "content/run_templates.h"
 #include "content/ui_kit.h"
 #include "enemies/bat.h"
 #include "enemies/dragon.h"
@@ -636,6 +637,7 @@ C& Hitbox(Scene& s, GameObject& body, Vec3 local) {
 
 RigidBody& Body(GameObject& o, float mass, Freeze frozen) {
     o.SetTag(EnemyBody::ENEMY_TAG);
+    o.SetLayer(ENEMY_LAYER);
     RigidBody& rb = o.AddComponent<RigidBody>();
     rb.SetMass(mass);
     rb.SetUseGravity(false);

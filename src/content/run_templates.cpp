@@ -11,6 +11,7 @@
 #include "level/water_droplet.h"
 #include "platform/path/spline.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/particles.h"
 #include "platform/render/procedural_mesh.h"
@@ -331,6 +332,7 @@ GameObject& BuildFinish(Scene& s, GameObject& levelRoot, const PathFrame& at, fl
 
 GameObject& BuildPathColliders(Scene& s, GameObject& levelRoot, const Spline& spline, float pathWidth) {
     GameObject& holder = s.CreateObject("PathColliders", &levelRoot);
+    if (auto* world = s.System<PhysicsWorld>()) world->IgnoreLayerCollision(PATH_LAYER, ENEMY_LAYER);
     const float thickness = 1.0f, step = 1.0f;
     const float length = spline.Length();
     const int n = std::max(1, static_cast<int>(std::ceil(length / step)));
@@ -344,6 +346,7 @@ GameObject& BuildPathColliders(Scene& s, GameObject& levelRoot, const Spline& sp
         along /= len;
         const Quat r = LookRotation(along, axis::up);
         GameObject& o = s.CreateObject("PathBox", &holder);
+        o.SetLayer(PATH_LAYER);
         // The box's top face runs through both ends.
         o.SetLocalPosition((a + b) * 0.5f - (r * axis::up) * (thickness * 0.5f));
         o.SetLocalRotation(r);

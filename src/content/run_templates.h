@@ -46,8 +46,14 @@ GameObject& BuildDropletRow(Scene& scene, GameObject& levelRoot, const PathFrame
                             float laneHalfWidth);
 // The finish arch across the path with the "Endpoint" trigger in it.
 GameObject& BuildFinish(Scene& scene, GameObject& levelRoot, const PathFrame& at, float pathWidth);
-// Static boxes along the path whose tops are the path's surface: the character
-// rides up them where the path climbs.
+// Physics layers. Enemies steer, hover and fly on their own and never stand on the
+// path: the path's boxes, which pair with every body over them on the curves, meet
+// everything but enemy bodies.
+constexpr int PATH_LAYER = 8;
+constexpr int ENEMY_LAYER = 9;
+
+// Static boxes along the path whose tops are the path's surface, on PATH_LAYER: the
+// character rides up them where the path climbs.
 GameObject& BuildPathColliders(Scene& scene, GameObject& levelRoot, const Spline& spline, float pathWidth);
 
 }  // namespace rw::content

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
 
@@ -58,6 +59,14 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
         Moved();
     }
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer >= kLayers) {
+        log::Error("object \"" + name_ + "\": layer " + std::to_string(layer) + " is not between 0 and 31; ignored");
+        return;
+    }
+    layer_ = layer;
 }
 
 GameObject* GameObject::FindChild(std::string_view n) const {

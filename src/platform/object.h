@@ -30,6 +30,11 @@ public:
     const std::string& tag() const { return tag_; }
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
+    // Physics layer, 0 to 31: which other layers its colliders meet is the physics
+    // world's to say. Not passed on to children.
+    static constexpr int kLayers = 32;
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
 
     Scene& scene() const { return *scene_; }
     Lifetime& lifetime() { return lifetime_; }
@@ -134,6 +139,7 @@ private:
     Scene* scene_;
     std::string name_;
     std::string tag_ = "Untagged";
+    int layer_ = 0;
     Lifetime lifetime_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

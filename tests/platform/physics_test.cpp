@@ -223,6 +223,55 @@ TEST_F(PhysicsTest, ContactBeginIsReportedOncePerTouchOnBothSides) {
     EXPECT_EQ(wallEvents.lines.size(), 2u);
 }
 
+// A body's solid colliders meet by its own object's layer (the ball's sits on a child
+// of another layer); statics and triggers by theirs.
+TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThroughAndChangesTakeEffect) {
+    constexpr int kRunner = 8, kWalls = 9;
+    world->IgnoreLayerCollision(kRunner, kWalls);
+    EXPECT_FALSE(world->LayersMeet(kWalls, kRunner));
+    EXPECT_TRUE(world->LayersMeet(kRunner, kRunner));
+    GameObject& wall = Object("wall", {0, 0, 5}, "Wall");
+    Box(wall, {4, 4, 1});
+    wall.SetLayer(kWalls);
+    GameObject& zone = Object("zone", {0, 0, 2}, "Zone");
+    Box(zone, {4, 4, 1}, true);
+    GameObject& player = Object("player", {0, 0, 0}, "Player");
+    player.SetLayer(kRunner);
+    player.AddComponent<RigidBody>().SetUseGravity(false);
+    Object("ballShape", {0, 0, 0}, "Player", &player).AddComponent<SphereCollider>().radius = 0.5f;
+    auto& events = player.AddComponent<Events>();
+    auto& drive = player.AddComponent<Chaser>();
+
+    drive.push = {0, 0, 4};
+    Steps(100);  // 4 units a second for two seconds: through the wall
+    EXPECT_NEAR(player.position().z, 8, 1e-3);
+    EXPECT_EQ(events.lines, std::vector<std::string>{"trigger:Zone"});
+
+    player.SetLayer(0);  // now it meets walls: back into this one from behind
+    drive.push = {0, 0, -3};
+    Steps(50);
+    EXPECT_NEAR(player.position().z, 6, 0.05);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"trigger:Zone", "contact:Wall"}));
+
+    // The rule changing counts at once, for pairs already in touch as well: back on its
+    // layer the ball sinks into the wall, which then holds it again, and lets it go.
+    player.SetLayer(kRunner);
+    Steps(1);
+    world->IgnoreLayerCollision(kRunner, kWalls, false);
+    Steps(40);
+    EXPECT_NEAR(player.position().z, 6, 0.05);
+    EXPECT_EQ(events.lines.size(), 3u);
+    world->IgnoreLayerCollision(kWalls, kRunner);
+    Steps(40);
+    EXPECT_LT(player.position().z, 4);  // the wall's far face is at 4.5
+
+    LogCapture log;
+    player.SetLayer(32);
+    world->IgnoreLayerCollision(-1, 3);
+    EXPECT_EQ(player.layer(), kRunner);
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
 TEST_F(PhysicsTest, DisabledOrInactiveCollidersTakePartInNothingAndComeBack) {
     GameObject& gate = Object("gate", {0, 0, 5}, "Gate");
     Box(gate, {2, 2, 2}, true);

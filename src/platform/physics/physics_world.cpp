@@ -49,14 +49,18 @@ const PhysicsProxy* ProxyOf(const btCollisionObject* o) {
 }
 
 struct PairFilter : btOverlapFilterCallback {
+    const std::array<std::uint32_t, GameObject::kLayers>* meets = nullptr;
+
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
         if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
             !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
-        // A body's own colliders (its triggers among them) never meet each other.
         const PhysicsProxy* pa = ProxyOf(static_cast<const btCollisionObject*>(a->m_clientObject));
         const PhysicsProxy* pb = ProxyOf(static_cast<const btCollisionObject*>(b->m_clientObject));
-        return !(pa && pb && pa->body && pa->body == pb->body);
+        if (!pa || !pb) return true;
+        if (!((*meets)[pa->layer] >> pb->layer & 1u)) return false;
+        // A body's own colliders (its triggers among them) never meet each other.
+        return !(pa->body && pa->body == pb->body);
     }
 };
 
@@ -173,6 +177,8 @@ struct PhysicsWorld::Bullet {
 GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : bt_(std::make_unique<Bullet>()) {
+    meets_.fill(~std::uint32_t{0});
+    bt_->filter.meets = &meets_;
     bt_->world.setGravity(ToBt(gravity_));
     bt_->world.getPairCache()->setOverlapFilterCallback(&bt_->filter);
     // A moved body's place in the broadphase tree reaches ahead along its motion by its
@@ -199,6 +205,27 @@ void PhysicsWorld::SetGravity(Vec3 g) {
     gravity_ = g;
     bt_->world.setGravity(ToBt(g));
     for (auto* b : bodies_) b->ApplyGravity();
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= GameObject::kLayers || b < 0 || b >= GameObject::kLayers) {
+        log::Error("IgnoreLayerCollision: layers are 0 to 31; ignored");
+        return;
+    }
+    if (LayersMeet(a, b) == !ignore) return;
+    const std::uint32_t bitA = 1u << a, bitB = 1u << b;
+    meets_[a] = ignore ? meets_[a] & ~bitB : meets_[a] | bitB;
+    meets_[b] = ignore ? meets_[b] & ~bitA : meets_[b] | bitA;
+    // Pairs are filtered when their bounds first meet: everything joins the world
+    // afresh before the next step, so that pairs made under the old rule go.
+    for (auto* body : bodies_) TakeOutOfWorld(*body);
+    for (auto* c : colliders_)
+        if (c->attached_ && !(c->owner_ && !c->asTrigger_)) Detach(*c);
+}
+
+bool PhysicsWorld::LayersMeet(int a, int b) const {
+    if (a < 0 || a >= GameObject::kLayers || b < 0 || b >= GameObject::kLayers) return false;
+    return (meets_[a] >> b & 1u) != 0;
 }
 
 // ---- membership ----
@@ -308,6 +335,7 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
     obj.setCollisionShape(c.shape_.get());
     obj.setUserPointer(&c.proxy_);
     const GameObject& o = c.gameObject();
+    c.proxy_.layer = o.layer();
     if (c.owner_) {
         // A trigger riding on its body: placed from the body before every step.
         obj.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -353,6 +381,7 @@ void PhysicsWorld::Sync() {
     }
     for (auto* c : colliders_) CheckCollider(*c);
     for (auto* b : bodies_) {
+        if (b->inWorld_ && b->gameObject().layer() != b->proxy_.layer) TakeOutOfWorld(*b);
         if (b->dirty_) Rebuild(*b);
         SyncPose(*b);
         PlaceTriggers(*b);
@@ -363,8 +392,11 @@ void PhysicsWorld::CheckCollider(Collider& c) {
     GameObject& o = c.gameObject();
     RigidBody* owner = c.owner_;
     const bool onBody = owner && &owner->gameObject() == &o;
-    // Moved in the hierarchy or switched between solid and trigger: attach it afresh.
-    if ((!onBody && o.parent() != c.seenParent_) || c.isTrigger != c.asTrigger_) {
+    // Moved in the hierarchy, switched between solid and trigger or, with an object of
+    // its own in the world, moved to another layer: attach it afresh.
+    const bool ownObject = !(owner && !c.asTrigger_);
+    if ((!onBody && o.parent() != c.seenParent_) || c.isTrigger != c.asTrigger_ ||
+        (ownObject && o.layer() != c.proxy_.layer)) {
         if (c.isTrigger != c.asTrigger_)
             std::erase_if(touching_, [&](const Touch& t) { return t.a == &c || t.b == &c; });
         Detach(c);
@@ -456,6 +488,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         b.stamp_ = 0;
     }
     const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
+    b.proxy_.layer = o.layer();
     bt_->world.addRigidBody(&body, group, MaskOf(group));
     b.ApplyGravity();
     b.inWorld_ = true;

@@ -5,6 +5,7 @@
 // colliders, to the components of each collider's object and of its body's object.
 // A contact needs a dynamic body on one side; a trigger entry needs a body of either
 // kind on one side. Rays find the nearest enabled collider.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -35,6 +36,7 @@ struct RaycastHit {
 struct PhysicsProxy {
     RigidBody* body = nullptr;
     Collider* collider = nullptr;
+    int layer = 0;  // of the object that placed it in the world, when it was placed
 };
 
 class PhysicsWorld final : public SceneSystem {
@@ -57,6 +59,12 @@ public:
 
     Vec3 gravity() const { return gravity_; }
     void SetGravity(Vec3 g);
+
+    // Whether colliders on layers a and b meet (both ways; every pair does at first).
+    // A body's solid colliders meet by its own object's layer, any other collider by
+    // its object's. Rays see every layer.
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool LayersMeet(int a, int b) const;
 
     std::size_t bodyCount() const { return bodies_.size(); }
     std::size_t colliderCount() const { return colliders_.size(); }
@@ -97,6 +105,7 @@ private:
     void FindTouches();
     void Notify(Collider& self, Collider& other, bool trigger);
 
+    std::array<std::uint32_t, GameObject::kLayers> meets_;  // bit b of meets_[a]: a meets b
     std::unique_ptr<Bullet> bt_;
     Vec3 gravity_{0, -9.81f, 0};
     std::vector<RigidBody*> bodies_;     // live, in the order they came
