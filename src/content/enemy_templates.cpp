@@ -497,8 +497,10 @@ public:
     // Beyond this a body is a few pixels on a phone and deep in the fog: its sway
     // would not show.
     float farthest = 80;
-    // Beyond this it is small enough to be posed every other frame.
+    // Beyond this it is small enough to be posed every other frame, and beyond the
+    // second, where it is a few dozen pixels deep in the fog, every third.
     float everyFrameWithin = 30;
+    float everyOtherFrameWithin = 50;
 
     void OnFirstRun() override {
         if (Camera* cam = Camera::Main(scene())) camera = &cam->gameObject();
@@ -518,7 +520,9 @@ public:
             const Vec3 d = gameObject().position() - cam->position();
             const float distance2 = glm::dot(d, d);
             seen = distance2 < range * range && glm::dot(d, cam->forward()) > -margin;
-            a->poseEvery = distance2 < everyFrameWithin * everyFrameWithin ? 1 : 2;
+            a->poseEvery = distance2 < everyFrameWithin * everyFrameWithin             ? 1
+                           : distance2 < everyOtherFrameWithin * everyOtherFrameWithin ? 2
+                                                                                       : 3;
         }
         if (seen == a->enabled()) return;
         a->SetEnabled(seen);

@@ -176,6 +176,25 @@ TEST_F(PhysicsTest, ForceModesFollowMassAsTheySay) {
     EXPECT_EQ(k.position(), Vec3(0));
 }
 
+// In one world and the same steps: a ball that lands on a floor comes to rest on it,
+// and one in the open falls as gravity says, v = g t.
+TEST_F(PhysicsTest, BodiesOnTheGroundRestAndThoseInTheAirFall) {
+    GameObject& floor = Object("floor", {0, -0.5f, 0});
+    Box(floor, {4, 1, 4});
+    GameObject& lander = Object("lander", {0, 1, 0});
+    lander.AddComponent<RigidBody>();
+    lander.AddComponent<SphereCollider>().radius = 0.5f;
+    GameObject& faller = Object("faller", {20, 50, 0});
+    RigidBody& free = faller.AddComponent<RigidBody>();
+    faller.AddComponent<SphereCollider>().radius = 0.5f;
+    Steps(1);  // both in the world
+    const float v0 = free.velocity().y;
+    Steps(50);
+    EXPECT_NEAR(free.velocity().y - v0, -9.81f * 50 * kStep, 1e-3);
+    EXPECT_NEAR(lander.position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(lander.GetComponent<RigidBody>()->velocity().y, 0, 0.05f);
+}
+
 TEST_F(PhysicsTest, TriggerEntryIsReportedOncePerTouchOnBothSides) {
     GameObject& gate = Object("gate", {0, 0, 5}, "Gate");
     Box(gate, {2, 2, 2}, true);

@@ -153,11 +153,62 @@ public:
     }
 
 protected:
+    // Islands only group bodies for the solver here (no body of ours ever sleeps, and
+    // there are no joints): the solver is given the bodies that touch something solid
+    // and those contacts, in one group, and every other body just takes this step's
+    // forces into its velocities, as the solver would have done for it.
+    void calculateSimulationIslands() override {
+        if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (getNumConstraints() > 0) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        contacts_.resize(0);
+        touching_.resize(0);
+        btDispatcher& d = *getDispatcher();
+        for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
+            btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
+            if (m->getNumContacts() == 0 || !d.needsResponse(a, b)) continue;
+            contacts_.push_back(m);
+            for (const btCollisionObject* o : {a, b})
+                if (!o->isStaticOrKinematicObject() && o->getCompanionId() != kInSolver) {
+                    const_cast<btCollisionObject*>(o)->setCompanionId(kInSolver);
+                    touching_.push_back(const_cast<btCollisionObject*>(o));
+                }
+        }
+        for (btCollisionObject* o : touching_) o->setCompanionId(-1);  // the solver's own marks
+        if (!contacts_.empty()) {
+            m_constraintSolver->prepareSolve(touching_.size(), contacts_.size());
+            m_constraintSolver->solveGroup(touching_.data(), touching_.size(), contacts_.data(), contacts_.size(),
+                                           nullptr, 0, info, m_debugDrawer, m_dispatcher1);
+            m_constraintSolver->allSolved(info, m_debugDrawer);
+        }
+        const btScalar dt = info.m_timeStep;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive() ||
+                std::find(touching_.begin(), touching_.end(), body) != touching_.end())
+                continue;
+            // The same expressions as the solver's, so the velocities are the same.
+            body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * dt);
+            body->setAngularVelocity(body->getAngularVelocity() +
+                                     body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt);
+        }
+    }
     void predictUnconstraintMotion(btScalar) override {}
     // A fast body's own sweep stops it where it first meets something, and the contact
     // comes from there in the next step: predicting contacts ahead of time as well
     // would sweep every fast body twice a step.
     void createPredictiveContacts(btScalar) override {}
+
+private:
+    static constexpr int kInSolver = -2;
+    std::vector<btPersistentManifold*> contacts_;
+    std::vector<btCollisionObject*> touching_;
 };
 
 struct PhysicsInstalled {};
