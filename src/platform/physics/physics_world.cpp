@@ -199,6 +199,33 @@ protected:
                                      body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt);
         }
     }
+    // A body that does not turn keeps its basis exactly: Bullet's own step takes every
+    // body's rotation through a quaternion and back, and derives its inertia in the
+    // world again, for nothing. Turning bodies and those that must sweep their motion
+    // take Bullet's own step.
+    void integrateTransforms(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive() || body->isStaticOrKinematicObject()) {
+                body->setHitFraction(1);
+                continue;
+            }
+            const btVector3 v = body->getLinearVelocity();
+            const btVector3 w = body->getAngularVelocity();
+            const btScalar sweep = body->getCcdSquareMotionThreshold();
+            if (!w.isZero() || (sweep != 0 && getDispatchInfo().m_useContinuous && sweep < (v * dt).length2())) {
+                integrateTransformsInternal(&body, 1, dt);
+                continue;
+            }
+            body->setHitFraction(1);
+            btTransform next = body->getWorldTransform();
+            next.setOrigin(next.getOrigin() + v * dt);
+            body->setInterpolationWorldTransform(next);
+            body->setInterpolationLinearVelocity(v);
+            body->setInterpolationAngularVelocity(w);
+            body->setWorldTransform(next);
+        }
+    }
     void predictUnconstraintMotion(btScalar) override {}
     // A fast body's own sweep stops it where it first meets something, and the contact
     // comes from there in the next step: predicting contacts ahead of time as well
