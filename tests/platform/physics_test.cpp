@@ -195,6 +195,22 @@ TEST_F(PhysicsTest, BodiesOnTheGroundRestAndThoseInTheAirFall) {
     EXPECT_NEAR(lander.GetComponent<RigidBody>()->velocity().y, 0, 0.05f);
 }
 
+// A moving body that does not turn keeps, to the last bit, the rotation game code gave
+// it: game code compares rotations to see whether something turned.
+TEST_F(PhysicsTest, ABodyThatDoesNotTurnKeepsTheRotationItWasGiven) {
+    GameObject& o = Object("runner", {0, 0, 0});
+    RigidBody& rb = Ball(o);
+    rb.SetConstraints(Freeze::Rotation);
+    o.AddComponent<Chaser>().push = {1, 0, 2};
+    Steps(1);
+    const Quat r = EulerDegrees({12.5f, 37.3f, -21.7f});
+    o.SetRotation(r);
+    const Quat given = o.rotation();
+    Steps(20);
+    EXPECT_EQ(o.rotation(), given);
+    EXPECT_GT(o.position().z, 0.5f);
+}
+
 TEST_F(PhysicsTest, TriggerEntryIsReportedOncePerTouchOnBothSides) {
     GameObject& gate = Object("gate", {0, 0, 5}, "Gate");
     Box(gate, {2, 2, 2}, true);

@@ -44,6 +44,11 @@ int MaskOf(int group) {
 // point for it (up to its breaking distance), so resting contacts do not flicker.
 constexpr float kTouchDistance = 0.01f;
 
+std::array<float, 9> BasisOf(const btTransform& t) {
+    const btMatrix3x3& m = t.getBasis();
+    return {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]};
+}
+
 const PhysicsProxy* ProxyOf(const btCollisionObject* o) {
     return o ? static_cast<const PhysicsProxy*>(o->getUserPointer()) : nullptr;
 }
@@ -561,6 +566,8 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         const btTransform t = ToBt(p, r);
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
+        b.basis_ = BasisOf(t);
+        b.turned_ = r;
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
         b.stamp_ = 0;
@@ -586,6 +593,8 @@ void PhysicsWorld::SyncPose(RigidBody& b) {
     btRigidBody& body = *b.body_;
     const btTransform t = ToBt(p, r);
     body.setWorldTransform(t);
+    b.basis_ = BasisOf(t);
+    b.turned_ = r;
     if (!b.kinematic_) {
         body.setInterpolationWorldTransform(t);
         b.prevPosition_ = b.currPosition_ = p;
@@ -629,15 +638,17 @@ void PhysicsWorld::WriteBack(float dt) {
         if (!b->kinematic_) {
             const btTransform& t = body.getWorldTransform();
             GameObject& o = b->gameObject();
-            // Most bodies do not turn; converting the basis is the dear part.
-            const btMatrix3x3& m = t.getBasis();
-            const std::array<float, 9> basis{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
-                                             m[1][2], m[2][0], m[2][1], m[2][2]};
+            // Most bodies do not turn: their objects keep the rotation they have, which is
+            // what Bullet was last given or gave (converting it back and forth would
+            // change its last bits, and the game would see a turn that is not there).
+            const std::array<float, 9> basis = BasisOf(t);
             if (basis != b->basis_) {
                 b->basis_ = basis;
                 b->turned_ = FromBt(t.getRotation());
+                o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
+            } else {
+                o.SetPosition(FromBt(t.getOrigin()));
             }
-            o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
             // Read back: what the object holds is what later changes are compared with.
             b->lastPosition_ = o.position();
             b->lastRotation_ = o.rotation();

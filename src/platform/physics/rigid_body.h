@@ -102,7 +102,7 @@ private:
     Vec3 lastPosition_;
     Quat lastRotation_;
     std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
-    std::array<float, 9> basis_{};  // the last rotation matrix written back, as turned_
+    std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
     Quat turned_ = kIdentity;
     Vec3 prevPosition_{0}, currPosition_{0};
     Quat prevRotation_ = kIdentity, currRotation_ = kIdentity;
