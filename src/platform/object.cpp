@@ -114,6 +114,7 @@ const GameObject::WorldPose& GameObject::World() const {
             world_.scale = localScale_;
         }
         worldStale_ = false;
+        inverseKnown_ = false;
     }
     return world_;
 }
@@ -153,8 +154,13 @@ Vec3 GameObject::lossyScale() const {
 Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
-    // A world matrix is affine: inverting its 3x3 part is enough, at a third of the cost.
-    return Vec3(glm::affineInverse(localToWorld()) * Vec4(world, 1));
+    const Mat4& m = World().matrix;
+    if (!inverseKnown_) {
+        // A world matrix is affine: inverting its 3x3 part is enough, at a third of the cost.
+        inverse_ = glm::affineInverse(m);
+        inverseKnown_ = true;
+    }
+    return Vec3(inverse_ * Vec4(world, 1));
 }
 
 void GameObject::SetPosition(Vec3 p) {

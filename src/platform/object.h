@@ -153,6 +153,10 @@ private:
     const PoseSource* poseSource_ = nullptr;
     mutable WorldPose world_;
     mutable bool worldStale_ = true;
+    // The inverse of world_.matrix, made when first asked for after world_ was: children
+    // placed in the world (followers, bodies) ask for it every frame.
+    mutable bool inverseKnown_ = false;
+    mutable Mat4 inverse_{1};
     std::uint64_t transformStamp_;
 };
 

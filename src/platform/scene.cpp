@@ -161,7 +161,10 @@ void Scene::RunEach(CallList& list, unsigned char skip, F call) {
     };
     const std::uint64_t seen = liveVersion_;
     for (std::size_t k = 0; k < list.live.size(); ++k) {
-        visit(list.live[k]);
+        // Live and started when the list was made, and nothing has woken or slept since.
+        Component* c = list.live[k];
+        call(*c);
+        if (c->skips_ & skip) list.stale = true;
         if (liveVersion_ == seen) continue;
         // One that sleeps here may be woken by a later one: the rest of the pass reads
         // every candidate's flags.
