@@ -90,8 +90,9 @@ bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
 }
 
 void GameObject::Touch() {
-    if (worldStale_) return;  // its subtree is stale already
+    if (worldStale_) return;  // its subtree is stale already (and noted by no one)
     worldStale_ = true;
+    poseNoted_ = false;
     for (auto* c : children_) c->Touch();
 }
 

@@ -74,6 +74,13 @@ public:
     // from one count for every object, so a later change always has a higher stamp: the
     // highest stamp up a chain of parents tells whether anything on it changed.
     std::uint64_t transformStamp() const { return transformStamp_; }
+    // For systems that mirror poses (physics): true when nothing that places this object
+    // in the world has changed since NotePose last ran.
+    bool PoseNoted() const { return poseNoted_; }
+    void NotePose() const {
+        World();
+        poseNoted_ = true;
+    }
     Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
@@ -153,6 +160,7 @@ private:
     const PoseSource* poseSource_ = nullptr;
     mutable WorldPose world_;
     mutable bool worldStale_ = true;
+    mutable bool poseNoted_ = false;  // only ever true while the world pose is fresh
     // The inverse of world_.matrix, made when first asked for after world_ was: children
     // placed in the world (followers, bodies) ask for it every frame.
     mutable bool inverseKnown_ = false;

@@ -553,6 +553,13 @@ TEST_F(PhysicsTest, StillStaticCollidersFollowLaterChanges) {
     const Case cases[] = {
         {"unchanged", [](Parts&) {}, 14.5f},
         {"grandparent moved", [](Parts& p) { p.root.Translate({0, 0, 2}); }, 16.5f},
+        // Its pose read (and cached again) before the world looks.
+        {"grandparent moved, then read",
+         [](Parts& p) {
+             p.root.Translate({0, 0, 2});
+             EXPECT_EQ(p.gate.position().z, 7);
+         },
+         16.5f},
         {"parent turned", [](Parts& p) { p.holder.Rotate(axis::up, 180); }, 4.5f},
         {"parent scaled", [](Parts& p) { p.holder.SetLocalScale(Vec3(2)); }, 19},
         {"parent moved to another root", [](Parts& p) { p.holder.SetParent(&p.elsewhere, false); }, 17.5f},

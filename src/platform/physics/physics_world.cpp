@@ -463,6 +463,9 @@ void PhysicsWorld::Sync() {
             if (!c->attached_) Attach(*c);
     }
     for (auto* c : colliders_) CheckCollider(*c);
+    // After all of them: two colliders may share an object.
+    for (const GameObject* o : noted_) o->NotePose();
+    noted_.clear();
     for (auto* b : bodies_) {
         if (b->inWorld_ && b->gameObject().layer() != b->proxy_.layer) TakeOutOfWorld(*b);
         if (b->dirty_) Rebuild(*b);
@@ -487,7 +490,10 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         return;
     }
     // Most colliders neither move in their frame nor change their shape from one step to
-    // the next (statics never do): those cost a walk up their parents and a comparison.
+    // the next (statics never do): those cost a look at a flag, or a walk up to their
+    // body, and a comparison.
+    if (!owner && o.PoseNoted() && c.Key(c.KeyScale()) == c.key_) return;
+    if (!owner) noted_.push_back(&o);
     const GameObject* frame = owner ? &owner->gameObject() : nullptr;
     const std::uint64_t stamp = StampUpTo(o, frame);
     const Vec3 frameScale = frame ? frame->lossyScale() : Vec3(1);

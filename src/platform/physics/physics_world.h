@@ -112,6 +112,7 @@ private:
     std::vector<Collider*> colliders_;   // live, in the order they came
     std::vector<Touch> touching_;        // sorted by key
     std::vector<Touch> scratch_, next_, began_;
+    std::vector<const GameObject*> noted_;  // statics checked this step, to note once all are
     std::uint32_t nextSerial_ = 0;
     bool pendingAttach_ = false;
     bool aabbStale_ = false;
