@@ -23,19 +23,6 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 
-bool Collider::ShapeKey::operator==(const ShapeKey& o) const {
-    // Bitwise, so that a NaN in a field rebuilds (and complains) once, not every step.
-    return std::memcmp(v.data(), o.v.data(), sizeof v) == 0;
-}
-
-Collider::ShapeKey Collider::Key(Vec3 scale) const {
-    const auto d = Dimensions();
-    ShapeKey k;
-    k.v = {d[0], d[1], d[2], d[3], center.x, center.y, center.z, scale.x, scale.y, scale.z,
-           isTrigger ? 1.0f : 0.0f, 0};
-    return k;
-}
-
 Collider::Collider() = default;
 
 Collider::~Collider() {

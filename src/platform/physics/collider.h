@@ -6,6 +6,7 @@
 // part in nothing.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,11 +47,17 @@ protected:
 private:
     friend class PhysicsWorld;
 
+    // Everything the Bullet shape is made from; compared every step, so kept inline.
     struct ShapeKey {
         std::array<float, 12> v{};
-        bool operator==(const ShapeKey& o) const;
+        // Bitwise, so that a NaN in a field rebuilds (and complains) once, not every step.
+        bool operator==(const ShapeKey& o) const { return std::memcmp(v.data(), o.v.data(), sizeof v) == 0; }
     };
-    ShapeKey Key(Vec3 scale) const;
+    ShapeKey Key(Vec3 scale) const {
+        const auto d = Dimensions();
+        return {{d[0], d[1], d[2], d[3], center.x, center.y, center.z, scale.x, scale.y, scale.z,
+                 isTrigger ? 1.0f : 0.0f, 0}};
+    }
     Vec3 KeyScale() const { return {key_.v[7], key_.v[8], key_.v[9]}; }
 
     PhysicsWorld* world_ = nullptr;  // set while live in a world
