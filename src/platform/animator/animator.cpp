@@ -378,9 +378,9 @@ void Animator::AddPosition(Bone& b, Vec3 local, float weight) {
     b.positionWeight += weight;
     b.touched |= Animator::kPosition;
 }
-void Animator::AddRotation(Bone& b, Quat local, float weight) {
+void Animator::AddRotation(Bone& b, Quat local, float weight, bool unit) {
     // Same hemisphere as the rest rotation, so the weighted sum does not cancel out.
-    Quat q = glm::normalize(local);
+    Quat q = unit ? local : glm::normalize(local);
     if (glm::dot(q, b.restRotation) < 0) q = -q;
     b.rotation += Vec4(q.x, q.y, q.z, q.w) * weight;
     b.rotationWeight += weight;
@@ -402,7 +402,9 @@ void Pose::ShiftFromRest(std::string_view bone, Vec3 offset) {
 
 void Pose::TurnFromRest(std::string_view bone, Quat turn) {
     Animator::Bone& b = *animator_->FindBone(bone);
-    Animator::AddRotation(b, b.restRotation * turn, weight_);
+    // Both unit quaternions (the rest from a set rotation, the turn from the caller's
+    // angles), so their product is one: the mix is normalised when it is set.
+    Animator::AddRotation(b, b.restRotation * turn, weight_, true);
 }
 
 void Pose::SetScale(std::string_view bone, Vec3 local) {

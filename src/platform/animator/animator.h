@@ -42,8 +42,9 @@ public:
     void SetPosition(std::string_view bone, Vec3 local);
     void SetRotation(std::string_view bone, Quat local);
     void SetScale(std::string_view bone, Vec3 local);
-    // The same from the bone's rest pose: turned by `turn` after its rest rotation,
-    // moved by `offset` from its rest position (one look-up of the bone, not two).
+    // The same from the bone's rest pose: turned by `turn` (a unit quaternion, as
+    // EulerDegrees gives) after its rest rotation, moved by `offset` from its rest
+    // position (one look-up of the bone, not two).
     void TurnFromRest(std::string_view bone, Quat turn);
     void ShiftFromRest(std::string_view bone, Vec3 offset);
     // The bone's local transform before any pose touched it (identity if unknown).
@@ -185,7 +186,7 @@ private:
     Bone* FindBone(std::string_view name);
     // A pose's share of a bone's channel, by the pose's weight.
     static void AddPosition(Bone& b, Vec3 local, float weight);
-    static void AddRotation(Bone& b, Quat local, float weight);
+    static void AddRotation(Bone& b, Quat local, float weight, bool unit = false);
     void WarnOnce(std::string_view key, const std::string& line) const;
 
     const AnimatorController* bound_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/log.h"
 #include "platform/physics/bullet_glue.h"
