@@ -574,6 +574,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         body.setInterpolationWorldTransform(t);
         b.basis_ = BasisOf(t);
         b.turned_ = r;
+        b.agreed_ = false;
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
         b.stamp_ = 0;
@@ -601,6 +602,7 @@ void PhysicsWorld::SyncPose(RigidBody& b) {
     body.setWorldTransform(t);
     b.basis_ = BasisOf(t);
     b.turned_ = r;
+    b.agreed_ = false;
     if (!b.kinematic_) {
         body.setInterpolationWorldTransform(t);
         b.prevPosition_ = b.currPosition_ = p;
@@ -652,13 +654,19 @@ void PhysicsWorld::WriteBack(float dt) {
                 b->basis_ = basis;
                 b->turned_ = FromBt(t.getRotation());
                 o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
-            } else {
+                b->agreed_ = false;
+            } else if (!b->agreed_ || FromBt(t.getOrigin()) != b->agreedOrigin_) {
                 o.SetPosition(FromBt(t.getOrigin()));
+                b->agreed_ = false;
             }
-            // Read back: what the object holds is what later changes are compared with.
-            b->lastPosition_ = o.position();
-            b->lastRotation_ = o.rotation();
-            b->stamp_ = StampUpTo(o, nullptr);
+            if (!b->agreed_) {
+                // Read back: what the object holds is what later changes are compared with.
+                b->lastPosition_ = o.position();
+                b->lastRotation_ = o.rotation();
+                b->stamp_ = StampUpTo(o, nullptr);
+                b->agreedOrigin_ = FromBt(t.getOrigin());
+                b->agreed_ = true;
+            }
             if (b->drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
             if (b->angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
         }

@@ -104,6 +104,10 @@ private:
     std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
     std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
     Quat turned_ = kIdentity;
+    // Where Bullet had it when the object last stood where Bullet said: a body that has
+    // not moved since (one at rest) leaves its object alone.
+    Vec3 agreedOrigin_{0};
+    bool agreed_ = false;
     Vec3 prevPosition_{0}, currPosition_{0};
     Quat prevRotation_ = kIdentity, currRotation_ = kIdentity;
 };
