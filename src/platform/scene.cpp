@@ -145,30 +145,24 @@ void Scene::RunEach(CallList& list, unsigned char skip, F call) {
         list.liveVersion = ~std::uint64_t{0};
     }
     if (list.liveVersion != liveVersion_) {
-        list.live.clear();
         list.liveAt.clear();
         for (std::size_t i = 0; i < list.items.size(); ++i)
-            if (list.items[i]->started_ && list.items[i]->live_) {
-                list.live.push_back(list.items[i]);
-                list.liveAt.push_back(i);
-            }
+            if (list.items[i]->started_ && list.items[i]->live_) list.liveAt.push_back(i);
         list.liveVersion = liveVersion_;
     }
-    auto visit = [&](Component* c) {
-        if (!c->started_ || !c->live_) return;
+    auto callOne = [&](Component* c) {
         call(*c);
         if (c->skips_ & skip) list.stale = true;
     };
     const std::uint64_t seen = liveVersion_;
-    for (std::size_t k = 0; k < list.live.size(); ++k) {
+    for (std::size_t at : list.liveAt) {
         // Live and started when the list was made, and nothing has woken or slept since.
-        Component* c = list.live[k];
-        call(*c);
-        if (c->skips_ & skip) list.stale = true;
+        callOne(list.items[at]);
         if (liveVersion_ == seen) continue;
         // One that sleeps here may be woken by a later one: the rest of the pass reads
         // every candidate's flags.
-        for (std::size_t i = list.liveAt[k] + 1; i < list.items.size(); ++i) visit(list.items[i]);
+        for (std::size_t i = at + 1; i < list.items.size(); ++i)
+            if (list.items[i]->started_ && list.items[i]->live_) callOne(list.items[i]);
         return;
     }
 }

@@ -152,10 +152,9 @@ private:
         std::uint64_t version = ~std::uint64_t{0};
         bool stale = true;
         std::vector<Component*> items;  // every component that uses the callback
-        // Of those, the ones that were live and started when liveVersion was taken, with
-        // their places in `items`: most of a scene (pools, menus, the farm) sleeps.
+        // The places in `items` of those that were live and started when liveVersion was
+        // taken: most of a scene (pools, menus, the farm) sleeps.
         std::uint64_t liveVersion = ~std::uint64_t{0};
-        std::vector<Component*> live;
         std::vector<std::size_t> liveAt;
     };
     CallList physicsSteppers_, tickers_, lateTickers_;

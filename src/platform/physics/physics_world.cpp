@@ -290,8 +290,12 @@ void PhysicsWorld::SetGravity(Vec3 g) {
     for (auto* b : bodies_) b->ApplyGravity();
 }
 
+namespace {
+bool IsLayer(int l) { return l >= 0 && l < GameObject::kLayers; }
+}  // namespace
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a >= GameObject::kLayers || b < 0 || b >= GameObject::kLayers) {
+    if (!IsLayer(a) || !IsLayer(b)) {
         log::Error("IgnoreLayerCollision: layers are 0 to 31; ignored");
         return;
     }
@@ -307,7 +311,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 bool PhysicsWorld::LayersMeet(int a, int b) const {
-    if (a < 0 || a >= GameObject::kLayers || b < 0 || b >= GameObject::kLayers) return false;
+    if (!IsLayer(a) || !IsLayer(b)) return false;
     return (meets_[a] >> b & 1u) != 0;
 }
 
