@@ -87,8 +87,8 @@ struct Caster : Component {
 };
 
 void BuildRun(Scene& s) {
-    content::LevelData data = bench::EnemyCrowdLevel();
-    content::LevelData bare = data;
+    LevelData data = bench::EnemyCrowdLevel();
+    LevelData bare = data;
     bare.enemies.clear();  // placed below, whatever the level template does with them
     content::Theme theme;
     TemplateRef level = content::MakeLevelTemplate({bare, theme, content::MakeThemeMaterials(theme)});

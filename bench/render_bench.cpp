@@ -11,8 +11,8 @@
 
 #include <GLES3/gl3.h>
 
-#include "platform/backends/render_demo.h"
-#include "platform/backends/window_backend.h"
+#include "showcase/render_demo.h"
+#include "backends/window_backend.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 

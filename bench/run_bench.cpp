@@ -115,7 +115,7 @@ void BM_WholeRunAmongEnemies(benchmark::State& state) {
     constexpr int kLevel = 20;  // the crowd stands in for this one of the sixty
     auto crowd = [](Runtime& rt) {
         content::Assets& a = content::Assets::Of(rt);
-        content::LevelData l = bench::EnemyCrowdLevel();
+        LevelData l = bench::EnemyCrowdLevel();
         l.theme = a.levels[kLevel].theme;
         a.ReplaceLevel(kLevel, std::move(l));
     };

@@ -10,7 +10,7 @@
 
 #include "app/game_app.h"
 #include "content/scenes.h"
-#include "platform/backends/window_backend.h"
+#include "backends/window_backend.h"
 #include "platform/runtime.h"
 
 namespace {

@@ -21,16 +21,19 @@
 #include <type_traits>
 #include <vector>
 
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "level/level_builder.h"
-#include "platform/backends/text_atlas.h"
+#include "backends/text_atlas.h"
 #include "platform/log.h"
 #include "tools/run_log.h"
 
 namespace {
 
 using rw::Vec2;
-using rw::content::EnemyKind;
+using rw::EnemyKind;
+using rw::EnemyKindName;
+using rw::LevelData;
+using rw::ParseLevel;
 
 constexpr int kLevels = 60;
 constexpr float kSuper = 2;  // drawn at twice the size and filtered down: smooth edges
@@ -151,9 +154,9 @@ private:
     rw::Fonts& fonts_;
 };
 
-std::vector<rw::content::LevelData> ReadLevels(const std::string& dir) {
+std::vector<LevelData> ReadLevels(const std::string& dir) {
     if (!std::filesystem::is_directory(dir)) throw Error("no level folder " + dir);
-    std::vector<rw::content::LevelData> levels;
+    std::vector<LevelData> levels;
     for (int i = 0; i < kLevels; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "level_%02d.json", i);
@@ -161,7 +164,7 @@ std::vector<rw::content::LevelData> ReadLevels(const std::string& dir) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         if (!(in && text << in.rdbuf())) throw Error("cannot read " + path.string());
-        auto parsed = rw::content::ParseLevel(text.str(), path.string());
+        auto parsed = ParseLevel(text.str(), path.string());
         if (!parsed.level) throw Error("bad level " + parsed.error);
         levels.push_back(std::move(*parsed.level));
     }
@@ -185,7 +188,7 @@ float AxisTop(float largest) {
             if (step * decade >= largest * 1.15f) return step * decade;
 }
 
-void Draw(Canvas& cv, int width, int height, const std::vector<rw::content::LevelData>& levels,
+void Draw(Canvas& cv, int width, int height, const std::vector<LevelData>& levels,
           const std::vector<Series>& series) {
     const float u = std::min(width / 1600.f, height / 960.f);  // text and marks scale with the picture
     // The levels and water above; below them, how much each level asks of a careful player.
@@ -307,7 +310,7 @@ void Draw(Canvas& cv, int width, int height, const std::vector<rw::content::Leve
     cv.Text("Enemies", 16 * u, {lx, ly}, {0, 0}, kInk, true);
     ly += 28 * u;
     for (int k = 0; k < 4; ++k)
-        entry(rw::content::EnemyKindName(static_cast<EnemyKind>(k)), [&](Vec2 p) { cv.Dot(p, 5 * u, kKinds[k]); });
+        entry(EnemyKindName(static_cast<EnemyKind>(k)), [&](Vec2 p) { cv.Dot(p, 5 * u, kKinds[k]); });
     entry("strongest enemy", [&](Vec2 p) { cv.Line(p - Vec2{14 * u, 0}, p + Vec2{14 * u, 0}, 2 * u, kStrongest); });
     if (series.empty()) return;
     ly += 14 * u;

@@ -14,7 +14,7 @@
 #include "content/themes.h"
 #include "enemies/enemy_body.h"
 #include "game/level_settings.h"
-#include "platform/backends/window_backend.h"
+#include "backends/window_backend.h"
 #include "platform/animator/animator.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -36,12 +36,11 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-content::LevelData GalleryLevel() {
-    content::LevelData l;
+LevelData GalleryLevel() {
+    LevelData l;
     l.name = "gallery";
     l.theme = 0;
     l.path = {{0, 0, 0}, {0, 0, 30}, {0, 0, 60}, {0, 0, 90}};
-    using content::EnemyKind;
     l.enemies = {
         {EnemyKind::Skeleton, 0.14f, 12, 0.3f},
         {EnemyKind::Orc, 0.27f, 30, 0.7f, 3, 2.5f},
@@ -81,8 +80,8 @@ struct Gallery {
 
     void Build(Scene& s) {
         const std::vector<content::Theme> themes = content::LoadThemes(content::Assets::ContentDir() + "/themes.json");
-        content::LevelData data = GalleryLevel();
-        content::LevelData bare = data;
+        LevelData data = GalleryLevel();
+        LevelData bare = data;
         bare.enemies.clear();  // this gallery places them itself
         const content::Theme& theme = themes.front();
         content::ThemeMaterials mats = content::MakeThemeMaterials(theme);

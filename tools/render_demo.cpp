@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backends/render_demo.h"
+#include "showcase/render_demo.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "content/probes.h"
 #include "content/scenes.h"
 #include "game/game_controller.h"
-#include "platform/backends/window_backend.h"
+#include "backends/window_backend.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/render/scene_lighting.h"

@@ -16,7 +16,7 @@
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "game/saved_progress.h"
-#include "platform/backends/window_backend.h"
+#include "backends/window_backend.h"
 #include "platform/devui.h"
 #include "platform/input/input.h"
 #include "platform/log.h"

@@ -15,15 +15,16 @@
 #include "app/autoplay.h"
 #include "app/script.h"
 #include "content/assets.h"
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "content/probes.h"
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "platform/audio/audio_output.h"
-#include "platform/backends/mixer_audio.h"
-#include "platform/backends/render_demo.h"
-#include "platform/backends/sdl_input.h"
-#include "platform/backends/window_backend.h"
+#include "backends/mixer_audio.h"
+#include "showcase/render_demo.h"
+#include "backends/sdl_input.h"
+#include "backends/system_folders.h"
+#include "backends/window_backend.h"
 #include "platform/devui.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
@@ -39,6 +40,8 @@
 namespace rw::app {
 
 namespace {
+
+}  // namespace
 
 // Scripts tap and press through the same queue as the platform's events.
 class InputScriptDriver : public ScriptDriver {
@@ -64,6 +67,8 @@ private:
     ScriptedInput input_;
 };
 
+namespace {
+
 std::string ReadFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = static_cast<bool>(in);
@@ -75,14 +80,6 @@ std::string ReadFile(const std::string& path, bool& ok) {
 double NowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// With no display to open a window on, SDL draws into an offscreen pbuffer; an
-// explicit SDL_VIDEODRIVER still wins.
-void OffscreenWithoutDisplay() {
-    auto set = [](const char* v) { return v && *v; };
-    if (set(std::getenv("SDL_VIDEODRIVER")) || set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY"))) return;
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
 }
 
 }  // namespace
@@ -97,139 +94,193 @@ void InstallServices(Runtime& runtime) {
     runtime.Service<DevUi>();
 }
 
-int RunGame(const Options& o) {
+namespace {
+
+// A bad script or level file is refused before anything starts.
+bool ReadOptionFile(const char* option, const std::string& path, std::string& text) {
+    bool ok = false;
+    text = ReadFile(path, ok);
+    if (!ok) std::fprintf(stderr, "rainwand: %s: cannot read \"%s\"\n", option, path.c_str());
+    return ok;
+}
+
+bool ReadLevelOption(const Options& o, std::optional<LevelData>& level) {
+    if (o.levelFile.empty()) return true;
+    std::string text;
+    if (!ReadOptionFile("--level", o.levelFile, text)) return false;
+    LevelParse parsed = ParseLevel(text, o.levelFile);
+    if (!parsed.level) {
+        std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
+        return false;
+    }
+    level = std::move(parsed.level);
+    return true;
+}
+
+bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps) {
+    if (o.scriptFile.empty()) return true;
+    std::string text;
+    if (!ReadOptionFile("--script", o.scriptFile, text)) return false;
+    ScriptParse parsed = ParseScript(text);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
+        return false;
+    }
+    steps = std::move(parsed.steps);
+    return true;
+}
+
+// The bot plays on progress of its own unless told which file to use: a player's
+// saved game (and the folder it lives in) is never touched by it.
+PreferencesStore OpenPreferences(const Options& o) {
+    if (!o.prefsFile.empty()) return PreferencesStore(o.prefsFile);
+    if (!o.autoplay) return PreferencesStore(PreferencesFile());
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode) {
+    exitCode = 0;
     if (o.benchRenderFrames > 0) {
         OffscreenWithoutDisplay();
-        return demo::RunRenderBenchmark(o.benchRenderFrames, o.width, o.height) ? 0 : 1;
+        exitCode = demo::RunRenderBenchmark(o.benchRenderFrames, o.width, o.height) ? 0 : 1;
+        return nullptr;
     }
-    // A bad script or level file is refused before anything starts.
-    auto readOption = [](const char* option, const std::string& path, std::string& text) {
-        bool ok = false;
-        text = ReadFile(path, ok);
-        if (!ok) std::fprintf(stderr, "rainwand: %s: cannot read \"%s\"\n", option, path.c_str());
-        return ok;
-    };
-    std::optional<content::LevelData> levelFile;
-    if (!o.levelFile.empty()) {
-        std::string text;
-        if (!readOption("--level", o.levelFile, text)) return 2;
-        content::LevelParse parsed = content::ParseLevel(text, o.levelFile);
-        if (!parsed.level) {
-            std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
-            return 2;
-        }
-        levelFile = std::move(parsed.level);
+    std::unique_ptr<GameSession> s(new GameSession);
+    s->o_ = o;
+    if (!ReadLevelOption(o, s->levelFile_) || !ReadScriptOption(o, s->steps_)) {
+        exitCode = 2;
+        return nullptr;
     }
-    std::vector<ScriptStep> steps;
-    if (!o.scriptFile.empty()) {
-        std::string text;
-        if (!readOption("--script", o.scriptFile, text)) return 2;
-        ScriptParse parsed = ParseScript(text);
-        if (!parsed.error.empty()) {
-            std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
-            return 2;
-        }
-        steps = std::move(parsed.steps);
+    std::string error;
+    const std::filesystem::path content = FindContentFolder({content::Assets::SourceContentDir()}, error);
+    if (content.empty()) {
+        std::fprintf(stderr, "rainwand: %s\n", error.c_str());
+        exitCode = 1;
+        return nullptr;
     }
+    content::Assets::ContentDir() = content.string();
 
-    std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
-    // The bot plays on progress of its own unless told which file to use: a player's
-    // saved game (and the folder it lives in) is never touched by it.
-    PreferencesStore prefs;
-    if (!o.prefsFile.empty()) prefs = PreferencesStore(o.prefsFile);
-    else if (!o.autoplay) prefs = PreferencesStore(PreferencesStore::DefaultFile());
-    Runtime runtime(std::move(prefs), seed);
-    runtime.screen() = {o.width, o.height};
-    InstallServices(runtime);
+    const std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
+    s->runtime_ = std::make_unique<Runtime>(OpenPreferences(o), seed);
+    s->runtime_->screen() = {o.width, o.height};
+    InstallServices(*s->runtime_);
+    if (!s->StartBackend()) {
+        exitCode = 1;
+        return nullptr;
+    }
+    s->LoadMainScene();
+    s->driver_ = std::make_unique<InputScriptDriver>(*s->runtime_);
+    if (!o.scriptFile.empty()) s->script_ = std::make_unique<ScriptRunner>(std::move(s->steps_), *s->runtime_, *s->driver_, std::cout);
+    if (o.autoplay) s->autoplay_ = std::make_unique<Autoplay>(*s->runtime_, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
 
-    // A screenshot draws even with --headless; it takes no real time and plays no sound.
+    // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
     const bool shot = !o.screenshotFile.empty();
-    const bool windowed = shot || !o.headless;
-    WindowBackend* window = nullptr;
-    if (windowed) {
-        if (shot) OffscreenWithoutDisplay();
-        WindowSettings ws;
-        ws.width = o.width;
-        ws.height = o.height;
-        std::string error;
-        auto made = WindowBackend::Create(ws, error);
-        if (!made) {
-            std::fprintf(stderr, "rainwand: %s\n", error.c_str());
-            return 1;
-        }
-        window = made.get();
-        window->pacingOn = !shot;
-        runtime.SetBackend(std::move(made));
-        Input* input = &runtime.Service<Input>();
-        window->eventSink = [input, window](const SDL_Event& e) {
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window->window(), &w, &h);
-            FeedSdlEvent(e, *input, w, h);
-        };
-        if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
-    } else {
-        runtime.SetBackend(std::make_unique<HeadlessBackend>());
-    }
+    s->realTime_ = s->window_ && !shot;
+    s->limit_ = o.frames;
+    if (shot && !s->limit_ && !s->script_) s->limit_ = kScreenshotFrames;
+    s->wallStart_ = NowSeconds();
+    s->last_ = s->wallStart_ - o.dt;
+    return s;
+}
 
-    if (levelFile) {
+GameSession::~GameSession() = default;
+
+// A screenshot draws even with --headless; it takes no real time and plays no sound.
+bool GameSession::StartBackend() {
+    Runtime& runtime = *runtime_;
+    const bool shot = !o_.screenshotFile.empty();
+    if (!shot && o_.headless) {
+        runtime.SetBackend(std::make_unique<HeadlessBackend>());
+        return true;
+    }
+    if (shot) OffscreenWithoutDisplay();
+    WindowSettings ws;
+    ws.width = o_.width;
+    ws.height = o_.height;
+    std::string error;
+    auto made = WindowBackend::Create(ws, error);
+    if (!made) {
+        std::fprintf(stderr, "rainwand: %s\n", error.c_str());
+        return false;
+    }
+    window_ = made.get();
+    window_->pacingOn = !shot;
+    runtime.SetBackend(std::move(made));
+    ConnectSdlInput(*window_, runtime.Service<Input>());
+    if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
+    return true;
+}
+
+void GameSession::LoadMainScene() {
+    Runtime& runtime = *runtime_;
+    if (levelFile_) {
         const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
-        content::Assets::Of(runtime).ReplaceLevel(at, std::move(*levelFile));
+        content::Assets::Of(runtime).ReplaceLevel(at, std::move(*levelFile_));
+        levelFile_.reset();
     }
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
     runtime.LoadSceneNow(content::MAIN_SCENE);
+}
 
-    InputScriptDriver driver(runtime);
-    std::unique_ptr<ScriptRunner> script;
-    if (!o.scriptFile.empty()) script = std::make_unique<ScriptRunner>(std::move(steps), runtime, driver, std::cout);
-    std::unique_ptr<Autoplay> autoplay;
-    if (o.autoplay) autoplay = std::make_unique<Autoplay>(runtime, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
-    const double wallStart = NowSeconds();
-
-    // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
-    const bool realTime = windowed && !shot;
-    std::optional<long long> limit = o.frames;
-    if (shot && !limit && !script) limit = kScreenshotFrames;
-    long long frames = 0;
-    double last = NowSeconds() - o.dt;
-    while (!runtime.quitRequested() && (!limit || frames < *limit)) {
-        double dt = o.dt;
-        if (realTime) {
-            const double now = NowSeconds();
-            dt = now - last;
-            last = now;
-        }
-        if (script) {
-            ScriptRunner::Status s = script->Advance(dt);
-            if (s == ScriptRunner::Status::Failed) {
-                std::fprintf(stderr, "rainwand: %s\n", script->message().c_str());
-                return script->exitCode();
-            }
-            if (s == ScriptRunner::Status::Done) break;
-        }
-        if (autoplay && !autoplay->BeforeFrame()) break;
-        runtime.Frame(dt);
-        ++frames;
+bool GameSession::Step() {
+    Runtime& runtime = *runtime_;
+    if (runtime.quitRequested() || (limit_ && frames_ >= *limit_)) return false;
+    double dt = o_.dt;
+    if (realTime_) {
+        const double now = NowSeconds();
+        dt = now - last_;
+        last_ = now;
     }
-    if (shot && !window->SaveScreenshot(o.screenshotFile)) return 1;
+    if (script_) {
+        ScriptRunner::Status s = script_->Advance(dt);
+        if (s == ScriptRunner::Status::Failed) {
+            std::fprintf(stderr, "rainwand: %s\n", script_->message().c_str());
+            exitCode_ = script_->exitCode();
+            return false;
+        }
+        if (s == ScriptRunner::Status::Done) return false;
+    }
+    if (autoplay_ && !autoplay_->BeforeFrame()) return false;
+    runtime.Frame(dt);
+    ++frames_;
+    return true;
+}
+
+int GameSession::Finish() {
+    Runtime& runtime = *runtime_;
+    if (exitCode_ != 0) return exitCode_;  // a failed script step ends without the quit
+    const bool shot = !o_.screenshotFile.empty();
+    if (shot && !window_->SaveScreenshot(o_.screenshotFile)) return 1;
     if (!runtime.quitRequested()) runtime.Quit();
-    if (autoplay) {
-        nlohmann::ordered_json total{{"levels", autoplay->played()},
-                                     {"won", autoplay->won()},
+    if (autoplay_) {
+        nlohmann::ordered_json total{{"levels", autoplay_->played()},
+                                     {"won", autoplay_->won()},
                                      {"gameSeconds", std::round(runtime.time().time * 100) / 100},
-                                     {"wallSeconds", std::round((NowSeconds() - wallStart) * 1000) / 1000},
-                                     {"frames", frames}};
+                                     {"wallSeconds", std::round((NowSeconds() - wallStart_) * 1000) / 1000},
+                                     {"frames", frames_}};
         auto mb = [](long kb) { return std::round(static_cast<double>(kb) / 102.4) / 10; };
         if (long kb = memory::PeakResidentKilobytes(); kb > 0) total["peakResidentMB"] = mb(kb);
         // What the process holds at each level's menu, from the first level to the last.
-        const std::vector<long>& held = autoplay->residentAtLevels();
+        const std::vector<long>& held = autoplay_->residentAtLevels();
         if (held.size() > 1 && held.front() > 0) total["residentGrowthMB"] = mb(held.back() - held.front());
         std::printf("%s\n", total.dump().c_str());
         return 0;
     }
-    if (!script && !windowed) std::printf("{\"frames\": %lld, \"gameSeconds\": %.3f}\n", frames, runtime.time().time);
-    if (shot) std::printf("%s\n", nlohmann::json{{"screenshot", o.screenshotFile}, {"frames", frames}}.dump().c_str());
+    if (!script_ && !window_) std::printf("{\"frames\": %lld, \"gameSeconds\": %.3f}\n", frames_, runtime.time().time);
+    if (shot) std::printf("%s\n", nlohmann::json{{"screenshot", o_.screenshotFile}, {"frames", frames_}}.dump().c_str());
     return 0;
+}
+
+int RunGame(const Options& o) {
+    int exitCode = 0;
+    std::unique_ptr<GameSession> session = GameSession::Start(o, exitCode);
+    if (!session) return exitCode;
+    while (session->Step()) {
+    }
+    return session->Finish();
 }
 
 }  // namespace rw::app

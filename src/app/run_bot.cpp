@@ -7,6 +7,7 @@
 
 #include "enemies/bat.h"
 #include "enemies/dragon.h"
+#include "rules/charge.h"
 #include "enemies/enemy_body.h"
 #include "enemies/orc.h"
 #include "game/game_controller.h"
@@ -264,7 +265,7 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     const float longestWait = sweeps ? 6.0f : 4.0f;
     const float need = static_cast<float>(std::max(foe->body->Level - 1, 0));
     const float runUp = 1 / std::max(pc.runToCastSpeed, 0.1f);
-    const float charge = runUp + PlayerController::SecondsToSpend(need, pc.WaterConsumptionSpeed);
+    const float charge = runUp + rules::SecondsToSpend(need, pc.WaterConsumptionSpeed);
     // The last frame of a charge overshoots by up to one frame of spending.
     const float overshoot = pc.WaterConsumptionSpeed * std::exp2(std::floor(charge - runUp)) * kFrame;
     if (pc.water - need - overshoot < 1.05f || charge - runUp > 5 * pc.MaxCharge() - kFrame) return false;

@@ -9,9 +9,11 @@
 namespace rw::content {
 
 std::string& Assets::ContentDir() {
-    static std::string dir = RAINWAND_CONTENT_DIR;
+    static std::string dir = RAINWAND_SOURCE_CONTENT_DIR;
     return dir;
 }
+
+std::string Assets::SourceContentDir() { return RAINWAND_SOURCE_CONTENT_DIR; }
 
 Assets& Assets::Of(Runtime& runtime) {
     if (Assets* a = runtime.FindService<Assets>()) return *a;

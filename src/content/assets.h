@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "content/economy.h"
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "content/themes.h"
 #include "content/game_clips.h"
 #include "platform/template.h"
@@ -31,7 +31,10 @@ struct Assets {
     static Assets& Of(Runtime& runtime);
     // `level` stands in for the level at `index` (0 to 59) from now on.
     void ReplaceLevel(int index, LevelData level);
-    static std::string& ContentDir();  // defaults to the build's content folder
+    // Where content/ is read from: the app sets the folder it found beside the
+    // executable; tests and tools start on the source tree's, a developer's fallback.
+    static std::string& ContentDir();
+    static std::string SourceContentDir();
 };
 
 }  // namespace rw::content

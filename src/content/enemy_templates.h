@@ -1,7 +1,7 @@
 #pragma once
 // The enemies of a level: built from its level file under the level's root, along
 // its path.
-#include "content/level_data.h"
+#include "level/level_data.h"
 
 namespace rw {
 class GameObject;

@@ -3,7 +3,7 @@
 // carries the character, the theme record, and what stands along the path.
 #include <vector>
 
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "content/themes.h"
 #include "platform/template.h"
 

@@ -5,7 +5,7 @@
 // world-space labels they show.
 #include <string>
 
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/template.h"

@@ -5,16 +5,10 @@
 #include <cstdint>
 
 #include "level/water_droplet.h"
-#include "player/player_controller.h"
+#include "rules/charge.h"
 
 namespace rw {
 
-using content::DropletRowData;
-using content::EnemyData;
-using content::EnemyKind;
-using content::GateData;
-using content::GatePairData;
-using content::LevelData;
 
 namespace {
 
@@ -190,7 +184,7 @@ LevelData LevelBuilder::Build(int fewer, bool& fits, float askAtLeast) const {
     std::vector<Placed> placed;
     const float speed = l.rig.speed;
     auto runway = [&](const EnemyData& e) {
-        const float charge = 1.0f + PlayerController::SecondsToSpend(static_cast<float>(std::max(e.level - 1, 0)));
+        const float charge = 1.0f + rules::SecondsToSpend(static_cast<float>(std::max(e.level - 1, 0)));
         // An orc runs at the character over its stretch while the missile charges.
         if (e.kind == EnemyKind::Orc) return (speed + e.speed) * charge + e.stretch + 9.0f;
         return speed * charge + 9.0f;

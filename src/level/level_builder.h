@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/level_data.h"
+#include "level/level_data.h"
 
 namespace rw {
 
@@ -27,9 +27,9 @@ public:
     std::string foundation = "Foundation";
     std::vector<int> levelSettings{0, 1, 2, 3, 4, 5};           // theme indices
     std::vector<int> levelSettingsWeights{4, 3, 2, 2, 2, 1};    // how often each is picked
-    std::vector<content::EnemyKind> enemies{content::EnemyKind::Skeleton, content::EnemyKind::Orc,
-                                            content::EnemyKind::Bat, content::EnemyKind::Dragon};
-    std::vector<content::EnemyKind> enemiesForDuo{content::EnemyKind::Skeleton, content::EnemyKind::Bat};
+    std::vector<EnemyKind> enemies{EnemyKind::Skeleton, EnemyKind::Orc,
+                                            EnemyKind::Bat, EnemyKind::Dragon};
+    std::vector<EnemyKind> enemiesForDuo{EnemyKind::Skeleton, EnemyKind::Bat};
     std::string gate = "Gate";
     std::string waterDroplet = "WaterDroplet";
     int currentLevelIndex = 0;
@@ -49,17 +49,17 @@ public:
     // meeting it. Such a player takes the better gate of every pair and one droplet of
     // each row, and shoots every enemy (of two side by side, the weaker); 0 for a
     // level without enemies.
-    static float Challenge(const content::LevelData& level);
+    static float Challenge(const LevelData& level);
 
     // Builds level `currentLevelIndex`; the same seed and index give the same level.
-    content::LevelData Build() const;
-    std::vector<content::LevelData> BuildAll(int count) const;
+    LevelData Build() const;
+    std::vector<LevelData> BuildAll(int count) const;
 
 private:
     // With `fewer` gates and enemies than the level would have; `fits` tells whether its
     // content found room on the path. A narrow pass asks at least `askAtLeast` of the
     // careful player's water.
-    content::LevelData Build(int fewer, bool& fits, float askAtLeast) const;
+    LevelData Build(int fewer, bool& fits, float askAtLeast) const;
 };
 
 }  // namespace rw

@@ -1,6 +1,5 @@
 #include "platform/prefs.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -186,17 +185,6 @@ bool PreferencesStore::Save() {
         }
     }
     return true;
-}
-
-fs::path PreferencesStore::DefaultFile() {
-    char* base = SDL_GetPrefPath("Rainwand", "Rainwand");
-    if (!base) {
-        log::Error(std::string("no per-user data folder (") + SDL_GetError() + "); progress will not be saved");
-        return {};
-    }
-    fs::path p = fs::path(base) / "preferences.json";
-    SDL_free(base);
-    return p;
 }
 
 }  // namespace rw

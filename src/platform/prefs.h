@@ -30,9 +30,6 @@ public:
     // Where a damaged file was moved, if one was.
     const std::filesystem::path& setAside() const { return setAside_; }
 
-    // SDL's per-user data folder for this game, or empty if there is none.
-    static std::filesystem::path DefaultFile();
-
 private:
     void Load();
     void SetAside(const std::string& reason);

@@ -5,6 +5,7 @@
 
 #include "audio/audio_player.h"
 #include "game/game_controller.h"
+#include "rules/charge.h"
 #include "level/gate.h"
 #include "level/water_droplet.h"
 #include "platform/animator/animator.h"
@@ -92,16 +93,6 @@ void PlayerController::SetGameActive() {
     globalVolume = audioPlayer ? audioPlayer->AudioVolume() : 1.0f;
     if (missleChargeAudioSource) missleChargeAudioSource->SetVolume(globalVolume * chargeVolume);
     leftHanded = runtime().prefs().GetInt(GameController::LEFT_HANDED_PREF_KEY, 0) != 0;
-}
-
-float PlayerController::SecondsToSpend(float w, float consumption) {
-    float t = 0, spent = 0, rate = std::max(consumption, 1e-3f);
-    while (spent + rate < w) {
-        spent += rate;
-        rate *= 2;
-        t += 1;
-    }
-    return t + std::max(w - spent, 0.0f) / rate;
 }
 
 void PlayerController::CalculateMaxCharge() {
@@ -231,7 +222,7 @@ void PlayerController::Charge() {
         if (missleCharge >= maxCharge) {
             missleCharge = maxCharge;
         } else {
-            const float rate = std::pow(2.0f, std::floor(chargingTimer)) * WaterConsumptionSpeed;
+            const float rate = rules::ChargeRate(chargingTimer, WaterConsumptionSpeed);
             const float spend = rate * time().deltaTime;
             waterSpentOnAttack += spend;
             water = std::max(water - spend, 0.0f);

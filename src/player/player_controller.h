@@ -65,10 +65,6 @@ public:
     float hoverVolume = 0.5f;
     float missleLaunchVolume = 0.5f;
 
-    // Seconds of charging that spend `water` on a missile: the rate starts at
-    // `consumption` a second and doubles after each whole second.
-    static float SecondsToSpend(float water, float consumption = 20);
-
     void SetupFollower(FollowerForPlayer* forPlayer);
     void SetGameActive();
 

@@ -9,7 +9,7 @@
 #include "app/autoplay.h"
 #include "app/game_app.h"
 #include "content/assets.h"
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "content/scenes.h"
 #include "level/level_builder.h"
 #include "platform/devui.h"
@@ -46,7 +46,7 @@ Played Play(int level, bool shoots) {
 // The first level that ends on a narrow pass: two enemies side by side at the edges
 // of the lateral range.
 int FirstPassLevel() {
-    const auto levels = content::LoadLevels(content::Assets::ContentDir() + "/levels", 60);
+    const auto levels = LoadLevels(content::Assets::ContentDir() + "/levels", 60);
     for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
         const auto& e = levels[i].enemies;
         for (std::size_t a = 0; a + 1 < e.size(); ++a)

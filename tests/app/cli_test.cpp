@@ -166,7 +166,7 @@ TEST(Executable, ALevelFileIsPlayedInPlaceOfTheStoredLevel) {
     const std::string script = TempFile("level.json"), prefs = TempFile("level-prefs.json"), bad = TempFile("bad-level.json");
     std::filesystem::remove(prefs);
     std::ofstream(script) << R"({"steps": [{"frames": 2}, {"print": ["level", "enemies.alive"]}]})";
-    const std::string showcase = std::string(RAINWAND_CONTENT_DIR) + "/levels/showcase/showcase_01.json";
+    const std::string showcase = std::string(RAINWAND_SOURCE_CONTENT_DIR) + "/levels/showcase/showcase_01.json";
     const std::string common = " --headless --script " + test::ShellQuote(script) + " --prefs " + test::ShellQuote(prefs);
     auto r = test::RunRainwand("--level " + test::ShellQuote(showcase) + common);
     EXPECT_EQ(r.exitCode, 0);

@@ -13,8 +13,8 @@
 
 #include <stb/stb_image.h>
 
-#include "platform/backends/render_demo.h"
-#include "platform/backends/window_backend.h"
+#include "showcase/render_demo.h"
+#include "backends/window_backend.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/object.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/imgui_overlay.h"
-#include "platform/backends/window_backend.h"
+#include "backends/imgui_overlay.h"
+#include "backends/window_backend.h"
 #include "platform/camera.h"
 #include "platform/devui.h"
 #include "platform/input/input.h"

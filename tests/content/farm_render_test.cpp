@@ -21,7 +21,7 @@
 #include "player/player_controller.h"
 #include "ui/shop_flower.h"
 #include "game/game_controller.h"
-#include "platform/backends/window_backend.h"
+#include "backends/window_backend.h"
 #include "platform/camera.h"
 #include "platform/input/input.h"
 #include "platform/runtime.h"

@@ -28,7 +28,7 @@ TEST(RunContent, ThePathsOfEveryLevelNeverGoDown) {
     // The curve may sag a little before it climbs (under a quarter unit, which the
     // hover hides).
     test::TestRuntime t;
-    for (const content::LevelData& level : content::LoadLevels(content::Assets::ContentDir() + "/levels", 60)) {
+    for (const LevelData& level : LoadLevels(content::Assets::ContentDir() + "/levels", 60)) {
         GameObject& o = t.scene().CreateObject("Path");
         Spline& spline = o.AddComponent<Spline>();
         spline.SetPoints(level.path);
@@ -105,7 +105,7 @@ TEST(RunContent, TheLevelTemplateBuildsGatesDropletsTheFinishAndTheColliders) {
     test::TestRuntime t;
     InstallPhysics(t.runtime);
     content::Assets& assets = content::Assets::Of(t.runtime);
-    content::LevelData l;
+    LevelData l;
     l.name = "layout";
     l.path = {{0, 0, 0}, {0, 0, 40}};
     l.gates = {{0.5f, {5, false}, {2, true}}};
@@ -182,7 +182,7 @@ TEST_F(RunProbes, TellTheRunAndSetTheWater) {
     EXPECT_EQ(Probe("player.missiles"), 0);
     EXPECT_EQ(Probe("gates.crossed"), 0);
     std::size_t droplets = 0;
-    for (const content::DropletRowData& row : content::Assets::Of(rt()).levels[1].droplets) droplets += row.lambdas.size();
+    for (const DropletRowData& row : content::Assets::Of(rt()).levels[1].droplets) droplets += row.lambdas.size();
     EXPECT_EQ(Probe("droplets.left"), droplets);
 }
 

@@ -24,7 +24,7 @@ protected:
             s.SetInt("CurrentLevel", 1);
             s.SetInt("MaxAvailableLevel", 1);
         });
-        const content::LevelData showcase = test::LoadContentLevel(test::LevelFile(1, "levels/showcase", "showcase"));
+        const LevelData showcase = test::LoadContentLevel(test::LevelFile(1, "levels/showcase", "showcase"));
         content::Assets& assets = content::Assets::Of(rt());
         gc().Levels[1] = content::MakeLevelTemplate({showcase, assets.themes[0], content::MakeThemeMaterials(assets.themes[0])});
         gc().ResetLevelAndCharacter();

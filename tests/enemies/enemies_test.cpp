@@ -5,7 +5,7 @@
 
 #include "content/assets.h"
 #include "content/enemy_probes.h"
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "enemies/enemy_canvas.h"
 #include "enemies/enemy_world.h"
 #include "platform/probes.h"
@@ -16,7 +16,6 @@
 namespace rw {
 namespace {
 
-using content::EnemyKind;
 using test::EnemyWorld;
 using test::ExpectNear;
 using test::Record;
@@ -24,8 +23,8 @@ using test::Record;
 constexpr EnemyKind kKinds[] = {EnemyKind::Skeleton, EnemyKind::Orc, EnemyKind::Bat, EnemyKind::Dragon};
 
 // An orc stands still here (no stretch), so every kind can be shot where it stands.
-content::EnemyData StandingRecord(EnemyKind kind, int level) {
-    content::EnemyData e = Record(kind, 0.3f, level, 0.5f);
+EnemyData StandingRecord(EnemyKind kind, int level) {
+    EnemyData e = Record(kind, 0.3f, level, 0.5f);
     e.stretch = 0;
     return e;
 }
@@ -35,7 +34,7 @@ content::EnemyData StandingRecord(EnemyKind kind, int level) {
 TEST(Enemies, MissileOfTheEnemysLevelDefeatsItAndOneLevelBelowOnlyBursts) {
     for (EnemyKind kind : kKinds) {
         for (int missile : {6, 7}) {
-            const std::string what = std::string(content::EnemyKindName(kind)) + " hit by " + std::to_string(missile);
+            const std::string what = std::string(EnemyKindName(kind)) + " hit by " + std::to_string(missile);
             SCOPED_TRACE(what);
             EnemyWorld w;
             w.Build({StandingRecord(kind, 7)});
@@ -56,7 +55,7 @@ TEST(Enemies, MissileOfTheEnemysLevelDefeatsItAndOneLevelBelowOnlyBursts) {
 
 TEST(Enemies, TouchingThePlayerLetsItLoseAndRunsTheAttack) {
     for (EnemyKind kind : kKinds) {
-        const std::string what = content::EnemyKindName(kind);
+        const std::string what = EnemyKindName(kind);
         EnemyWorld w;
         w.Build({StandingRecord(kind, 5)});
         w.Steps(5);
@@ -113,7 +112,7 @@ TEST(Enemies, EachTouchRunsItsOwnAttack) {
 
 TEST(Enemies, ADefeatedEnemyIsHarmlessAndLosesItsLabel) {
     for (EnemyKind kind : kKinds) {
-        const std::string what = content::EnemyKindName(kind);
+        const std::string what = EnemyKindName(kind);
         EnemyWorld w;
         w.Build({StandingRecord(kind, 3)});
         w.Steps(5);
@@ -151,7 +150,7 @@ TEST(Enemies, SizeFollowsTheLevelAndTheLabelShowsIt) {
         {EnemyKind::Dragon, 40, 10, 1.1f},
     };
     for (const Case& c : cases) {
-        const std::string what = std::string(content::EnemyKindName(c.kind)) + " " + std::to_string(c.recordLevel);
+        const std::string what = std::string(EnemyKindName(c.kind)) + " " + std::to_string(c.recordLevel);
         SCOPED_TRACE(what);
         EnemyWorld w;
         w.Build({StandingRecord(c.kind, c.recordLevel)});
@@ -265,7 +264,7 @@ TEST(Skeleton, RestsRisesSpinningAndIsGoneSevenSecondsAfterTheHit) {
 
 TEST(Orc, RunsBackwardsAndMirrorsItsLaneAtEachReversal) {
     EnemyWorld w;
-    content::EnemyData e = Record(EnemyKind::Orc, 0.5f, 4, 0.3f);
+    EnemyData e = Record(EnemyKind::Orc, 0.5f, 4, 0.3f);
     e.stretch = 3;
     e.speed = 3;
     w.Build({e});
@@ -318,7 +317,7 @@ TEST(Orc, KeepsItsFeetOnAPathThatClimbs) {
     EnemyWorld w;
     w.data.path = {{0, 0, 0}, {0, 0, 20}, {0, 3, 50}, {0, 3, 100}};
     w.spline->SetPoints(w.data.path);
-    content::EnemyData e = Record(EnemyKind::Orc, 0.3f, 4, 0.5f);
+    EnemyData e = Record(EnemyKind::Orc, 0.3f, 4, 0.5f);
     e.stretch = 8;
     e.speed = 3;
     w.Build({e});
@@ -341,7 +340,7 @@ TEST(Orc, KeepsItsFeetOnAPathThatClimbs) {
 
 TEST(Orc, StopsForGoodAfterTouchingTheCharacterAndCanStillBeDefeated) {
     EnemyWorld w;
-    content::EnemyData e = Record(EnemyKind::Orc, 0.5f, 4, 0.5f);
+    EnemyData e = Record(EnemyKind::Orc, 0.5f, 4, 0.5f);
     e.stretch = 10;
     w.Build({e});
     w.Steps(5);
@@ -393,7 +392,7 @@ constexpr double kEighth = 0.125;
 
 TEST(Bat, SweepsWithAnEasedTimerBetweenItsMarks) {
     EnemyWorld w;
-    content::EnemyData e = Record(EnemyKind::Bat, 0.3f, 3, 0);
+    EnemyData e = Record(EnemyKind::Bat, 0.3f, 3, 0);
     e.sweepSpeed = 0.5f;
     w.Build({e});
     Bat* bat = w.Find<Bat>();
@@ -460,7 +459,7 @@ TEST(Bat, ThePhaseComesFromTheRecordAndLongFramesEndASweep) {
 
 TEST(Dragon, SweepsUpAndDownOverItsFoundation) {
     EnemyWorld w;
-    content::EnemyData e = Record(EnemyKind::Dragon, 0.5f, 8, 0);
+    EnemyData e = Record(EnemyKind::Dragon, 0.5f, 8, 0);
     e.sweepSpeed = 0.5f;
     w.Build({e});
     Dragon* d = w.Find<Dragon>();
@@ -491,7 +490,7 @@ TEST(Dragon, SweepsUpAndDownOverItsFoundation) {
 
 TEST(Dragon, TheRecordPlacesTheFoundationAndStartsTheSweep) {
     EnemyWorld w;
-    content::EnemyData e = Record(EnemyKind::Dragon, 0.5f, 8, 0.25f);
+    EnemyData e = Record(EnemyKind::Dragon, 0.5f, 8, 0.25f);
     w.Build({e});
     Dragon* d = w.Find<Dragon>();
     w.t.Frames(1, 0.01);
@@ -549,12 +548,12 @@ TEST(Dragon, GlidesToItsMarkWhenDefeatedThenRisesAndIsGone) {
 
 TEST(EnemyTemplates, EveryRecordIsBuiltWhereItSaysWithItsKindsData) {
     EnemyWorld w;
-    content::EnemyData orc = Record(EnemyKind::Orc, 0.6f, 11, 0.2f);
+    EnemyData orc = Record(EnemyKind::Orc, 0.6f, 11, 0.2f);
     orc.stretch = 5;
     orc.speed = 2.5f;
-    content::EnemyData bat = Record(EnemyKind::Bat, 0.7f, 12, 0.4f);
+    EnemyData bat = Record(EnemyKind::Bat, 0.7f, 12, 0.4f);
     bat.sweepSpeed = 0.8f;
-    content::EnemyData dragon = Record(EnemyKind::Dragon, 0.8f, 13, 0.6f);
+    EnemyData dragon = Record(EnemyKind::Dragon, 0.8f, 13, 0.6f);
     dragon.sweepSpeed = 0.3f;
     w.Build({Record(EnemyKind::Skeleton, 0.25f, 10, 0.9f), orc, bat, dragon});
     const std::vector<Enemy*> records = w.scene().FindObjectsOfType<Enemy>();
@@ -695,18 +694,18 @@ TEST(EnemyProbes, CountAndListTheEnemies) {
 TEST(EnemyLevels, TheShowcaseLevelsMeetEveryKindFairly) {
     for (int i = 0; i < 3; ++i) {
         const std::string name = test::LevelFile(i, "levels/showcase", "showcase");
-        const content::LevelData l = test::LoadContentLevel(name);
+        const LevelData l = test::LoadContentLevel(name);
         float length = 0;  // the curve is a little longer than its control polygon
         for (std::size_t k = 1; k < l.path.size(); ++k) length += glm::distance(l.path[k - 1], l.path[k]);
         std::set<EnemyKind> kinds;
-        for (const content::EnemyData& e : l.enemies) {
+        for (const EnemyData& e : l.enemies) {
             kinds.insert(e.kind);
             EXPECT_GE(e.at, 0.2f) << name;  // not on top of the start or the end
             EXPECT_LE(e.at, 0.9f) << name;
             // Clear of every gate pair, which spans the whole path: an orc all along its run.
             const float reach = (e.kind == EnemyKind::Orc ? e.stretch : 0) + 2.5f;
-            for (const content::GatePairData& g : l.gates)
-                EXPECT_GT(std::fabs(g.at - e.at) * length, reach) << name << " " << content::EnemyKindName(e.kind);
+            for (const GatePairData& g : l.gates)
+                EXPECT_GT(std::fabs(g.at - e.at) * length, reach) << name << " " << EnemyKindName(e.kind);
         }
         EXPECT_EQ(kinds.size(), 4u) << name;
     }

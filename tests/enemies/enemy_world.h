@@ -44,8 +44,8 @@ struct Touches : Component {
     }
 };
 
-inline content::EnemyData Record(content::EnemyKind kind, float at, int level, float startLambda) {
-    content::EnemyData e;
+inline EnemyData Record(EnemyKind kind, float at, int level, float startLambda) {
+    EnemyData e;
     e.kind = kind;
     e.at = at;
     e.level = level;
@@ -58,7 +58,7 @@ struct EnemyWorld {
     GameObject* level = nullptr;
     Spline* spline = nullptr;
     GameObject* camera = nullptr;
-    content::LevelData data;
+    LevelData data;
 
     EnemyWorld() {
         InstallPhysics(t.runtime);
@@ -76,7 +76,7 @@ struct EnemyWorld {
     }
 
     Scene& scene() { return t.scene(); }
-    void Build(std::vector<content::EnemyData> enemies) {
+    void Build(std::vector<EnemyData> enemies) {
         data.enemies = std::move(enemies);
         content::BuildEnemies(scene(), *level, *spline, data);
     }

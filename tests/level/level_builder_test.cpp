@@ -5,10 +5,11 @@
 #include <string>
 
 
-#include "content/level_data.h"
+#include "level/level_data.h"
 #include "level/level_builder.h"
 #include "platform/path/spline.h"
 #include "player/player_controller.h"
+#include "rules/charge.h"
 #include "support/content_files.h"
 #include "support/test_runtime.h"
 
@@ -21,8 +22,8 @@ TEST(LevelBuilder, TheSameSeedWritesTheSameLevelsAndAnotherSeedOthers) {
     auto la = a.BuildAll(60), lb = b.BuildAll(60), lc = c.BuildAll(60);
     int differ = 0;
     for (int i = 0; i < 60; ++i) {
-        EXPECT_EQ(content::SerializeLevel(la[i]), content::SerializeLevel(lb[i])) << i;
-        differ += content::SerializeLevel(la[i]) != content::SerializeLevel(lc[i]);
+        EXPECT_EQ(SerializeLevel(la[i]), SerializeLevel(lb[i])) << i;
+        differ += SerializeLevel(la[i]) != SerializeLevel(lc[i]);
     }
     EXPECT_GT(differ, 50);
 }
@@ -36,7 +37,7 @@ TEST(LevelBuilder, TheShippedLevelFilesAreTheBuildersOwn) {
         const std::string name = test::LevelFile(i);
         std::optional<std::string> text = test::ReadContent(name);
         ASSERT_TRUE(text) << name;
-        EXPECT_EQ(*text, content::SerializeLevel(builder.Build())) << name << ": run levelgen";
+        EXPECT_EQ(*text, SerializeLevel(builder.Build())) << name << ": run levelgen";
     }
 }
 
@@ -46,21 +47,21 @@ TEST(LevelBuilder, TheShippedLevelFilesAreTheBuildersOwn) {
 TEST(LevelBuilder, EveryEnemyLeavesRoomToChargeAndStaysClearOfTheGates) {
     test::TestRuntime t;
     Spline& spline = t.scene().CreateObject("path").AddComponent<Spline>();
-    for (const content::LevelData& l : LevelBuilder{}.BuildAll(60)) {
+    for (const LevelData& l : LevelBuilder{}.BuildAll(60)) {
         SCOPED_TRACE(l.name);
         spline.SetPoints(l.path);
         const float length = spline.Length();
-        for (const content::EnemyData& e : l.enemies) {
-            const float reach = (e.kind == content::EnemyKind::Orc ? e.stretch : 0) + 2.5f;
+        for (const EnemyData& e : l.enemies) {
+            const float reach = (e.kind == EnemyKind::Orc ? e.stretch : 0) + 2.5f;
             float gateBefore = 0;
-            for (const content::GatePairData& g : l.gates) {
-                EXPECT_GT(std::fabs(g.at - e.at) * length, reach) << content::EnemyKindName(e.kind);
+            for (const GatePairData& g : l.gates) {
+                EXPECT_GT(std::fabs(g.at - e.at) * length, reach) << EnemyKindName(e.kind);
                 if (g.at < e.at) gateBefore = std::max(gateBefore, g.at);
             }
-            const float charge = 1 + PlayerController::SecondsToSpend(static_cast<float>(e.level - 1));
-            const float approach = e.kind == content::EnemyKind::Orc ? e.speed : 0;
+            const float charge = 1 + rules::SecondsToSpend(static_cast<float>(e.level - 1));
+            const float approach = e.kind == EnemyKind::Orc ? e.speed : 0;
             EXPECT_GT((e.at - gateBefore) * length, (l.rig.speed + approach) * charge)
-                << content::EnemyKindName(e.kind) << " of level " << e.level;
+                << EnemyKindName(e.kind) << " of level " << e.level;
         }
     }
 }
@@ -69,10 +70,10 @@ TEST(LevelBuilder, LevelsStayWithinTheAuthoringBounds) {
     test::TestRuntime t;
     Spline& spline = t.scene().CreateObject("path").AddComponent<Spline>();
     bool kinds[4] = {};
-    for (const content::LevelData& l : LevelBuilder{}.BuildAll(60)) {
+    for (const LevelData& l : LevelBuilder{}.BuildAll(60)) {
         SCOPED_TRACE(l.name);
         // It reads back as a valid level file.
-        ASSERT_TRUE(content::ParseLevel(content::SerializeLevel(l), l.name).level);
+        ASSERT_TRUE(ParseLevel(SerializeLevel(l), l.name).level);
         spline.SetPoints(l.path);
         EXPECT_GE(spline.Length(), LevelBuilder::SPLINE_LENGTH_MIN - 1);
         EXPECT_LE(spline.Length(), LevelBuilder::SPLINE_LENGTH_MAX + 1);
@@ -102,8 +103,8 @@ TEST(LevelBuilder, TeachingLevelsBringOneNewThingAtATime) {
     EXPECT_TRUE(levels[0].enemies.empty());
     EXPECT_FALSE(levels[1].gates.empty());
     EXPECT_TRUE(levels[1].enemies.empty());
-    const content::EnemyKind firsts[] = {content::EnemyKind::Skeleton, content::EnemyKind::Orc,
-                                         content::EnemyKind::Bat, content::EnemyKind::Dragon};
+    const EnemyKind firsts[] = {EnemyKind::Skeleton, EnemyKind::Orc,
+                                         EnemyKind::Bat, EnemyKind::Dragon};
     const int at[] = {3, 4, 6, 8};
     for (int k = 0; k < 4; ++k) {
         ASSERT_EQ(levels[at[k]].enemies.size(), 1u);

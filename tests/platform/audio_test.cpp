@@ -17,7 +17,7 @@
 #include "platform/audio/audio_source.h"
 #include "content/game_clips.h"
 #include "platform/audio/synth.h"
-#include "platform/backends/mixer_audio.h"
+#include "backends/mixer_audio.h"
 #include "platform/log.h"
 #include "support/test_runtime.h"
 

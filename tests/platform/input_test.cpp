@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backends/sdl_input.h"
+#include "backends/sdl_input.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "support/test_runtime.h"

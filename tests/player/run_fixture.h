@@ -26,8 +26,8 @@
 
 namespace rw::test {
 
-inline content::LevelData StraightLevel(float length = 60) {
-    content::LevelData l;
+inline LevelData StraightLevel(float length = 60) {
+    LevelData l;
     l.name = "test level";
     l.path = {{0, 0, 0}, {0, 0, length}};
     return l;
@@ -37,7 +37,7 @@ class RunFixture : public GameFixture {
 protected:
     // Starts the game on level index 1 (so the start button starts the run at once)
     // with `level` in its place, ready in the menu.
-    void StartWith(const content::LevelData& level, const std::function<void(PreferencesStore&)>& seed = {}) {
+    void StartWith(const LevelData& level, const std::function<void(PreferencesStore&)>& seed = {}) {
         Start([&](PreferencesStore& s) {
             s.SetInt("CurrentLevel", 1);
             s.SetInt("MaxAvailableLevel", 1);

@@ -311,7 +311,7 @@ TEST_F(RunFixture, GatesAddOrMultiplyTheRoundedWaterOncePerPair) {
     };
     // First pair: +5 on the left, x2 on the right; second: x2 left, +5 right.
     const Case cases[] = {{0.1f, 17, 34}, {0.9f, 24, 29}};
-    content::LevelData level = test::StraightLevel(80);
+    LevelData level = test::StraightLevel(80);
     level.gates = {{0.3f, {5, false}, {2, true}}, {0.6f, {2, true}, {5, false}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lambda);
@@ -344,7 +344,7 @@ TEST_F(RunFixture, GatesAddOrMultiplyTheRoundedWaterOncePerPair) {
 }
 
 TEST_F(RunFixture, GateArithmeticIsThirtyTwoBitAndNeverUndefined) {
-    content::LevelData level = test::StraightLevel(80);
+    LevelData level = test::StraightLevel(80);
     level.gates = {{0.3f, {2, true}, {2, true}}, {0.5f, {5, false}, {5, false}}};
     StartWith(level);
     auto duos = scene().FindObjectsOfType<GateDuo>();
@@ -362,7 +362,7 @@ TEST_F(RunFixture, GateArithmeticIsThirtyTwoBitAndNeverUndefined) {
 }
 
 TEST_F(RunFixture, RightThroughTheMiddleOnlyOneGateOfThePairCounts) {
-    content::LevelData level = test::StraightLevel(80);
+    LevelData level = test::StraightLevel(80);
     level.gates = {{0.3f, {5, false}, {3, true}}};
     StartWith(level);
     Run();
@@ -374,7 +374,7 @@ TEST_F(RunFixture, RightThroughTheMiddleOnlyOneGateOfThePairCounts) {
 }
 
 TEST_F(RunFixture, DropletAddsFiveAndItsEffectReturnsToThePool) {
-    content::LevelData level = test::StraightLevel(80);
+    LevelData level = test::StraightLevel(80);
     level.droplets = {{0.3f, {0.5f}, 0.6f, 0}, {0.3f, {0.1f, 0.9f}, 0.6f, 0}};
     StartWith(level);
     EXPECT_EQ(Probe("droplets.left"), 3);
@@ -506,7 +506,7 @@ TEST_F(RunFixture, EndPointWithOneWaterWinsAtOnceWithMoreStartsTheWatering) {
 }
 
 TEST_F(RunFixture, ThePathCarriesTheCharacterUpWhereItClimbs) {
-    content::LevelData level = test::StraightLevel();
+    LevelData level = test::StraightLevel();
     level.path = {{0, 0, 0}, {0, 0, 15}, {4, 2.5f, 40}, {4, 3.5f, 60}, {0, 3.5f, 80}};
     StartWith(level);
     Run();

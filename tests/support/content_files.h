@@ -9,7 +9,7 @@
 #include <string>
 
 #include "content/assets.h"
-#include "content/level_data.h"
+#include "level/level_data.h"
 
 namespace rw::test {
 
@@ -30,12 +30,12 @@ inline std::string LevelFile(int index, const char* folder = "levels", const cha
 }
 
 // A level file parsed, failing the test where it cannot be read or parsed.
-inline content::LevelData LoadContentLevel(const std::string& relative) {
+inline LevelData LoadContentLevel(const std::string& relative) {
     std::optional<std::string> text = ReadContent(relative);
     EXPECT_TRUE(text) << relative;
-    content::LevelParse parsed = content::ParseLevel(text.value_or(""), relative);
+    LevelParse parsed = ParseLevel(text.value_or(""), relative);
     EXPECT_TRUE(parsed.level) << parsed.error;
-    return parsed.level ? *parsed.level : content::LevelData{};
+    return parsed.level ? *parsed.level : LevelData{};
 }
 
 }  // namespace rw::test

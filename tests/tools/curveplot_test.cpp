@@ -65,14 +65,14 @@ std::string Write(const std::string& name, const std::string& text) {
     return path;
 }
 
-const std::string kLevels = test::ShellQuote(RAINWAND_CONTENT_DIR "/levels");
+const std::string kLevels = test::ShellQuote(RAINWAND_SOURCE_CONTENT_DIR "/levels");
 
 TEST(Curveplot, BadInputIsOneLineAndExitTwo) {
     const std::string runs = Write("runs.jsonl", "{\"level\": 1, \"won\": true, \"water\": 20}\n");
     const std::string logOnly = Write("log.txt", "[info] nothing but log lines\n");
     const std::string noLevel0 = TempPath("levels");
     std::filesystem::create_directories(noLevel0);
-    std::filesystem::copy_file(RAINWAND_CONTENT_DIR "/levels/level_01.json", noLevel0 + "/level_01.json",
+    std::filesystem::copy_file(RAINWAND_SOURCE_CONTENT_DIR "/levels/level_01.json", noLevel0 + "/level_01.json",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string out = test::ShellQuote(TempPath("never.png"));
     struct Case {

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     rw::LevelBuilder builder;
-    std::string out = RAINWAND_CONTENT_DIR "/levels";
+    std::string out = RAINWAND_SOURCE_CONTENT_DIR "/levels";
     int from = 0, to = 59;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         char name[32];
         std::snprintf(name, sizeof name, "level_%02d.json", i);
         std::ofstream f(std::filesystem::path(out) / name, std::ios::binary);
-        f << rw::content::SerializeLevel(builder.Build());
+        f << SerializeLevel(builder.Build());
         if (!f) {
             std::fprintf(stderr, "levelgen: cannot write %s/%s\n", out.c_str(), name);
             return 1;

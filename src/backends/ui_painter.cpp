@@ -1,4 +1,4 @@
-#include "platform/backends/ui_painter.h"
+#include "backends/ui_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/backends/shaders.h"
+#include "backends/shaders.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/runtime.h"

@@ -21,8 +21,8 @@
 
 #include <GLES3/gl3.h>
 
-#include "platform/backends/gl_renderer.h"
-#include "platform/backends/text_atlas.h"
+#include "backends/gl_renderer.h"
+#include "backends/text_atlas.h"
 #include "platform/ui/ui_system.h"
 
 namespace rw {

@@ -1,4 +1,4 @@
-#include "content/level_data.h"
+#include "level/level_data.h"
 
 #include <cmath>
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 #include "platform/log.h"
 
-namespace rw::content {
+namespace rw {
 
 using nlohmann::json;
 
@@ -236,4 +236,4 @@ std::vector<LevelData> LoadLevels(const std::string& directory, int count) {
     return levels;
 }
 
-}  // namespace rw::content
+}  // namespace rw

@@ -1,10 +1,10 @@
-#include "platform/backends/gl_renderer.h"
+#include "backends/gl_renderer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/backends/shaders.h"
+#include "backends/shaders.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/scene.h"

@@ -1,4 +1,4 @@
-#include "platform/backends/imgui_overlay.h"
+#include "backends/imgui_overlay.h"
 
 #include <cfloat>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 
-#include "platform/backends/text_atlas.h"
+#include "backends/text_atlas.h"
 
 namespace rw {
 

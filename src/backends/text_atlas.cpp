@@ -1,4 +1,4 @@
-#include "platform/backends/text_atlas.h"
+#include "backends/text_atlas.h"
 
 #include <algorithm>
 #include <cmath>

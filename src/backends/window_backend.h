@@ -11,8 +11,8 @@
 
 #include <SDL.h>
 
-#include "platform/backends/gl_renderer.h"
-#include "platform/backends/ui_painter.h"
+#include "backends/gl_renderer.h"
+#include "backends/ui_painter.h"
 #include "platform/runtime.h"
 
 namespace rw {

@@ -1,4 +1,6 @@
-#include "platform/backends/sdl_input.h"
+#include "backends/sdl_input.h"
+
+#include "backends/window_backend.h"
 
 #include <optional>
 
@@ -80,6 +82,14 @@ void FeedSdlEvent(const SDL_Event& e, Input& input, int windowW, int windowH) {
         default:
             return;
     }
+}
+
+void ConnectSdlInput(WindowBackend& window, Input& input) {
+    window.eventSink = [&input, &window](const SDL_Event& e) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.window(), &w, &h);
+        FeedSdlEvent(e, input, w, h);
+    };
 }
 
 }  // namespace rw

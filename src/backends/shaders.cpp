@@ -1,4 +1,4 @@
-#include "platform/backends/shaders.h"
+#include "backends/shaders.h"
 
 #include <vector>
 

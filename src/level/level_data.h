@@ -8,7 +8,7 @@
 
 #include "platform/math.h"
 
-namespace rw::content {
+namespace rw {
 
 enum class EnemyKind { Skeleton, Orc, Bat, Dragon };
 const char* EnemyKindName(EnemyKind kind);
@@ -75,4 +75,4 @@ std::string SerializeLevel(const LevelData& level);  // the inverse, stable form
 std::vector<LevelData> LoadLevels(const std::string& directory, int count);
 LevelData FallbackLevel(int index);
 
-}  // namespace rw::content
+}  // namespace rw

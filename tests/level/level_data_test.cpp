@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/level_data.h"
+#include "level/level_data.h"
 
 namespace rw::content {
 namespace {

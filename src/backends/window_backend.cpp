@@ -1,4 +1,4 @@
-#include "platform/backends/window_backend.h"
+#include "backends/window_backend.h"
 
 #include <chrono>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <stb/stb_image_write.h>
 
-#include "platform/backends/imgui_overlay.h"
+#include "backends/imgui_overlay.h"
 #include "platform/devui.h"
 #include "platform/log.h"
 

@@ -6,6 +6,7 @@
 namespace rw {
 
 class Input;
+class WindowBackend;
 
 // windowW, windowH: the window's size in SDL's window coordinates (what mouse
 // events are given in; touch events come normalised to it). Positions are scaled
@@ -13,5 +14,8 @@ class Input;
 // Mouse events that SDL makes up from touches, and touches made up from the mouse,
 // are dropped so that one tap is one press. Other events are ignored.
 void FeedSdlEvent(const SDL_Event& event, Input& input, int windowW, int windowH);
+
+// The window's input events into `input`, at the window's current size.
+void ConnectSdlInput(WindowBackend& window, Input& input);
 
 }  // namespace rw

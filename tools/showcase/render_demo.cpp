@@ -1,4 +1,4 @@
-#include "platform/backends/render_demo.h"
+#include "showcase/render_demo.h"
 
 #include <sys/resource.h>
 
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/backends/window_backend.h"
+#include "backends/window_backend.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/object.h"

@@ -1,4 +1,4 @@
-#include "platform/backends/mixer_audio.h"
+#include "backends/mixer_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
