@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "platform/audio/synth.h"
 
@@ -472,8 +473,10 @@ ClipRef GameClips::Find(std::string_view name) const {
 }
 
 GameClips MakeGameClips() {
-    // The music is the longest to make: it is made on a second thread meanwhile.
-    auto music = std::async(std::launch::async | std::launch::deferred, [] {
+    // The music is the longest to make: it is made on a second thread meanwhile,
+    // where there is one (a build without threads would wait for it forever).
+    const auto policy = std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
+    auto music = std::async(policy, [] {
         Signal right;
         Signal left = MakeMusic(&right);
         return StereoLoopClip("music", std::move(left), std::move(right), 0.85f);
