@@ -141,6 +141,7 @@ describe('the browser build on a phone', () => {
     await game.phase('Intro', 10_000);
     await page.touchscreen.tap(195, 600);  // the tap that starts the run
     await game.phase('Active', 10_000);
+    await game.shot('run');
 
     // Holding on the charging side (the left, for a right-handed player) charges a
     // missile from the water.
@@ -160,7 +161,6 @@ describe('the browser build on a phone', () => {
     const steered = await game.until(() => game.probe('player.lambda'), (l) => Math.abs(l - lambda) > 0.05, 10_000);
     await game.touch('touchEnd');
     assert.ok(steered < lambda, `a drag to the left moved lambda from ${lambda} to ${steered}`);
-    await game.shot('run');
 
     await game.phase('Watering', 90_000);
     await page.waitForTimeout(1000);
