@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
+import { CHROMIUM_ARGS, askProbe, askWidget, firstFrame as ready, phone } from './hook.mjs';
 import { wasmAutoplay } from './autoplay.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -41,11 +42,11 @@ result.download.totalGzipMB = +(files.reduce((s, f) => s + result.download[f].gz
 const { server, url } = await serve(web);
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox'],
+  args: CHROMIUM_ARGS,
 });
-const phone = (dpr) => ({ viewport: { width: 390, height: 844 }, deviceScaleFactor: dpr, hasTouch: true, isMobile: true });
-const probe = (page, n) => page.evaluate((n) => JSON.parse(Module.ccall('rainwand_probe', 'string', ['string'], [n])).value, n);
-const ready = (page) => page.waitForFunction(() => window.rainwandReady, null, { timeout: 60_000 }).then(() => page.evaluate(() => window.rainwandReady));
+const phaseIs = async (page, wanted) => {
+  for (let i = 0; i < 200 && (await askProbe(page, 'phase')).value !== wanted; i++) await page.waitForTimeout(100);
+};
 
 const cold = [], warm = [];
 for (let i = 0; i < runs; i++) {
@@ -67,18 +68,18 @@ for (const dpr of [3, 1]) {
   const page = await context.newPage();
   await page.goto(url);
   await ready(page);
-  const start = await page.evaluate(() => JSON.parse(Module.ccall('rainwand_widget', 'string', ['string'], ['StartButton'])));
+  const start = await askWidget(page, 'StartButton');
   await page.touchscreen.tap((start.x * 390) / start.width, (start.y * 390) / start.width);
-  await page.waitForFunction(() => JSON.parse(Module.ccall('rainwand_probe', 'string', ['string'], ['phase'])).value === 'Intro');
+  await phaseIs(page, 'Intro');
   await page.touchscreen.tap(195, 600);
-  await page.waitForFunction(() => JSON.parse(Module.ccall('rainwand_probe', 'string', ['string'], ['phase'])).value === 'Active');
+  await phaseIs(page, 'Active');
   const fps = await page.evaluate(() => new Promise((done) => {
     let frames = 0;
     const t0 = performance.now();
     const tick = () => { frames++; if (performance.now() - t0 < 4000) requestAnimationFrame(tick); else done(frames / ((performance.now() - t0) / 1000)); };
     requestAnimationFrame(tick);
   }));
-  result.runFps[`dpr${dpr}`] = { pixels: `${390 * dpr}x${844 * dpr}`, fps: +fps.toFixed(1), phaseAfter: await probe(page, 'phase') };
+  result.runFps[`dpr${dpr}`] = { pixels: `${390 * dpr}x${844 * dpr}`, fps: +fps.toFixed(1), phaseAfter: (await askProbe(page, 'phase')).value };
   await context.close();
 }
 await browser.close();

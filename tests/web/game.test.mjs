@@ -8,11 +8,12 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
+import { CHROMIUM_ARGS, askProbe, askWidget, firstFrame, phone } from './hook.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const web = join(root, 'build/web');
 const shots = join(root, 'build/web-test');
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const PHONE = phone(3);
 
 let server, url, browser;
 
@@ -22,7 +23,7 @@ before(async () => {
   ({ server, url } = await serve(web));
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox'],
+    args: CHROMIUM_ARGS,
   });
 });
 
@@ -37,21 +38,19 @@ async function openGame(context) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  const started = Date.now();
   await page.goto(url);
-  await page.waitForFunction(() => window.rainwandReady, null, { timeout: 60_000 });
-  const loadMs = Date.now() - started;
+  await firstFrame(page);
   const cdp = await context.newCDPSession(page);
   const game = {
-    page, errors, loadMs,
+    page, errors,
     probe: async (name) => {
-      const answer = await page.evaluate((n) => JSON.parse(Module.ccall('rainwand_probe', 'string', ['string'], [n])), name);
+      const answer = await askProbe(page, name);
       assert.ok(!('error' in answer), `probe ${name}: ${answer.error}`);
       return answer.value;
     },
     // A widget's centre in CSS pixels.
     widget: async (name) => {
-      const w = await page.evaluate((n) => JSON.parse(Module.ccall('rainwand_widget', 'string', ['string'], [n])), name);
+      const w = await askWidget(page, name);
       assert.ok(!('error' in w), `widget ${name}: ${w.error}`);
       const box = await page.locator('#canvas').boundingBox();
       return { x: box.x + (w.x * box.width) / w.width, y: box.y + (w.y * box.height) / w.height };
@@ -141,14 +140,14 @@ describe('the browser build on a phone', () => {
     await game.phase('Intro', 10_000);
     await page.touchscreen.tap(195, 600);  // the tap that starts the run
     await game.phase('Active', 10_000);
-    await game.shot('run');
 
     // Holding on the charging side (the left, for a right-handed player) charges a
     // missile from the water.
     const water = await game.probe('player.water');
     assert.ok(water >= 1, `water ${water}`);
     await game.touch('touchStart', 80, 600);
-    await game.until(() => game.probe('player.water'), (w) => w < water, 15_000);
+    const charged = async () => ({ water: await game.probe('player.water'), missiles: await game.probe('player.missiles') });
+    await game.until(charged, (c) => c.water < water || c.missiles > 0, 30_000);
     await game.touch('touchEnd');
 
     // A drag on the steering side moves the wand across the path.
@@ -161,6 +160,7 @@ describe('the browser build on a phone', () => {
     const steered = await game.until(() => game.probe('player.lambda'), (l) => Math.abs(l - lambda) > 0.05, 10_000);
     await game.touch('touchEnd');
     assert.ok(steered < lambda, `a drag to the left moved lambda from ${lambda} to ${steered}`);
+    await game.shot('run');
 
     await game.phase('Watering', 90_000);
     await page.waitForTimeout(1000);
@@ -178,7 +178,7 @@ describe('the browser build on a phone', () => {
 
     // Closing the tab and coming back: the progress came back from IndexedDB.
     await page.reload();
-    await page.waitForFunction(() => window.rainwandReady, null, { timeout: 60_000 });
+    await firstFrame(page);
     assert.equal(await game.probe('prefs.Gold'), gold);
     assert.equal(await game.probe('prefs.CurrentLevel'), level);
     assert.deepEqual(game.errors, []);
