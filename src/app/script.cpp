@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/json_read.h"
+#include "platform/log.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
 
@@ -18,6 +20,9 @@ std::string Describe(int index, const json& step) {
     return "step " + std::to_string(index + 1) + " " + s;
 }
 
+// Every action a step may name, in the order of ScriptStep::Kind.
+constexpr const char* kActionNames[] = {"wait", "frames", "until", "click", "pointer", "key", "app", "set", "print", "devui"};
+
 bool IsPhase(const std::string& p) {
     for (const char* n : kPhaseNames)
         if (p == n) return true;
@@ -28,9 +33,10 @@ bool IsPhase(const std::string& p) {
 
 ScriptParse ParseScript(const std::string& text) {
     ScriptParse out;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        out.error = "script: not valid JSON";
+    json doc;
+    std::string error;
+    if (!ParseJson(text, doc, error)) {
+        out.error = "script: " + error;
         return out;
     }
     if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
@@ -47,7 +53,12 @@ ScriptParse ParseScript(const std::string& text) {
         if (!s.is_object() || s.empty()) return fail("a step is an object with one action");
         ScriptStep st{};
         st.index = i;
-        const std::string action = s.begin().key();
+        const std::string action = log::OneLine(s.begin().key());
+        std::vector<std::string> actions;
+        for (const char* a : kActionNames)
+            if (s.contains(a)) actions.push_back(a);
+        if (actions.size() > 1)
+            return fail("a step has one action, this one has \"" + actions[0] + "\" and \"" + actions[1] + "\"");
         auto number = [&](const json& v, double lo, double hi, double& to) {
             if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi)
                 return false;
@@ -126,8 +137,7 @@ ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, Runtime& runtime, Scri
     : steps_(std::move(steps)), runtime_(runtime), driver_(driver), out_(out) {}
 
 std::string ScriptRunner::StepName(const ScriptStep& step) const {
-    static const char* names[] = {"wait", "frames", "until", "click", "pointer", "key", "app", "set", "print", "devui"};
-    return "step " + std::to_string(step.index + 1) + " (" + names[static_cast<int>(step.kind)] + ")";
+    return "step " + std::to_string(step.index + 1) + " (" + kActionNames[static_cast<int>(step.kind)] + ")";
 }
 
 ScriptRunner::Status ScriptRunner::Fail(int code, const ScriptStep& step, const std::string& what) {
