@@ -110,7 +110,7 @@ bool ReadLevelOption(const Options& o, std::optional<LevelData>& level) {
     if (!ReadOptionFile("--level", o.levelFile, text)) return false;
     LevelParse parsed = ParseLevel(text, o.levelFile);
     if (!parsed.level) {
-        std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: --level: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     level = std::move(parsed.level);
@@ -123,7 +123,7 @@ bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps) {
     if (!ReadOptionFile("--script", o.scriptFile, text)) return false;
     ScriptParse parsed = ParseScript(text);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     steps = std::move(parsed.steps);
@@ -237,7 +237,7 @@ bool GameSession::Step() {
     if (script_) {
         ScriptRunner::Status s = script_->Advance(dt);
         if (s == ScriptRunner::Status::Failed) {
-            std::fprintf(stderr, "rainwand: %s\n", script_->message().c_str());
+            std::fprintf(stderr, "rainwand: %s\n", log::OneLine(script_->message()).c_str());
             exitCode_ = script_->exitCode();
             return false;
         }

@@ -124,7 +124,7 @@ void ShopMenuController::SetupShopFarm() {
         copy.SetLocalPosition(GameController::GetFarmPlacement(i));
         ShopFlower* f = copy.GetComponent<ShopFlower>();
         if (!f) continue;
-        f->SetScale(prefs.GetFloat(game::PlacementFlowerScaleKey(i), 1.0f));
+        f->SetScale(game::WithinGrowth(prefs.GetFloat(game::PlacementFlowerScaleKey(i), 1.0f), game::LARGEST_GROWTH_SCALE));
         f->placementIndex = i;
         f->flowerIndex = kind;
         shopFlowers[i] = f;

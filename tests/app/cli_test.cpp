@@ -226,5 +226,17 @@ TEST(Executable, ScriptsPressDeveloperOverlayButtons) {
     std::filesystem::remove(prefs);
 }
 
+// A script nested a hundred thousand deep used to crash the game with no message.
+TEST(Executable, ADeeplyNestedScriptIsOneLineAndExitTwo) {
+    const std::string script = TempFile("deep.json");
+    std::ofstream(script) << "{\"steps\": [{\"set\": {\"prefs.Gold\": " << std::string(100000, '[') << std::string(100000, ']')
+                          << "}}]}";
+    auto r = test::RunRainwand("--headless --script " + test::ShellQuote(script), true);
+    std::filesystem::remove(script);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("nested deeper than 64"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
 }  // namespace
 }  // namespace rw
