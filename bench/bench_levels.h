@@ -36,7 +36,8 @@ inline LevelData EnemyCrowdLevel(int kEnemies = 40, bool wider = false) {
         e.startLambda = static_cast<float>((i * 3) % across) / static_cast<float>(across - 1);
         e.stretch = 4;
         e.speed = 2.5f;
-        e.sweepSpeed = 0.4f + 0.05f * static_cast<float>(i % 5);
+        // Sweeps as fast across the path as on the narrow one, not as often.
+        e.sweepSpeed = (0.4f + 0.05f * static_cast<float>(i % 5)) * (wider ? 1 / scale : 1);
         l.enemies.push_back(e);
     }
     return l;
