@@ -161,6 +161,8 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
         return nullptr;
     }
     content::Assets::ContentDir() = content.string();
+    if (std::error_code ec; std::filesystem::is_directory(content / "sounds", ec))
+        content::Assets::SoundsDir() = (content / "sounds").string();
 
     const std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
     s->runtime_ = std::make_unique<Runtime>(OpenPreferences(o), seed);
