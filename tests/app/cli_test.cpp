@@ -7,7 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <stb/stb_image.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "app/options.h"
 #include "support/run_exe.h"
@@ -207,6 +210,43 @@ TEST(Executable, ADeeplyNestedScriptIsOneLineAndExitTwo) {
     EXPECT_EQ(r.exitCode, 2) << r.out;
     EXPECT_NE(r.out.find("nested deeper than 64"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+// SIGINT, SIGTERM and SIGHUP quit as the application's quit does: the quit's save, then
+// exit 0 (headless, all three used to end the game without it).
+TEST(Executable, QuitSignalsSaveBeforeTheGameEnds) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const std::string prefs = TempFile("signal-prefs.json"), script = TempFile("signal.json");
+        std::filesystem::remove(prefs);
+        std::ofstream(script) << R"({"steps": [{"set": {"prefs.Gold": 321}}, {"print": ["prefs.Gold"]}, {"wait": 86400}]})";
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl(RAINWAND_EXE, RAINWAND_EXE, "--headless", "--prefs", prefs.c_str(), "--script", script.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char c = 0;
+        std::string line;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;  // the set has happened
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out[0]);
+        EXPECT_EQ(line, "{\"prefs.Gold\":321}");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ifstream saved(prefs);
+        std::stringstream text;
+        text << saved.rdbuf();
+        EXPECT_NE(text.str().find("\"Gold\": 321"), std::string::npos) << text.str();
+        std::filesystem::remove(prefs);
+        std::filesystem::remove(script);
+    }
 }
 
 }  // namespace
