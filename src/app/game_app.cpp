@@ -173,6 +173,7 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     content::Assets::ContentDir() = content.string();
 
     CatchQuitSignals();
+    if (o.verbose) log::SetDebug(true);
     const std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
     s->runtime_ = std::make_unique<Runtime>(OpenPreferences(o), seed);
     s->runtime_->screen() = {o.width, o.height};
