@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -75,6 +76,15 @@ std::string ReadFile(const std::string& path, bool& ok) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// SIGINT, SIGTERM and SIGHUP end the game as its quit does, with the quit's save: the
+// handler only notes the signal, and the frame loop ends at the next frame. Installed
+// before the window's library starts, which then leaves them to us.
+volatile std::sig_atomic_t quitSignal = 0;
+extern "C" void NoteQuitSignal(int signal) { quitSignal = signal; }
+void CatchQuitSignals() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, NoteQuitSignal);
 }
 
 double NowSeconds() {
@@ -164,6 +174,8 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     if (std::error_code ec; std::filesystem::is_directory(content / "sounds", ec))
         content::Assets::SoundsDir() = (content / "sounds").string();
 
+    CatchQuitSignals();
+    if (o.verbose) log::SetDebug(true);
     const std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
     s->runtime_ = std::make_unique<Runtime>(OpenPreferences(o), seed);
     s->runtime_->screen() = {o.width, o.height};
@@ -229,7 +241,7 @@ void GameSession::LoadMainScene() {
 
 bool GameSession::Step() {
     Runtime& runtime = *runtime_;
-    if (runtime.quitRequested() || (limit_ && frames_ >= *limit_)) return false;
+    if (runtime.quitRequested() || quitSignal != 0 || (limit_ && frames_ >= *limit_)) return false;
     double dt = o_.dt;
     if (realTime_) {
         const double now = NowSeconds();

@@ -293,13 +293,13 @@ ScriptParse ParseScript(const std::string& text) {
             return out;
         };
         if (!s.is_object() || s.empty()) return fail("a step is an object with one action");
-        std::vector<const StepKindRow*> rows;
-        for (const StepKindRow& r : kStepKinds)
-            if (s.contains(r.action)) rows.push_back(&r);
-        if (rows.size() > 1)
-            return fail(std::string("a step has one action, this one has \"") + rows[0]->action + "\" and \"" + rows[1]->action + "\"");
-        if (rows.empty()) return fail("unknown action \"" + log::OneLine(s.begin().key()) + "\"");
-        const StepKindRow* row = rows.front();
+        const StepKindRow* row = nullptr;
+        for (const StepKindRow& r : kStepKinds) {
+            if (!s.contains(r.action)) continue;
+            if (row) return fail("a step has one action, this one has \"" + std::string(row->action) + "\" and \"" + r.action + "\"");
+            row = &r;
+        }
+        if (!row) return fail("unknown action \"" + log::OneLine(s.begin().key()) + "\"");
         ScriptStep st{};
         st.index = i;
         st.kind = row->kind;
