@@ -17,7 +17,8 @@ class Runtime;
 namespace rw::app {
 
 struct ScriptStep {
-    enum class Kind { Wait, Frames, Until, Click, Pointer, Key, App, Set, Print, DevUi };
+    // In the order a step's action is looked for (script.cpp's table of step kinds).
+    enum class Kind { Wait, Frames, Until, Click, Pointer, Key, App, DevUi, Set, Print };
     Kind kind;
     int index = 0;            // position in the script, for messages
     double seconds = 0;       // Wait, Until (timeout)
@@ -58,21 +59,22 @@ public:
     int exitCode() const { return exitCode_; }
     const std::string& message() const { return message_; }
 
-private:
-    Status Fail(int code, const ScriptStep& step, const std::string& what);
-    std::string StepName(const ScriptStep& step) const;
+    // Progress of the step in hand, kept across the frames it takes.
+    struct StepProgress {
+        double elapsed = 0;
+        long long framesLeft = 0;
+        int phase = 0;  // taps: 0 press sent, 1 release sent
+        Vec2 point{0};
+    };
 
+private:
     std::vector<ScriptStep> steps_;
     Runtime& runtime_;
     ScriptDriver& driver_;
     std::ostream& out_;
     std::size_t next_ = 0;
-    // Progress of the step in hand.
     bool inStep_ = false;
-    double elapsed_ = 0;
-    long long framesLeft_ = 0;
-    int phase_ = 0;  // taps: 0 press sent, 1 release sent
-    Vec2 point_{0};
+    StepProgress progress_;
     int exitCode_ = 0;
     std::string message_;
 };
