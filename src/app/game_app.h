@@ -18,6 +18,7 @@ namespace rw::app {
 
 class Autoplay;
 class InputScriptDriver;
+class SessionRecorder;
 
 // Every runtime service and per-scene system the game uses (the same for the
 // shipped game, headless runs and tests).
@@ -48,11 +49,13 @@ private:
     Options o_;
     std::optional<LevelData> levelFile_;
     std::vector<ScriptStep> steps_;
+    std::optional<ReplayStart> replay_;
     std::unique_ptr<Runtime> runtime_;
     WindowBackend* window_ = nullptr;
     std::unique_ptr<InputScriptDriver> driver_;
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<SessionRecorder> recorder_;
     bool realTime_ = false;
     std::optional<long long> limit_;
     long long frames_ = 0;

@@ -22,6 +22,8 @@ std::string HelpText() {
            "  --seed N           seed of the random numbers (a headless run repeats exactly)\n"
            "  --prefs FILE       preferences file to use instead of the per-user one\n"
            "  --script FILE      drive the run from a JSON script (see docs/scripting.md)\n"
+           "  --record FILE      write the session as a replay script for --script when it ends\n"
+           "                     (windowed or headless; see docs/scripting.md)\n"
            "  --level FILE       play this level file in place of the stored current level\n"
            "                     (e.g. content/levels/showcase/showcase_01.json)\n"
            "  --size WxH         window size in pixels (default 540x1170)\n"
@@ -48,7 +50,8 @@ struct FileOption {
 const FileOption* FileOptionNamed(const std::string& name) {
     static const FileOption kFiles[] = {{"--prefs", "a file", &Options::prefsFile},
                                         {"--script", "a script file", &Options::scriptFile},
-                                        {"--level", "a level file", &Options::levelFile}};
+                                        {"--level", "a level file", &Options::levelFile},
+                                        {"--record", "a file to write the replay to", &Options::recordFile}};
     for (const FileOption& f : kFiles)
         if (name == f.name) return &f;
     return nullptr;
@@ -161,6 +164,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (r.error.empty() && o.autoplay && !o.scriptFile.empty()) r.error = "--autoplay and --script cannot be used together";
+    if (r.error.empty() && !o.recordFile.empty() && o.recordFile == o.scriptFile)
+        r.error = "--record would write over the --script it plays";
     if (r.error.empty() && o.autoplay && !o.levelFile.empty()) r.error = "--autoplay plays the sixty levels, not --level";
     if (r.error.empty() && !o.autoplay && (o.randomGates || o.firstLevel != 0 || o.lastLevel != 59))
         r.error = "--levels and --random-gates go with --autoplay";
