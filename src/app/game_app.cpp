@@ -32,6 +32,7 @@
 #include "platform/memory.h"
 #include "platform/physics/physics_world.h"
 #include "platform/probes.h"
+#include "platform/recording.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/sdk/sdk.h"
@@ -189,9 +190,19 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
         exitCode = 1;
         return nullptr;
     }
-    if (!opts.recordFile.empty()) {
+    // A windowed session is always recorded, so that the overlay's "Save replay" has
+    // something to save; it costs a few bytes a frame.
+    const bool shot = !opts.screenshotFile.empty();
+    if (!opts.recordFile.empty() || (s->window_ && !shot)) {
         const std::string store = s->runtime_->prefs().file().string();
         s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store);
+        GameSession* session = s.get();
+        s->runtime_->Service<SessionRecording>().save = [session](std::string& error) {
+            const std::filesystem::path file = session->ReplayFileName();
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            return session->recorder_->Write(file.string(), error) ? file.string() : std::string();
+        };
     }
     s->LoadMainScene();
     s->driver_ = std::make_unique<InputScriptDriver>(*s->runtime_);
@@ -200,7 +211,6 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     if (s->script_ && s->replay_) s->script_->SetFrameTime(opts.dt);
 
     // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
-    const bool shot = !o.screenshotFile.empty();
     s->realTime_ = s->window_ && !shot;
     s->limit_ = o.frames;
     if (shot && !s->limit_ && !s->script_) s->limit_ = kScreenshotFrames;
@@ -210,6 +220,18 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
 }
 
 GameSession::~GameSession() = default;
+
+// "Save replay" writes beside the --record file, else in a "replays" folder beside
+// the preferences, one new file a press.
+std::filesystem::path GameSession::ReplayFileName() const {
+    std::filesystem::path dir = !o_.recordFile.empty() ? std::filesystem::path(o_.recordFile).parent_path()
+                                : !runtime_->prefs().file().empty() ? runtime_->prefs().file().parent_path() / "replays"
+                                                                    : std::filesystem::path();
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::filesystem::path file = dir / ("replay-" + std::to_string(stamp) + ".json");
+    for (int n = 2; std::filesystem::exists(file); ++n) file = dir / ("replay-" + std::to_string(stamp) + "-" + std::to_string(n) + ".json");
+    return file;
+}
 
 // A screenshot draws even with --headless; it takes no real time and plays no sound.
 bool GameSession::StartBackend() {

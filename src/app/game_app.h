@@ -1,6 +1,7 @@
 #pragma once
 // Start-up of the game: the runtime with every service, the backend chosen by the
 // options, the frame loop, scripted runs.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +45,7 @@ public:
 private:
     GameSession() = default;
     bool StartBackend();
+    std::filesystem::path ReplayFileName() const;
     void LoadMainScene();
 
     Options o_;

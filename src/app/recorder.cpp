@@ -146,7 +146,9 @@ std::string SessionRecorder::Document() const {
         run = 0;
     };
     for (const Log::Frame& f : l.frames) {
-        const bool newDt = f.dt != dt, newScreen = f.width != width || f.height != height;
+        const bool inHand = f.width == 0;  // saved from inside this frame
+        const int w = inHand ? runtime_.screen().width : f.width, h = inHand ? runtime_.screen().height : f.height;
+        const bool newDt = f.dt != dt, newScreen = w != width || h != height;
         if (f.before.empty() && !newDt && !newScreen) {
             ++run;
             continue;
@@ -154,10 +156,10 @@ std::string SessionRecorder::Document() const {
         flush();
         for (const ordered_json& s : f.before) put(s);
         if (newDt) put({{"dt", f.dt}});
-        if (newScreen) put({{"screen", {f.width, f.height}}});
+        if (newScreen) put({{"screen", {w, h}}});
         dt = f.dt;
-        width = f.width;
-        height = f.height;
+        width = w;
+        height = h;
         run = 1;
     }
     flush();
