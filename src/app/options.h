@@ -38,10 +38,12 @@ inline constexpr long long kScreenshotFrames = 90;
 
 struct ParseResult {
     Options options;
-    std::string error;  // one line naming the bad option; empty when all is well
+    std::string error;  // one line naming the bad option and pointing to --help; empty when all is well
 };
 
+// One table of options both parses the arguments and writes --help.
+// A bad option gives one line that names it and points to --help.
 ParseResult ParseOptions(const std::vector<std::string>& args);
-std::string HelpText();
+std::string HelpText();  // every option, one line each, grouped
 
 }  // namespace rw::app

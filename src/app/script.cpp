@@ -12,6 +12,8 @@
 namespace rw::app {
 
 using nlohmann::json;
+using Status = ScriptRunner::Status;
+using Progress = ScriptRunner::StepProgress;
 
 namespace {
 
@@ -25,6 +27,374 @@ bool IsPhase(const std::string& p) {
     for (const char* n : kPhaseNames)
         if (p == n) return true;
     return false;
+}
+
+bool Number(const json& v, double lo, double hi, double& to) {
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) return false;
+    to = v.get<double>();
+    return true;
+}
+
+// What a step's handler works with in the frame at hand.
+struct StepContext {
+    Runtime& runtime;
+    ScriptDriver& driver;
+    std::ostream& out;
+    Probes& probes;
+    Progress& progress;
+    bool fresh;  // the step's first frame
+    double frameSeconds;
+    std::optional<double>& frameTime;  // a replay's frame time from here on
+};
+
+// What a step's handler says: the step is over, it needs more frames, or the script ends.
+struct StepOutcome {
+    enum What { Over, Running, Done, Failed } what = Over;
+    int exitCode = 0;
+    std::string why;  // Failed
+};
+
+StepOutcome Over() { return {}; }
+StepOutcome Running() { return {StepOutcome::Running, 0, {}}; }
+StepOutcome Failed(int code, std::string why) { return {StepOutcome::Failed, code, std::move(why)}; }
+
+// Parse: reads the step's JSON into `st`; returns what is wrong, or "".
+using ParseStep = std::string (*)(const json& s, ScriptStep& st);
+using RunStep = StepOutcome (*)(const ScriptStep& st, StepContext& c);
+
+// ---- the steps, one parse and one run each ----
+
+std::string ParseWait(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || !Number(s["wait"], 0, 86400, st.seconds)) return "\"wait\" takes seconds, 0 or more";
+    return {};
+}
+StepOutcome RunWait(const ScriptStep& st, StepContext& c) {
+    if (c.fresh) c.progress.elapsed = 0;
+    else c.progress.elapsed += c.frameSeconds;
+    return c.progress.elapsed + 1e-9 < st.seconds ? Running() : Over();
+}
+
+std::string ParseFrames(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || !s["frames"].is_number_integer() || s["frames"].get<long long>() < 0)
+        return "\"frames\" takes a whole number, 0 or more";
+    st.frames = s["frames"].get<long long>();
+    return {};
+}
+StepOutcome RunFrames(const ScriptStep& st, StepContext& c) {
+    if (c.fresh) c.progress.framesLeft = st.frames;
+    return c.progress.framesLeft-- > 0 ? Running() : Over();
+}
+
+std::string ParseUntil(const json& s, ScriptStep& st) {
+    if (!s["until"].is_string() || !IsPhase(s["until"].get<std::string>()))
+        return "\"until\" takes one of Menu, Intro, Active, Watering, End";
+    st.text = s["until"].get<std::string>();
+    st.seconds = 60;
+    if (s.contains("timeout") && !Number(s["timeout"], 0, 86400, st.seconds)) return "\"timeout\" takes seconds";
+    if (s.size() > (s.contains("timeout") ? 2u : 1u)) return "\"until\" takes only \"timeout\" beside it";
+    return {};
+}
+StepOutcome RunUntil(const ScriptStep& st, StepContext& c) {
+    if (c.fresh) c.progress.elapsed = 0;
+    else c.progress.elapsed += c.frameSeconds;
+    auto phase = c.probes.Get("phase");
+    if (phase && *phase == st.text) return Over();
+    if (c.progress.elapsed >= st.seconds)
+        return Failed(3, "phase " + st.text + " not reached within " + std::to_string(st.seconds) + " s (phase is " +
+                             (phase ? phase->dump() : std::string("unknown")) + ")");
+    return Running();
+}
+
+std::string ParseClick(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || !s["click"].is_string() || s["click"].get<std::string>().empty())
+        return "\"click\" takes an object name";
+    st.text = s["click"].get<std::string>();
+    return {};
+}
+// A tap (a click or a key): press, one frame, release, one frame, so that what it does
+// has happened before the next step looks.
+StepOutcome RunTap(const ScriptStep& st, StepContext& c) {
+    const bool click = st.kind == ScriptStep::Kind::Click;
+    if (c.fresh) {
+        c.progress.phase = 0;
+        if (click) {
+            std::string why;
+            auto centre = c.driver.WidgetCenter(st.text, why);
+            if (!centre) return Failed(2, why);
+            c.progress.point = *centre;
+            c.driver.Pointer("down", c.progress.point);
+        } else {
+            c.driver.Key(st.text, true);
+        }
+        return Running();
+    }
+    if (c.progress.phase == 0) {
+        c.progress.phase = 1;
+        if (click) c.driver.Pointer("up", c.progress.point);
+        else c.driver.Key(st.text, false);
+        return Running();
+    }
+    return Over();
+}
+
+std::string ParsePointer(const json& s, ScriptStep& st) {
+    const json& p = s["pointer"];
+    if (!p.is_string() || (p != "down" && p != "move" && p != "up")) return "\"pointer\" takes down, move or up";
+    double x = 0, y = 0;
+    if (!s.contains("x") || !s.contains("y") || !Number(s["x"], -1e5, 1e5, x) || !Number(s["y"], -1e5, 1e5, y) || s.size() != 3)
+        return "\"pointer\" needs \"x\" and \"y\" in pixels";
+    st.text = p.get<std::string>();
+    st.point = {static_cast<float>(x), static_cast<float>(y)};
+    return {};
+}
+StepOutcome RunPointer(const ScriptStep& st, StepContext& c) {
+    c.driver.Pointer(st.text, st.point);
+    return Over();
+}
+
+std::string ParseKey(const json& s, ScriptStep& st) {
+    const json& k = s["key"];
+    if (!k.is_string() || !KeyFromName(k.get<std::string>())) return "\"key\" takes Escape, LeftAlt or LeftControl";
+    st.text = k.get<std::string>();
+    if (s.contains("action")) {
+        // One edge only, as a recording holds it.
+        st.kind = ScriptStep::Kind::KeyEdge;
+        const json& a = s["action"];
+        if (s.size() != 2 || !a.is_string() || (a != "down" && a != "up")) return "\"key\" with \"action\" takes down or up";
+        st.code = a == "down";
+    } else if (s.size() != 1) {
+        return "\"key\" takes only \"action\" beside it";
+    }
+    return {};
+}
+StepOutcome RunKeyEdge(const ScriptStep& st, StepContext& c) {
+    c.runtime.Service<Input>().QueueKey(*KeyFromName(st.text), st.code != 0);
+    return Over();
+}
+
+std::string ParseApp(const json& s, ScriptStep& st) {
+    const json& a = s["app"];
+    if (s.size() != 1 || !a.is_string() ||
+        (a != "pause" && a != "resume" && a != "focus-lost" && a != "focus-gained" && a != "quit"))
+        return "\"app\" takes pause, resume, focus-lost, focus-gained or quit";
+    st.text = a.get<std::string>();
+    return {};
+}
+StepOutcome RunApp(const ScriptStep& st, StepContext& c) {
+    if (st.text == "pause") c.runtime.Pause(true);
+    else if (st.text == "resume") c.runtime.Pause(false);
+    else if (st.text == "focus-lost") c.runtime.Focus(false);
+    else if (st.text == "focus-gained") c.runtime.Focus(true);
+    else {
+        c.runtime.Quit();
+        return {StepOutcome::Done, 0, {}};
+    }
+    return Over();
+}
+
+std::string ParseDevUi(const json& s, ScriptStep& st) {
+    if (!s["devui"].is_string() || s["devui"].get<std::string>().empty())
+        return "\"devui\" takes the label of a developer overlay button";
+    st.text = s["devui"].get<std::string>();
+    if (s.contains("action")) {
+        st.kind = ScriptStep::Kind::DevUiPress;
+        if (s.size() != 2 || s["action"] != "press") return "\"devui\" with \"action\" takes press";
+    } else if (s.size() != 1) {
+        return "\"devui\" takes only \"action\" beside it";
+    }
+    return {};
+}
+// Only the press, for the next frame's pass: a recording holds the frames around it.
+StepOutcome RunDevUiPress(const ScriptStep& st, StepContext& c) {
+    c.driver.DevUiPress(st.text);
+    return Over();
+}
+// The press, the pass that takes it, and one more frame for what it asked for (a scene
+// load happens at the start of the next frame).
+StepOutcome RunDevUi(const ScriptStep& st, StepContext& c) {
+    if (c.fresh) {
+        c.progress.phase = 0;
+        c.driver.DevUiPress(st.text);
+        return Running();
+    }
+    if (c.progress.phase == 0) {
+        if (!c.driver.DevUiPressTaken(st.text))
+            return Failed(2, "the developer overlay showed no button \"" + st.text +
+                                 "\" (is it open? {\"key\": \"Escape\"} opens it)");
+        c.progress.phase = 1;
+        return Running();
+    }
+    return Over();
+}
+
+std::string ParseSet(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || !s["set"].is_object() || s["set"].empty()) return "\"set\" takes {\"PROBE\": VALUE, ...}";
+    st.values = s["set"];
+    return {};
+}
+StepOutcome RunSet(const ScriptStep& st, StepContext& c) {
+    for (auto& [name, value] : st.values.items()) {
+        std::string err = c.probes.Set(name, value);
+        if (!err.empty()) return Failed(2, err);
+    }
+    return Over();
+}
+
+std::string ParsePrint(const json& s, ScriptStep& st) {
+    const json& p = s["print"];
+    if (s.size() != 1 || !p.is_array() || p.empty()) return "\"print\" takes a list of probe names";
+    for (const json& n : p)
+        if (!n.is_string()) return "\"print\" takes a list of probe names";
+    st.values = p;
+    return {};
+}
+StepOutcome RunPrint(const ScriptStep& st, StepContext& c) {
+    json line = json::object();
+    for (const json& n : st.values) {
+        const std::string name = n.get<std::string>();
+        auto v = c.probes.Get(name);
+        if (!v) return Failed(2, "unknown probe \"" + name + "\"");
+        line[name] = *v;
+    }
+    c.out << line.dump() << '\n' << std::flush;
+    return Over();
+}
+
+// ---- the steps a recording is made of ----
+
+std::string ParseMouseOrTouch(const json& s, ScriptStep& st) {
+    const bool mouse = st.kind == ScriptStep::Kind::Mouse;
+    const char* action = mouse ? "mouse" : "touch";
+    const json& a = s[action];
+    if (!a.is_string() || (a != "down" && a != "move" && a != "up"))
+        return std::string("\"") + action + "\" takes down, move or up";
+    st.text = a.get<std::string>();
+    double x = 0, y = 0;
+    if (!s.contains("x") || !s.contains("y") || !Number(s["x"], -1e5, 1e5, x) || !Number(s["y"], -1e5, 1e5, y))
+        return std::string("\"") + action + "\" needs \"x\" and \"y\" in pixels";
+    st.point = {static_cast<float>(x), static_cast<float>(y)};
+    std::size_t fields = 3;
+    if (mouse && st.text != "move") {
+        static const char* kButtons[] = {"left", "right", "middle"};
+        const json b = s.contains("button") ? s["button"] : json();
+        st.code = -1;
+        for (int n = 0; n < 3; ++n)
+            if (b == kButtons[n]) st.code = n;
+        if (st.code < 0) return "\"mouse\" down and up take \"button\": left, right or middle";
+        ++fields;
+    } else if (!mouse) {
+        if (!s.contains("finger") || !s["finger"].is_number_integer()) return "\"touch\" needs a \"finger\" number";
+        st.finger = s["finger"].get<long long>();
+        ++fields;
+    }
+    if (s.size() != fields) return std::string("\"") + action + "\" has a field it does not take";
+    return {};
+}
+StepOutcome RunMouse(const ScriptStep& st, StepContext& c) {
+    Input& in = c.runtime.Service<Input>();
+    if (st.text == "move") in.QueueMouseMove(st.point);
+    else in.QueueMouseButton(static_cast<MouseButton>(st.code), st.text == "down", st.point);
+    return Over();
+}
+StepOutcome RunTouch(const ScriptStep& st, StepContext& c) {
+    Input& in = c.runtime.Service<Input>();
+    if (st.text == "down") in.QueueTouchDown(st.finger, st.point);
+    else if (st.text == "move") in.QueueTouchMove(st.finger, st.point);
+    else in.QueueTouchUp(st.finger, st.point);
+    return Over();
+}
+
+std::string ParseScroll(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || !Number(s["scroll"], -1e4, 1e4, st.seconds)) return "\"scroll\" takes wheel notches";
+    return {};
+}
+StepOutcome RunScroll(const ScriptStep& st, StepContext& c) {
+    c.runtime.Service<Input>().QueueScroll(static_cast<float>(st.seconds));
+    return Over();
+}
+
+std::string ParseFrameTime(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || !Number(s["dt"], 0, 1, st.seconds) || st.seconds <= 0)
+        return "\"dt\" takes a frame time above 0 and at most 1 second";
+    return {};
+}
+StepOutcome RunFrameTime(const ScriptStep& st, StepContext& c) {
+    c.frameTime = st.seconds;
+    return Over();
+}
+
+std::string ParseScreenSize(const json& s, ScriptStep& st) {
+    const json& v = s["screen"];
+    double w = 0, h = 0;
+    if (s.size() != 1 || !v.is_array() || v.size() != 2 || !Number(v[0], 1, 16384, w) || !Number(v[1], 1, 16384, h) ||
+        w != std::floor(w) || h != std::floor(h))
+        return "\"screen\" takes [WIDTH, HEIGHT] in whole pixels";
+    st.point = {static_cast<float>(w), static_cast<float>(h)};
+    return {};
+}
+StepOutcome RunScreenSize(const ScriptStep& st, StepContext& c) {
+    c.runtime.screen() = {static_cast<int>(st.point.x), static_cast<int>(st.point.y)};
+    return Over();
+}
+
+std::string ParseExpect(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || !s["expect"].is_object() || s["expect"].empty()) return "\"expect\" takes {\"PROBE\": VALUE, ...}";
+    st.values = s["expect"];
+    return {};
+}
+// In name order; the first probe that differs ends the run.
+StepOutcome RunExpect(const ScriptStep& st, StepContext& c) {
+    for (auto& [name, want] : st.values.items()) {
+        auto v = c.probes.Get(name);
+        if (!v) return Failed(2, "unknown probe \"" + name + "\"");
+        if (!ProbeValuesMatch(*v, want)) return Failed(4, name + " is " + v->dump() + ", expected " + want.dump());
+    }
+    return Over();
+}
+
+// One row per step kind, in ScriptStep::Kind's order: a step is the first row whose action
+// it has (an "until" step also holds "timeout", a "pointer" step "x" and "y").
+struct StepKindRow {
+    const char* action;
+    ScriptStep::Kind kind;
+    ParseStep parse;
+    RunStep run;
+};
+using K = ScriptStep::Kind;
+constexpr StepKindRow kStepKinds[] = {
+    {"wait", K::Wait, ParseWait, RunWait},
+    {"frames", K::Frames, ParseFrames, RunFrames},
+    {"until", K::Until, ParseUntil, RunUntil},
+    {"click", K::Click, ParseClick, RunTap},
+    {"pointer", K::Pointer, ParsePointer, RunPointer},
+    {"key", K::Key, ParseKey, RunTap},
+    {"app", K::App, ParseApp, RunApp},
+    {"devui", K::DevUi, ParseDevUi, RunDevUi},
+    {"set", K::Set, ParseSet, RunSet},
+    {"print", K::Print, ParsePrint, RunPrint},
+    {"mouse", K::Mouse, ParseMouseOrTouch, RunMouse},
+    {"touch", K::Touch, ParseMouseOrTouch, RunTouch},
+    {"scroll", K::Scroll, ParseScroll, RunScroll},
+    // Reached through "key" and "devui" with an "action": their parse picks these kinds.
+    {"key", K::KeyEdge, ParseKey, RunKeyEdge},
+    {"devui", K::DevUiPress, ParseDevUi, RunDevUiPress},
+    {"dt", K::FrameTime, ParseFrameTime, RunFrameTime},
+    {"screen", K::ScreenSize, ParseScreenSize, RunScreenSize},
+    {"expect", K::Expect, ParseExpect, RunExpect},
+};
+
+constexpr bool RowsInKindOrder() {
+    int i = 0;
+    for (const StepKindRow& row : kStepKinds)
+        if (static_cast<int>(row.kind) != i++) return false;
+    return true;
+}
+static_assert(RowsInKindOrder(), "kStepKinds is indexed by ScriptStep::Kind");
+
+const StepKindRow& RowOf(ScriptStep::Kind kind) { return kStepKinds[static_cast<int>(kind)]; }
+
+std::string StepName(const ScriptStep& step) {
+    return "step " + std::to_string(step.index + 1) + " (" + RowOf(step.kind).action + ")";
 }
 
 // Where text that is not JSON breaks: in which step of "steps", counted as the
@@ -119,6 +489,7 @@ bool ParseReplayStart(const json& head, ReplayStart& r, std::string& why) {
 
 }  // namespace
 
+
 bool ProbeValuesMatch(const json& got, const json& expected) {
     if (got.is_number() && expected.is_number()) {
         const double a = got.get<double>(), b = expected.get<double>();
@@ -167,139 +538,17 @@ ScriptParse ParseScript(const std::string& text) {
             return out;
         };
         if (!s.is_object() || s.empty()) return fail("a step is an object with one action");
+        const StepKindRow* row = nullptr;
+        for (const StepKindRow& r : kStepKinds)
+            if (s.contains(r.action)) {
+                row = &r;
+                break;
+            }
+        if (!row) return fail("unknown action \"" + s.begin().key() + "\"");
         ScriptStep st{};
         st.index = i;
-        const std::string action = s.begin().key();
-        auto number = [&](const json& v, double lo, double hi, double& to) {
-            if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi)
-                return false;
-            to = v.get<double>();
-            return true;
-        };
-        if (s.contains("wait")) {
-            st.kind = ScriptStep::Kind::Wait;
-            if (s.size() != 1 || !number(s["wait"], 0, 86400, st.seconds)) return fail("\"wait\" takes seconds, 0 or more");
-        } else if (s.contains("frames")) {
-            st.kind = ScriptStep::Kind::Frames;
-            if (s.size() != 1 || !s["frames"].is_number_integer() || s["frames"].get<long long>() < 0)
-                return fail("\"frames\" takes a whole number, 0 or more");
-            st.frames = s["frames"].get<long long>();
-        } else if (s.contains("until")) {
-            st.kind = ScriptStep::Kind::Until;
-            if (!s["until"].is_string() || !IsPhase(s["until"].get<std::string>()))
-                return fail("\"until\" takes one of Menu, Intro, Active, Watering, End");
-            st.text = s["until"].get<std::string>();
-            st.seconds = 60;
-            if (s.contains("timeout") && !number(s["timeout"], 0, 86400, st.seconds)) return fail("\"timeout\" takes seconds");
-            if (s.size() > (s.contains("timeout") ? 2u : 1u)) return fail("\"until\" takes only \"timeout\" beside it");
-        } else if (s.contains("click")) {
-            st.kind = ScriptStep::Kind::Click;
-            if (s.size() != 1 || !s["click"].is_string() || s["click"].get<std::string>().empty())
-                return fail("\"click\" takes an object name");
-            st.text = s["click"].get<std::string>();
-        } else if (s.contains("pointer")) {
-            st.kind = ScriptStep::Kind::Pointer;
-            const json& p = s["pointer"];
-            if (!p.is_string() || (p != "down" && p != "move" && p != "up")) return fail("\"pointer\" takes down, move or up");
-            double x = 0, y = 0;
-            if (!s.contains("x") || !s.contains("y") || !number(s["x"], -1e5, 1e5, x) || !number(s["y"], -1e5, 1e5, y) || s.size() != 3)
-                return fail("\"pointer\" needs \"x\" and \"y\" in pixels");
-            st.text = p.get<std::string>();
-            st.point = {static_cast<float>(x), static_cast<float>(y)};
-        } else if (s.contains("key")) {
-            st.kind = ScriptStep::Kind::Key;
-            const json& k = s["key"];
-            if (!k.is_string() || !KeyFromName(k.get<std::string>()))
-                return fail("\"key\" takes Escape, LeftAlt or LeftControl");
-            st.text = k.get<std::string>();
-            if (s.contains("action")) {
-                // One edge only, as a recording holds it.
-                st.kind = ScriptStep::Kind::KeyEdge;
-                const json& a = s["action"];
-                if (s.size() != 2 || !a.is_string() || (a != "down" && a != "up"))
-                    return fail("\"key\" with \"action\" takes down or up");
-                st.code = a == "down";
-            } else if (s.size() != 1) {
-                return fail("\"key\" takes only \"action\" beside it");
-            }
-        } else if (s.contains("mouse") || s.contains("touch")) {
-            const bool mouse = s.contains("mouse");
-            st.kind = mouse ? ScriptStep::Kind::Mouse : ScriptStep::Kind::Touch;
-            const json& a = s[mouse ? "mouse" : "touch"];
-            if (!a.is_string() || (a != "down" && a != "move" && a != "up"))
-                return fail(std::string(mouse ? "\"mouse\"" : "\"touch\"") + " takes down, move or up");
-            st.text = a.get<std::string>();
-            double x = 0, y = 0;
-            if (!s.contains("x") || !s.contains("y") || !number(s["x"], -1e5, 1e5, x) || !number(s["y"], -1e5, 1e5, y))
-                return fail("\"" + action + "\" needs \"x\" and \"y\" in pixels");
-            st.point = {static_cast<float>(x), static_cast<float>(y)};
-            std::size_t expected = 3;
-            if (mouse && st.text != "move") {
-                static const char* kButtons[] = {"left", "right", "middle"};
-                const json& b = s.contains("button") ? s["button"] : json();
-                st.code = -1;
-                for (int n = 0; n < 3; ++n)
-                    if (b == kButtons[n]) st.code = n;
-                if (st.code < 0) return fail("\"mouse\" down and up take \"button\": left, right or middle");
-                ++expected;
-            } else if (!mouse) {
-                if (!s.contains("finger") || !s["finger"].is_number_integer()) return fail("\"touch\" needs a \"finger\" number");
-                st.finger = s["finger"].get<long long>();
-                ++expected;
-            }
-            if (s.size() != expected) return fail("\"" + action + "\" has a field it does not take");
-        } else if (s.contains("scroll")) {
-            st.kind = ScriptStep::Kind::Scroll;
-            if (s.size() != 1 || !number(s["scroll"], -1e4, 1e4, st.seconds)) return fail("\"scroll\" takes wheel notches");
-        } else if (s.contains("dt")) {
-            st.kind = ScriptStep::Kind::FrameTime;
-            if (s.size() != 1 || !number(s["dt"], 0, 1, st.seconds) || st.seconds <= 0)
-                return fail("\"dt\" takes a frame time above 0 and at most 1 second");
-        } else if (s.contains("screen")) {
-            st.kind = ScriptStep::Kind::ScreenSize;
-            const json& v = s["screen"];
-            double w = 0, h = 0;
-            if (s.size() != 1 || !v.is_array() || v.size() != 2 || !number(v[0], 1, 16384, w) || !number(v[1], 1, 16384, h) ||
-                w != std::floor(w) || h != std::floor(h))
-                return fail("\"screen\" takes [WIDTH, HEIGHT] in whole pixels");
-            st.point = {static_cast<float>(w), static_cast<float>(h)};
-        } else if (s.contains("expect")) {
-            st.kind = ScriptStep::Kind::Expect;
-            if (s.size() != 1 || !s["expect"].is_object() || s["expect"].empty())
-                return fail("\"expect\" takes {\"PROBE\": VALUE, ...}");
-            st.values = s["expect"];
-        } else if (s.contains("app")) {
-            st.kind = ScriptStep::Kind::App;
-            const json& a = s["app"];
-            if (s.size() != 1 || !a.is_string() ||
-                (a != "pause" && a != "resume" && a != "focus-lost" && a != "focus-gained" && a != "quit"))
-                return fail("\"app\" takes pause, resume, focus-lost, focus-gained or quit");
-            st.text = a.get<std::string>();
-        } else if (s.contains("devui")) {
-            st.kind = ScriptStep::Kind::DevUi;
-            if (!s["devui"].is_string() || s["devui"].get<std::string>().empty())
-                return fail("\"devui\" takes the label of a developer overlay button");
-            st.text = s["devui"].get<std::string>();
-            if (s.contains("action")) {
-                st.kind = ScriptStep::Kind::DevUiPress;
-                if (s.size() != 2 || s["action"] != "press") return fail("\"devui\" with \"action\" takes press");
-            } else if (s.size() != 1) {
-                return fail("\"devui\" takes only \"action\" beside it");
-            }
-        } else if (s.contains("set")) {
-            st.kind = ScriptStep::Kind::Set;
-            if (s.size() != 1 || !s["set"].is_object() || s["set"].empty()) return fail("\"set\" takes {\"PROBE\": VALUE, ...}");
-            st.values = s["set"];
-        } else if (s.contains("print")) {
-            st.kind = ScriptStep::Kind::Print;
-            const json& p = s["print"];
-            if (s.size() != 1 || !p.is_array() || p.empty()) return fail("\"print\" takes a list of probe names");
-            for (const json& n : p)
-                if (!n.is_string()) return fail("\"print\" takes a list of probe names");
-            st.values = p;
-        } else {
-            return fail("unknown action \"" + action + "\"");
-        }
+        st.kind = row->kind;
+        if (std::string why = row->parse(s, st); !why.empty()) return fail(why);
         out.steps.push_back(std::move(st));
         ++i;
     }
@@ -309,156 +558,21 @@ ScriptParse ParseScript(const std::string& text) {
 ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, Runtime& runtime, ScriptDriver& driver, std::ostream& out)
     : steps_(std::move(steps)), runtime_(runtime), driver_(driver), out_(out) {}
 
-std::string ScriptRunner::StepName(const ScriptStep& step) const {
-    static const char* names[] = {"wait",  "frames", "until", "click", "pointer", "key",   "app",    "set", "print",
-                                  "devui", "mouse",  "touch", "scroll", "key",    "dt",    "screen", "devui", "expect"};
-    return "step " + std::to_string(step.index + 1) + " (" + names[static_cast<int>(step.kind)] + ")";
-}
-
-ScriptRunner::Status ScriptRunner::Fail(int code, const ScriptStep& step, const std::string& what) {
-    exitCode_ = code;
-    message_ = "script " + StepName(step) + ": " + what;
-    return Status::Failed;
-}
-
 ScriptRunner::Status ScriptRunner::Advance(double frameSeconds) {
     Probes& probes = runtime_.Service<Probes>();
     while (next_ < steps_.size()) {
         const ScriptStep& st = steps_[next_];
-        const bool fresh = !inStep_;
+        StepContext c{runtime_, driver_, out_, probes, progress_, !inStep_, frameSeconds, frameTime_};
         inStep_ = true;
-        using K = ScriptStep::Kind;
-        switch (st.kind) {
-            case K::Wait:
-                if (fresh) elapsed_ = 0;
-                else elapsed_ += frameSeconds;
-                if (elapsed_ + 1e-9 < st.seconds) return Status::Running;
-                break;
-            case K::Frames:
-                if (fresh) framesLeft_ = st.frames;
-                if (framesLeft_-- > 0) return Status::Running;
-                break;
-            case K::Until: {
-                if (fresh) elapsed_ = 0;
-                else elapsed_ += frameSeconds;
-                auto phase = probes.Get("phase");
-                if (phase && *phase == st.text) break;
-                if (elapsed_ >= st.seconds) {
-                    return Fail(3, st, "phase " + st.text + " not reached within " + std::to_string(st.seconds) +
-                                           " s (phase is " + (phase ? phase->dump() : std::string("unknown")) + ")");
-                }
-                return Status::Running;
-            }
-            case K::Click:
-            case K::Key:
-                // A tap: press, one frame, release, one frame, so that what it does has
-                // happened before the next step looks.
-                if (fresh) {
-                    phase_ = 0;
-                    if (st.kind == K::Click) {
-                        std::string why;
-                        auto centre = driver_.WidgetCenter(st.text, why);
-                        if (!centre) return Fail(2, st, why);
-                        point_ = *centre;
-                        driver_.Pointer("down", point_);
-                    } else {
-                        driver_.Key(st.text, true);
-                    }
-                    return Status::Running;
-                }
-                if (phase_ == 0) {
-                    phase_ = 1;
-                    if (st.kind == K::Click)
-                        driver_.Pointer("up", point_);
-                    else
-                        driver_.Key(st.text, false);
-                    return Status::Running;
-                }
-                break;
-            case K::DevUi:
-                // The press, the pass that takes it, and one more frame for what it asked
-                // for (a scene load happens at the start of the next frame).
-                if (fresh) {
-                    phase_ = 0;
-                    driver_.DevUiPress(st.text);
-                    return Status::Running;
-                }
-                if (phase_ == 0) {
-                    if (!driver_.DevUiPressTaken(st.text))
-                        return Fail(2, st, "the developer overlay showed no button \"" + st.text +
-                                               "\" (is it open? {\"key\": \"Escape\"} opens it)");
-                    phase_ = 1;
-                    return Status::Running;
-                }
-                break;
-            case K::Pointer:
-                driver_.Pointer(st.text, st.point);
-                break;
-            case K::App:
-                if (st.text == "pause") runtime_.Pause(true);
-                else if (st.text == "resume") runtime_.Pause(false);
-                else if (st.text == "focus-lost") runtime_.Focus(false);
-                else if (st.text == "focus-gained") runtime_.Focus(true);
-                else {
-                    runtime_.Quit();
-                    next_ = steps_.size();
-                    return Status::Done;
-                }
-                break;
-            case K::Set:
-                for (auto& [name, value] : st.values.items()) {
-                    std::string err = probes.Set(name, value);
-                    if (!err.empty()) return Fail(2, st, err);
-                }
-                break;
-            case K::Mouse: {
-                Input& in = runtime_.Service<Input>();
-                if (st.text == "move") in.QueueMouseMove(st.point);
-                else in.QueueMouseButton(static_cast<MouseButton>(st.code), st.text == "down", st.point);
-                break;
-            }
-            case K::Touch: {
-                Input& in = runtime_.Service<Input>();
-                if (st.text == "down") in.QueueTouchDown(st.finger, st.point);
-                else if (st.text == "move") in.QueueTouchMove(st.finger, st.point);
-                else in.QueueTouchUp(st.finger, st.point);
-                break;
-            }
-            case K::Scroll:
-                runtime_.Service<Input>().QueueScroll(static_cast<float>(st.seconds));
-                break;
-            case K::KeyEdge:
-                runtime_.Service<Input>().QueueKey(*KeyFromName(st.text), st.code != 0);
-                break;
-            case K::FrameTime:
-                frameTime_ = st.seconds;
-                break;
-            case K::ScreenSize:
-                runtime_.screen() = {static_cast<int>(st.point.x), static_cast<int>(st.point.y)};
-                break;
-            case K::DevUiPress:
-                driver_.DevUiPress(st.text);
-                break;
-            case K::Expect:
-                // In name order; the first that differs ends the run.
-                for (auto& [name, want] : st.values.items()) {
-                    auto v = probes.Get(name);
-                    if (!v) return Fail(2, st, "unknown probe \"" + name + "\"");
-                    if (!ProbeValuesMatch(*v, want))
-                        return Fail(4, st, name + " is " + v->dump() + ", expected " + want.dump());
-                }
-                break;
-            case K::Print: {
-                json line = json::object();
-                for (const json& n : st.values) {
-                    const std::string name = n.get<std::string>();
-                    auto v = probes.Get(name);
-                    if (!v) return Fail(2, st, "unknown probe \"" + name + "\"");
-                    line[name] = *v;
-                }
-                out_ << line.dump() << '\n' << std::flush;
-                break;
-            }
+        const StepOutcome o = RowOf(st.kind).run(st, c);
+        switch (o.what) {
+            case StepOutcome::Running: return Status::Running;
+            case StepOutcome::Failed:
+                exitCode_ = o.exitCode;
+                message_ = "script " + StepName(st) + ": " + o.why;
+                return Status::Failed;
+            case StepOutcome::Done: next_ = steps_.size(); return Status::Done;
+            case StepOutcome::Over: break;
         }
         inStep_ = false;
         ++next_;

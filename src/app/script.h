@@ -18,21 +18,23 @@ class Runtime;
 namespace rw::app {
 
 struct ScriptStep {
+    // In the order a step's action is looked for (script.cpp's table of step kinds).
     enum class Kind {
-        Wait, Frames, Until, Click, Pointer, Key, App, Set, Print, DevUi,
+        Wait, Frames, Until, Click, Pointer, Key, App, DevUi, Set, Print,
         // Steps of a recording, each taking no frame: one input event as the platform
-        // queued it, the frame time and the screen from here on, an overlay press.
-        Mouse, Touch, Scroll, KeyEdge, FrameTime, ScreenSize, DevUiPress,
+        // queued it, one key edge, an overlay press, the frame time and the screen
+        // from here on.
+        Mouse, Touch, Scroll, KeyEdge, DevUiPress, FrameTime, ScreenSize,
         Expect,
     };
     Kind kind;
     int index = 0;            // position in the script, for messages
     double seconds = 0;       // Wait, Until (timeout)
     long long frames = 0;     // Frames
-    std::string text;         // Until: phase; Click: object name; Pointer, Mouse, Touch, KeyEdge: down/move/up;
+    std::string text;         // Until: phase; Click: object name; Pointer, Mouse, Touch: down/move/up;
                               // Key, KeyEdge: key; App; DevUi, DevUiPress: label
     Vec2 point{0};            // Pointer, Mouse, Touch; ScreenSize: width, height
-    int code = 0;             // Mouse: button (0 left, 1 right, 2 middle)
+    int code = 0;             // Mouse: button (0 left, 1 right, 2 middle); KeyEdge: 1 down, 0 up
     long long finger = 0;     // Touch
     nlohmann::json values;    // Set, Expect: object of probe values; Print: list of names
 };
@@ -86,21 +88,22 @@ public:
     int exitCode() const { return exitCode_; }
     const std::string& message() const { return message_; }
 
-private:
-    Status Fail(int code, const ScriptStep& step, const std::string& what);
-    std::string StepName(const ScriptStep& step) const;
+    // Progress of the step in hand, kept across the frames it takes.
+    struct StepProgress {
+        double elapsed = 0;
+        long long framesLeft = 0;
+        int phase = 0;  // taps: 0 press sent, 1 release sent
+        Vec2 point{0};
+    };
 
+private:
     std::vector<ScriptStep> steps_;
     Runtime& runtime_;
     ScriptDriver& driver_;
     std::ostream& out_;
     std::size_t next_ = 0;
-    // Progress of the step in hand.
     bool inStep_ = false;
-    double elapsed_ = 0;
-    long long framesLeft_ = 0;
-    int phase_ = 0;  // taps: 0 press sent, 1 release sent
-    Vec2 point_{0};
+    StepProgress progress_;
     std::optional<double> frameTime_;
     int exitCode_ = 0;
     std::string message_;

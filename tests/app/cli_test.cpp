@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +52,7 @@ TEST(Options, BadOptionsNameTheFault) {
         auto r = app::ParseOptions(c.args);
         EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
+        EXPECT_TRUE(r.error.ends_with("(see --help)")) << r.error;
     }
     auto ok = app::ParseOptions({"--headless", "--frames", "5", "--dt", "0.02", "--seed", "9", "--prefs", "p.json"});
     EXPECT_TRUE(ok.error.empty());
@@ -69,6 +72,32 @@ TEST(Options, BadOptionsNameTheFault) {
     auto one = app::ParseOptions({"--autoplay", "--levels", "12"});
     EXPECT_EQ(one.options.firstLevel, 12);
     EXPECT_EQ(one.options.lastLevel, 12);
+}
+
+// --help is written from the table the parser reads: every option it lists is one line under
+// one of the four groups, and the parser knows each by that name.
+TEST(Options, HelpListsEveryOptionOnOneLineInItsGroup) {
+    const std::string help = app::HelpText();
+    std::istringstream lines(help);
+    std::vector<std::string> groups, listed;
+    for (std::string l; std::getline(lines, l);) {
+        if (l.ends_with(":")) groups.push_back(l.substr(0, l.size() - 1));
+        if (!l.starts_with("  --")) continue;
+        std::istringstream words(l);
+        std::string name, argument;
+        words >> name >> argument;
+        listed.push_back(name);
+        EXPECT_GT(l.size(), 30u) << "no help on the line of " << name;
+        std::vector<std::string> args = {name};
+        if (!argument.empty() && std::isupper(static_cast<unsigned char>(argument[0]))) args.push_back("x");
+        const auto r = app::ParseOptions(args);
+        EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << name << ": " << r.error;
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"play", "headless and scripting", "pictures and benchmarks", "developer"}));
+    for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--prefs", "--script", "--level", "--size",
+                               "--screenshot", "--bench-render", "--autoplay", "--levels", "--random-gates", "--help"})
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), option), 1) << option << " in\n" << help;
+    EXPECT_TRUE(app::ParseOptions({"-h"}).options.help);
 }
 
 // The bot plays through menus, runs, watering and claims on progress of its own: a
