@@ -209,6 +209,10 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     if (!o.scriptFile.empty()) s->script_ = std::make_unique<ScriptRunner>(std::move(s->steps_), *s->runtime_, *s->driver_, std::cout);
     if (o.autoplay) s->autoplay_ = std::make_unique<Autoplay>(*s->runtime_, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
     if (s->script_ && s->replay_) s->script_->SetFrameTime(opts.dt);
+    if (s->script_ && s->recorder_) {
+        SessionRecorder* rec = s->recorder_.get();
+        s->script_->onDirectStep = [rec](const nlohmann::json& step) { rec->Add(step); };
+    }
 
     // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
     s->realTime_ = s->window_ && !shot;

@@ -125,6 +125,8 @@ void SessionRecorder::AfterFrame() {
     l.inFrame = false;
 }
 
+void SessionRecorder::Add(const nlohmann::json& step) { log_->Add(ordered_json::parse(step.dump())); }
+
 long long SessionRecorder::frames() const { return static_cast<long long>(log_->frames.size()); }
 double SessionRecorder::seconds() const { return log_->seconds; }
 

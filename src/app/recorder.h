@@ -30,6 +30,8 @@ public:
     // Around every runtime.Frame(dt): what was queued until then belongs to that frame.
     void BeforeFrame(double dt);
     void AfterFrame();
+    // A step that acted on the game outside the input queue, at this point.
+    void Add(const nlohmann::json& step);
 
     // The replay script of the whole session, ending with an "expect" step of the
     // state it reached (and the quit, when the session was quit).

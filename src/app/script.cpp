@@ -6,6 +6,10 @@
 #include <ostream>
 
 #include "platform/input/input.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/sdk/sdk.h"
+#include "platform/ui/widgets.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
 
@@ -45,6 +49,7 @@ struct StepContext {
     bool fresh;  // the step's first frame
     double frameSeconds;
     std::optional<double>& frameTime;  // a replay's frame time from here on
+    const std::function<void(const json&)>& onDirectStep;
 };
 
 // What a step's handler says: the step is over, it needs more frames, or the script ends.
@@ -352,6 +357,78 @@ StepOutcome RunExpect(const ScriptStep& st, StepContext& c) {
     return Over();
 }
 
+// ---- steps that reach what a player reaches without tapping pixels ----
+
+std::string ParseSlider(const json& s, ScriptStep& st) {
+    if (s.size() != 2 || !s["slider"].is_string() || s["slider"].get<std::string>().empty() || !s.contains("value") ||
+        !Number(s["value"], -1e6, 1e6, st.seconds))
+        return "\"slider\" takes an object name and a \"value\"";
+    st.text = s["slider"].get<std::string>();
+    return {};
+}
+// The value goes through the slider's own setter, so its value-changed event fires as
+// under a drag; the slider must be one a player could drag.
+StepOutcome RunSlider(const ScriptStep& st, StepContext& c) {
+    std::string why;
+    if (!c.driver.WidgetCenter(st.text, why)) return Failed(2, why);
+    GameObject* o = c.runtime.hasScene() ? c.runtime.scene().Find(st.text) : nullptr;
+    Slider* slider = o ? o->GetComponent<Slider>() : nullptr;
+    if (!slider) return Failed(2, "\"" + st.text + "\" is not a slider");
+    slider->SetValue(static_cast<float>(st.seconds));
+    if (c.onDirectStep) c.onDirectStep(json{{"slider", st.text}, {"value", st.seconds}});
+    return Over();
+}
+
+std::string ParseSocial(const json& s, ScriptStep& st) {
+    if (s.size() != 1 || (s["social"] != "hide" && s["social"] != "show")) return "\"social\" takes hide or show";
+    st.text = s["social"].get<std::string>();
+    return {};
+}
+StepOutcome RunSocial(const ScriptStep& st, StepContext& c) {
+    if (!c.runtime.Service<Social>().ReportVisibility(st.text == "show"))
+        return Failed(2, "the social SDK has no visibility callback yet (the game has not initialised it)");
+    if (c.onDirectStep) c.onDirectStep(json{{"social", st.text}});
+    return Over();
+}
+
+std::string ParseDrag(const json& s, ScriptStep& st) {
+    double dx = 0, dy = 0;
+    if (!s["drag"].is_string() || s["drag"].get<std::string>().empty() || !s.contains("dx") || !s.contains("dy") ||
+        !Number(s["dx"], -1e5, 1e5, dx) || !Number(s["dy"], -1e5, 1e5, dy))
+        return "\"drag\" takes an object name, \"dx\" and \"dy\" in pixels";
+    st.seconds = 0.25;
+    if (s.contains("seconds") && !Number(s["seconds"], 0, 600, st.seconds)) return "\"seconds\" takes seconds";
+    if (s.size() != (s.contains("seconds") ? 4u : 3u)) return "\"drag\" takes only \"dx\", \"dy\" and \"seconds\"";
+    st.text = s["drag"].get<std::string>();
+    st.point = {static_cast<float>(dx), static_cast<float>(dy)};
+    return {};
+}
+// A press at the widget's centre, a move in every frame along the way, the release at
+// the end and one frame for it to land.
+StepOutcome RunDrag(const ScriptStep& st, StepContext& c) {
+    Progress& p = c.progress;
+    if (c.fresh) {
+        std::string why;
+        auto centre = c.driver.WidgetCenter(st.text, why);
+        if (!centre) return Failed(2, why);
+        p.point = p.last = *centre;
+        p.elapsed = 0;
+        p.phase = 0;
+        c.driver.Pointer("down", p.point);
+        return Running();
+    }
+    if (p.phase == 1) return Over();
+    p.elapsed += c.frameSeconds;
+    const float t = st.seconds > 0 ? static_cast<float>(std::min(p.elapsed / st.seconds, 1.0)) : 1.0f;
+    const Vec2 at = p.point + st.point * t;
+    if (at != p.last) c.driver.Pointer("move", at);
+    p.last = at;
+    if (t < 1) return Running();
+    c.driver.Pointer("up", at);
+    p.phase = 1;
+    return Running();
+}
+
 // One row per step kind, in ScriptStep::Kind's order: a step is the first row whose action
 // it has (an "until" step also holds "timeout", a "pointer" step "x" and "y").
 struct StepKindRow {
@@ -381,6 +458,9 @@ constexpr StepKindRow kStepKinds[] = {
     {"dt", K::FrameTime, ParseFrameTime, RunFrameTime},
     {"screen", K::ScreenSize, ParseScreenSize, RunScreenSize},
     {"expect", K::Expect, ParseExpect, RunExpect},
+    {"slider", K::Slider, ParseSlider, RunSlider},
+    {"social", K::Social, ParseSocial, RunSocial},
+    {"drag", K::Drag, ParseDrag, RunDrag},
 };
 
 constexpr bool RowsInKindOrder() {
@@ -562,7 +642,7 @@ ScriptRunner::Status ScriptRunner::Advance(double frameSeconds) {
     Probes& probes = runtime_.Service<Probes>();
     while (next_ < steps_.size()) {
         const ScriptStep& st = steps_[next_];
-        StepContext c{runtime_, driver_, out_, probes, progress_, !inStep_, frameSeconds, frameTime_};
+        StepContext c{runtime_, driver_, out_, probes, progress_, !inStep_, frameSeconds, frameTime_, onDirectStep};
         inStep_ = true;
         const StepOutcome o = RowOf(st.kind).run(st, c);
         switch (o.what) {

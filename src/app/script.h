@@ -2,6 +2,7 @@
 // Scripted runs: a JSON list of steps that drive the game through the real input
 // path and print probes, one JSON object per line.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,15 +26,15 @@ struct ScriptStep {
         // queued it, one key edge, an overlay press, the frame time and the screen
         // from here on.
         Mouse, Touch, Scroll, KeyEdge, DevUiPress, FrameTime, ScreenSize,
-        Expect,
+        Expect, Slider, Social, Drag,
     };
     Kind kind;
     int index = 0;            // position in the script, for messages
-    double seconds = 0;       // Wait, Until (timeout)
+    double seconds = 0;       // Wait, Until (timeout), Drag; Scroll: notches; FrameTime; Slider: value
     long long frames = 0;     // Frames
-    std::string text;         // Until: phase; Click: object name; Pointer, Mouse, Touch: down/move/up;
+    std::string text;         // Until: phase; Click, Slider, Drag: object name; Social: hide/show; Pointer, Mouse, Touch: down/move/up;
                               // Key, KeyEdge: key; App; DevUi, DevUiPress: label
-    Vec2 point{0};            // Pointer, Mouse, Touch; ScreenSize: width, height
+    Vec2 point{0};            // Pointer, Mouse, Touch; ScreenSize: width, height; Drag: dx, dy
     int code = 0;             // Mouse: button (0 left, 1 right, 2 middle); KeyEdge: 1 down, 0 up
     long long finger = 0;     // Touch
     nlohmann::json values;    // Set, Expect: object of probe values; Print: list of names
@@ -86,6 +87,9 @@ public:
     std::optional<double> frameTime() const { return frameTime_; }
     void SetFrameTime(double seconds) { frameTime_ = seconds; }
     int exitCode() const { return exitCode_; }
+    // Told of the steps that act on the game without the input queue (a slider set,
+    // the social SDK's cover), as a step that does the same again: for a recording.
+    std::function<void(const nlohmann::json& step)> onDirectStep;
     const std::string& message() const { return message_; }
 
     // Progress of the step in hand, kept across the frames it takes.
@@ -94,6 +98,7 @@ public:
         long long framesLeft = 0;
         int phase = 0;  // taps: 0 press sent, 1 release sent
         Vec2 point{0};
+        Vec2 last{0};  // Drag: where the pointer is
     };
 
 private:
