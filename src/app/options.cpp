@@ -105,6 +105,8 @@ const OptionRow kOptions[] = {
      }},
     {"--script", "FILE", "a script file", OptionGroup::Scripting,
      "drive the run from a JSON script (see docs/scripting.md)", SetFile<&Options::scriptFile>},
+    {"--record", "FILE", "a file to write the replay to", OptionGroup::Scripting,
+     "write the session, windowed or headless, as a replay script for --script", SetFile<&Options::recordFile>},
     {"--autoplay", nullptr, nullptr, OptionGroup::Scripting,
      "the bot plays the levels, menu to reward: a JSON line per level, then the totals",
      [](Options& o, const std::string&) -> std::string { return o.autoplay = true, std::string(); }},
@@ -160,6 +162,7 @@ const OptionRow* RowNamed(const std::string& name) {
 std::string CombinationError(const Options& o) {
     if (o.autoplay && !o.scriptFile.empty()) return "--autoplay and --script cannot be used together";
     if (o.autoplay && !o.levelFile.empty()) return "--autoplay plays the sixty levels, not --level";
+    if (!o.recordFile.empty() && o.recordFile == o.scriptFile) return "--record would write over the --script it plays";
     if (!o.autoplay && (o.randomGates || o.firstLevel != 0 || o.lastLevel != 59))
         return "--levels and --random-gates go with --autoplay";
     return {};

@@ -86,6 +86,7 @@ public:
     float WaterSpentOnAttack() const { return waterSpentOnAttack; }
     float HoverVolumeModifier() const { return hoverVolumeModifier; }
     WaterMissle* HeldMissle() const { return waterMissle.get(); }
+    const Animator* AnimatorComponent() const { return animator.get(); }
     // Missiles this character has taken from the pool.
     int MisslesTaken() const { return misslesTaken; }
 
