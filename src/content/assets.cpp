@@ -24,7 +24,8 @@ Assets& Assets::Of(Runtime& runtime) {
     if (Assets* a = runtime.FindService<Assets>()) return *a;
     auto a = std::make_shared<Assets>();
     const std::string dir = ContentDir();
-    a->clips = LoadGameClips(SoundsDir());
+    // No folder at all (a build that ships none): made as the game starts.
+    a->clips = SoundsDir().empty() ? MakeGameClips() : LoadGameClips(SoundsDir());
     a->levels = LoadLevels(dir + "/levels", GameController::NUMBER_OF_LEVELS);
     a->themes = LoadThemes(dir + "/themes.json");
     a->levelTemplates = MakeLevelTemplates(a->levels, a->themes);
