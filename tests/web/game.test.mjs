@@ -125,6 +125,22 @@ describe('the browser build on a phone', () => {
     await context.close();
   });
 
+  test('a game that cannot start says why on the page', async () => {
+    const context = await browser.newContext(PHONE);
+    // WebGL 2 for the page's check, none for the game's own canvas.
+    await context.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return this.id === 'canvas' && kind.startsWith('webgl') ? null : get.call(this, kind, ...rest);
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => document.getElementById('loader').classList.contains('failed'), null, { timeout: 60_000 });
+    assert.match(await page.locator('#status').innerText(), /^Rainwand could not start: rainwand: .*OpenGL ES 3\.0/);
+    await context.close();
+  });
+
   test('loads to the menu, plays from touches, waters the farm and keeps the gold', async () => {
     const context = await browser.newContext(PHONE);
     const game = await openGame(context);
