@@ -133,12 +133,12 @@ struct EnemyRow {
     Freeze frozen = Freeze::Rotation;
     float labelHeight = 2;  // of its level label, above the body
     Color labelAccent{};
-    std::vector<PartRow> parts;  // in the order they are made: parents first
-    std::vector<MeshRow> props;  // meshes its own code places (the dragon's foundation)
-    HitRow hit;
+    std::vector<PartRow> parts{};  // in the order they are made: parents first
+    std::vector<MeshRow> props{};  // meshes its own code places (the dragon's foundation)
+    HitRow hit{};
     // The animator's states: its base state (named here), the attack and defeat.
-    std::string baseState;
-    PoseRow idle, attack, dead;
+    std::string baseState{};
+    PoseRow idle{}, attack{}, dead{};
 };
 
 // Every kind, in the order of EnemyKind.
