@@ -95,7 +95,6 @@ void BuildRun(Scene& s) {
     GameObject& root = level->Instantiate(s, axis::up * 0.6f, kIdentity);
     Spline& spline = *root.GetComponentInChildren<Spline>();
 
-    SceneLighting::Of(s);  // the game's fog, as the game controller themes it
     GameObject& cam = s.CreateObject("Main Camera");
     cam.SetTag(Camera::MAIN_CAMERA_TAG);
     cam.AddComponent<Camera>();
@@ -124,7 +123,6 @@ void BM_EnemyRun(benchmark::State& state) {
         state.PauseTiming();
         Runtime runtime;
         app::InstallServices(runtime);
-        InstallPhysics(runtime);
         runtime.RegisterScene("EnemyRun", BuildRun);
         runtime.LoadSceneNow("EnemyRun");
         state.ResumeTiming();

@@ -35,7 +35,7 @@ public:
 
     // The window, its context and renderer; null with `error` set to one line when
     // there is no display, no usable video driver or no GL ES 3.0.
-    static std::unique_ptr<WindowBackend> Create(const WindowSettings& settings, std::string& error);
+    static Made<WindowBackend> Create(const WindowSettings& settings);
     ~WindowBackend() override;
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;

@@ -2,6 +2,9 @@
 
 namespace rw {
 
+// Seconds on the steady clock, for real frame times, pacing and wall times.
+double NowSeconds();
+
 // Frame time as components read it. Inside physics-step callbacks deltaTime is the
 // fixed step, so rates multiplied by it work in either place.
 struct Time {

@@ -137,11 +137,10 @@ void ShopMenuController::Tick() {
     if (!input.PointerPressed()) return;
 
     log::Info("Ray started");
-    PhysicsWorld* physics = scene().System<PhysicsWorld>();
-    if (!shopCamera || !physics) return;
+    if (!shopCamera) return;
     const Screen& screen = runtime().screen();
     std::optional<RaycastHit> hit =
-        physics->Raycast(shopCamera->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
+        scene().System<PhysicsWorld>().Raycast(shopCamera->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
     if (!hit) return;
     GameObject& hitObject = hit->gameObject();
     log::Info("hit object: " + hitObject.name());

@@ -79,12 +79,11 @@ protected:
         ws.width = kW;
         ws.height = kH;
         ws.msaaSamples = samples;
-        std::string error;
-        auto w = WindowBackend::Create(ws, error);
-        if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << error;
+        auto w = WindowBackend::Create(ws);
+        if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << w.error;
         test::PinGlDriver();
-        window = w.get();
-        runtime.SetBackend(std::move(w));
+        window = w.object.get();
+        runtime.SetBackend(std::move(w.object));
         runtime.pacing() = {-1, 0};
         InstallRendering(runtime);
     }
@@ -174,7 +173,7 @@ TEST_F(GlTest, RepeatedMeshesDrawInstanced) {
 
 TEST_F(GlTest, FogSwallowsTheDistance) {
     Load([](Scene& s) {
-        SceneLighting& l = SceneLighting::Of(s);
+        SceneLighting& l = s.System<SceneLighting>();
         l.fogColor = {0.9f, 0.6f, 0.9f, 1};
         l.fogStart = 5;
         l.fogEnd = 40;
@@ -378,17 +377,17 @@ TEST_F(GlTest, TheShowcaseIsAFullPicture) {
 
 TEST(WindowBackend, NoVideoIsOneClearError) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
-    std::string error;
-    auto w = WindowBackend::Create({}, error);
+    auto w = WindowBackend::Create({});
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    EXPECT_EQ(w, nullptr);
-    EXPECT_NE(error.find("cannot start video"), std::string::npos);
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(w.object, nullptr);
+    EXPECT_NE(w.error.find("cannot start video"), std::string::npos);
+    EXPECT_EQ(w.error.find('\n'), std::string::npos);
 
     WindowSettings bad;
     bad.width = 0;
-    EXPECT_EQ(WindowBackend::Create(bad, error), nullptr);
-    EXPECT_EQ(error, "window size 0x1170 is out of range");
+    auto refused = WindowBackend::Create(bad);
+    EXPECT_EQ(refused.object, nullptr);
+    EXPECT_EQ(refused.error, "window size 0x1170 is out of range");
 }
 
 }  // namespace
