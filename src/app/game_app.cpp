@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -72,6 +73,15 @@ std::string ReadFile(const std::string& path, bool& ok) {
     return s.str();
 }
 
+// SIGINT, SIGTERM and SIGHUP end the game as its quit does, with the quit's save: the
+// handler only notes the signal, and the frame loop ends at the next frame. Installed
+// before the window's library starts, which then leaves them to us.
+volatile std::sig_atomic_t quitSignal = 0;
+extern "C" void NoteQuitSignal(int signal) { quitSignal = signal; }
+void CatchQuitSignals() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, NoteQuitSignal);
+}
+
 }  // namespace
 
 void InstallServices(Runtime& runtime) {
@@ -95,7 +105,7 @@ bool ReadLevelOption(const Options& o, std::optional<LevelData>& level) {
     if (!ReadOptionFile("--level", o.levelFile, text)) return false;
     LevelParse parsed = ParseLevel(text, o.levelFile);
     if (!parsed.level) {
-        std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: --level: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     level = std::move(parsed.level);
@@ -108,7 +118,7 @@ bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps) {
     if (!ReadOptionFile("--script", o.scriptFile, text)) return false;
     ScriptParse parsed = ParseScript(text);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     steps = std::move(parsed.steps);
@@ -146,7 +156,11 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
         return nullptr;
     }
     content::Assets::ContentDir() = content.string();
+    if (std::error_code ec; std::filesystem::is_directory(content / "sounds", ec))
+        content::Assets::SoundsDir() = (content / "sounds").string();
 
+    CatchQuitSignals();
+    if (o.verbose) log::SetDebug(true);
     const std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
     s->runtime_ = std::make_unique<Runtime>(OpenPreferences(o), seed);
     s->runtime_->screen() = {o.width, o.height};
@@ -211,7 +225,7 @@ void GameSession::LoadMainScene() {
 
 bool GameSession::Step() {
     Runtime& runtime = *runtime_;
-    if (runtime.quitRequested() || (limit_ && frames_ >= *limit_)) return false;
+    if (runtime.quitRequested() || quitSignal != 0 || (limit_ && frames_ >= *limit_)) return false;
     double dt = o_.dt;
     if (realTime_) {
         const double now = NowSeconds();
@@ -221,7 +235,7 @@ bool GameSession::Step() {
     if (script_) {
         ScriptRunner::Status s = script_->Advance(dt);
         if (s == ScriptRunner::Status::Failed) {
-            std::fprintf(stderr, "rainwand: %s\n", script_->message().c_str());
+            std::fprintf(stderr, "rainwand: %s\n", log::OneLine(script_->message()).c_str());
             exitCode_ = script_->exitCode();
             return false;
         }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/json_read.h"
+#include "platform/log.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
 
@@ -273,9 +275,10 @@ std::string StepName(const ScriptStep& step) {
 
 ScriptParse ParseScript(const std::string& text) {
     ScriptParse out;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        out.error = "script: not valid JSON";
+    json doc;
+    std::string error;
+    if (!ParseJson(text, doc, error)) {
+        out.error = "script: " + error;
         return out;
     }
     if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
@@ -291,12 +294,12 @@ ScriptParse ParseScript(const std::string& text) {
         };
         if (!s.is_object() || s.empty()) return fail("a step is an object with one action");
         const StepKindRow* row = nullptr;
-        for (const StepKindRow& r : kStepKinds)
-            if (s.contains(r.action)) {
-                row = &r;
-                break;
-            }
-        if (!row) return fail("unknown action \"" + s.begin().key() + "\"");
+        for (const StepKindRow& r : kStepKinds) {
+            if (!s.contains(r.action)) continue;
+            if (row) return fail("a step has one action, this one has \"" + std::string(row->action) + "\" and \"" + r.action + "\"");
+            row = &r;
+        }
+        if (!row) return fail("unknown action \"" + log::OneLine(s.begin().key()) + "\"");
         ScriptStep st{};
         st.index = i;
         st.kind = row->kind;

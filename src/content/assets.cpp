@@ -18,10 +18,15 @@ std::string& Assets::ContentDir() {
 
 std::string Assets::SourceContentDir() { return RAINWAND_SOURCE_CONTENT_DIR; }
 
+std::string& Assets::SoundsDir() {
+    static std::string dir = RAINWAND_BUILT_SOUNDS_DIR;
+    return dir;
+}
+
 std::shared_ptr<Assets> Assets::Load() {
     auto a = std::make_shared<Assets>();
     const std::string dir = ContentDir();
-    a->clips = MakeGameClips();
+    a->clips = LoadGameClips(SoundsDir());
     a->levels = LoadLevels(dir + "/levels", GameController::NUMBER_OF_LEVELS);
     a->themes = LoadThemes(dir + "/themes.json");
     a->levelTemplates = MakeLevelTemplates(a->levels, a->themes);

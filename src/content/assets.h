@@ -1,5 +1,5 @@
 #pragma once
-// What every load of the main scene shares: the synthesised clips, the level files,
+// What every load of the main scene shares: the clips, the level files,
 // the themes and the level templates. Made once per run (a runtime service), so a
 // scene reload only builds objects.
 #include <memory>
@@ -36,6 +36,9 @@ struct Assets {
     // executable; tests and tools start on the source tree's, a developer's fallback.
     static std::string& ContentDir();
     static std::string SourceContentDir();
+    // Where the clips' WAV files are read from: the build writes them to its own
+    // sounds/ folder; the app takes content/sounds instead when there is one.
+    static std::string& SoundsDir();
 };
 
 // The content every scene shares, made at start after the runtime's services: the

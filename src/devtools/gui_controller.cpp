@@ -6,6 +6,7 @@
 
 #include "game/saved_progress.h"
 #include "platform/input/input.h"
+#include "platform/log.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 
@@ -17,7 +18,16 @@ void GUIController::OnFirstRun() {
 }
 
 void GUIController::Tick() {
-    if (runtime().Service<Input>().KeyDown(Key::Escape)) showGUI = !showGUI;
+    if (!runtime().Service<Input>().KeyDown(Key::Escape)) return;
+    showGUI = !showGUI;
+    if (showGUI) debugBeforeOpening = log::DebugOn();
+    log::SetDebug(showGUI || debugBeforeOpening);
+}
+
+// A scene load while it is open (its own buttons do that) closes it.
+void GUIController::OnDisable() {
+    if (showGUI) log::SetDebug(debugBeforeOpening);
+    showGUI = false;
 }
 
 void GUIController::OnGui(DevUi& gui) {

@@ -783,7 +783,6 @@ TEST(Physics, EverySceneGetsAFreshWorld) {
     });
     runtime.LoadSceneNow("Main");
     ASSERT_TRUE(runtime.scene().HasSystem<PhysicsWorld>());
-    PhysicsWorld* first = &runtime.scene().System<PhysicsWorld>();
     for (int i = 0; i < 10; ++i) runtime.Frame(kStep);
     EXPECT_LT(runtime.scene().Find("crate")->position().y, 0);  // it fell
 
