@@ -17,6 +17,8 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
         return Made<WindowBackend>::Failed("window size " + std::to_string(s.width) + "x" + std::to_string(s.height) + " is out of range");
     }
     std::unique_ptr<WindowBackend> b(new WindowBackend());
+    b->pacingClock = {NowSeconds, [](double seconds) { SDL_Delay(static_cast<Uint32>(seconds * 1000)); },
+                      [] { std::this_thread::yield(); }};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return Made<WindowBackend>::Failed(std::string("cannot start video (no display? try SDL_VIDEODRIVER=offscreen): ") + SDL_GetError());
     }
@@ -195,15 +197,7 @@ void WindowBackend::Pace(const FramePacing& pacing, double frameStart) {
     } else if (pacing.targetFrameRate > 0) {
         rate = pacing.targetFrameRate;
     }
-    if (rate <= 0) return;
-    const double until = frameStart + 1.0 / rate;
-    // Sleep most of the wait, then yield for the last bit: sleeps overshoot.
-    for (double left = until - NowSeconds(); left > 0; left = until - NowSeconds()) {
-        if (left > 0.002)
-            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
-        else
-            std::this_thread::yield();
-    }
+    WaitForFrameEnd(frameStart, rate, pacingClock);
 }
 
 bool WindowBackend::SaveScreenshot(const std::string& path) {
