@@ -1,7 +1,6 @@
 #include "app/game_app.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cmath>
@@ -30,13 +29,9 @@
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/memory.h"
-#include "platform/physics/physics_world.h"
 #include "platform/probes.h"
-#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
-#include "platform/sdk/sdk.h"
-#include "platform/tween/tweens.h"
-#include "platform/ui/ui_system.h"
+#include "platform/services.h"
 
 namespace rw::app {
 
@@ -87,21 +82,11 @@ void CatchQuitSignals() {
     for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, NoteQuitSignal);
 }
 
-double NowSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 void InstallServices(Runtime& runtime) {
-    UiSystem::Install(runtime);  // and Input
-    InstallSdks(runtime);
-    InstallTweens(runtime);
-    InstallPhysics(runtime);
-    InstallRendering(runtime);
-    runtime.Service<Probes>();
-    runtime.Service<DevUi>();
+    InstallRuntimeServices(runtime);
+    content::InstallContentServices(runtime);
 }
 
 namespace {
@@ -171,6 +156,8 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
         return nullptr;
     }
     content::Assets::ContentDir() = content.string();
+    if (std::error_code ec; std::filesystem::is_directory(content / "sounds", ec))
+        content::Assets::SoundsDir() = (content / "sounds").string();
 
     CatchQuitSignals();
     if (o.verbose) log::SetDebug(true);
@@ -211,15 +198,14 @@ bool GameSession::StartBackend() {
     WindowSettings ws;
     ws.width = o_.width;
     ws.height = o_.height;
-    std::string error;
-    auto made = WindowBackend::Create(ws, error);
+    auto made = WindowBackend::Create(ws);
     if (!made) {
-        std::fprintf(stderr, "rainwand: %s\n", error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", made.error.c_str());
         return false;
     }
-    window_ = made.get();
+    window_ = made.object.get();
     window_->pacingOn = !shot;
-    runtime.SetBackend(std::move(made));
+    runtime.SetBackend(std::move(made.object));
     ConnectSdlInput(*window_, runtime.Service<Input>());
     if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
     return true;
@@ -229,7 +215,7 @@ void GameSession::LoadMainScene() {
     Runtime& runtime = *runtime_;
     if (levelFile_) {
         const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
-        content::Assets::Of(runtime).ReplaceLevel(at, std::move(*levelFile_));
+        runtime.Service<content::Assets>().ReplaceLevel(at, std::move(*levelFile_));
         levelFile_.reset();
     }
     content::RegisterScenes(runtime);

@@ -79,7 +79,7 @@ void RegisterGameProbes(Runtime& rt) {
         AudioPlayer* a = o ? o->GetComponent<AudioPlayer>() : nullptr;
         return a && a->musicSource ? ProbeFloat(a->musicSource->volume()) : json(nullptr);
     });
-    p.Add("sounds.played", [r](const std::string&) { return json(Audio(*r).played()); });
+    p.Add("sounds.played", [r](const std::string&) { return json(r->Service<AudioOutput>().played()); });
 
     p.Add(
         "prefs.",

@@ -38,7 +38,7 @@ void GUIController::OnGui(DevUi& gui) {
     if (gui.Button("Reload")) runtime().LoadScene(MAIN_SCENE_NAME);
     if (gui.Button("Skybox")) {
         skyProc = !skyProc;
-        SceneLighting& lighting = SceneLighting::Of(scene());
+        SceneLighting& lighting = scene().System<SceneLighting>();
         lighting.skybox = skyProc ? skyboxProc : skyboxStat;
         lighting.RefreshEnvironment();
     }
