@@ -55,6 +55,7 @@ struct SessionRecorder::Log {
     std::vector<ordered_json> pending;  // until the next frame begins
     bool inFrame = false;
     bool closed = false;
+    nlohmann::json phase;  // as the last frame left it
     double seconds = 0;
 
     void Add(ordered_json step) {
@@ -68,8 +69,8 @@ const std::vector<std::string>& SessionRecorder::EndProbes() {
     static const std::vector<std::string> kProbes = {
         "phase",          "level",         "player.water",    "player.position", "player.lambda",
         "gold.flower",    "gold.total",    "prefs.Gold",      "prefs.CurrentLevel", "enemies.alive",
-        "enemies.dead",   "droplets.left", "gates.crossed",   "camera.position",  "shop.state",
-        "flowers.kind",   "flowers.growth"};
+        "enemies.dead",   "enemies.list",  "droplets.left",   "gates.crossed",    "camera.position",
+        "camera.rotation", "shop.state",   "flowers.kind",    "flowers.growth"};
     return kProbes;
 }
 
@@ -123,6 +124,21 @@ void SessionRecorder::AfterFrame() {
     l.frames.back().height = runtime_.screen().height;
     l.seconds += l.frames.back().dt;
     l.inFrame = false;
+    // A change of phase is a checkpoint: the replay must pass through the same state
+    // there, not only end in it, so that a change of behaviour shows where it began.
+    const Probes& probes = runtime_.Service<Probes>();
+    auto phase = probes.Get("phase");
+    if (phase && *phase != l.phase) {
+        if (!l.phase.is_null() || l.frames.size() > 1) l.Add({{"expect", EndState(probes)}});
+        l.phase = *phase;
+    }
+}
+
+ordered_json SessionRecorder::EndState(const Probes& probes) {
+    ordered_json state = ordered_json::object();
+    for (const std::string& name : EndProbes())
+        if (auto v = probes.Get(name)) state[name] = ordered_json::parse(v->dump());
+    return state;
 }
 
 void SessionRecorder::Add(const nlohmann::json& step) { log_->Add(ordered_json::parse(step.dump())); }
@@ -167,11 +183,7 @@ std::string SessionRecorder::Document() const {
     flush();
     for (const ordered_json& s : l.pending) put(s);
     // The state it ended in, for the replay to reach again.
-    ordered_json expect = ordered_json::object();
-    const Probes& probes = runtime_.Service<Probes>();
-    for (const std::string& name : EndProbes())
-        if (auto v = probes.Get(name)) expect[name] = ordered_json::parse(v->dump());
-    if (!expect.empty()) put({{"expect", expect}});
+    if (ordered_json expect = EndState(runtime_.Service<Probes>()); !expect.empty()) put({{"expect", expect}});
     if (runtime_.quitRequested()) put({{"app", "quit"}});
     out += "\n]}\n";
     return out;

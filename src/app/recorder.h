@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 namespace rw {
+class Probes;
 class Runtime;
 }
 
@@ -42,8 +43,10 @@ public:
     long long frames() const;
     double seconds() const;
 
-    // The probes the closing "expect" compares: what a replay must end with.
+    // The probes the closing "expect" compares, and those at each change of phase:
+    // what a replay must pass through and end with.
     static const std::vector<std::string>& EndProbes();
+    static nlohmann::ordered_json EndState(const Probes& probes);
 
 private:
     struct Log;
