@@ -201,10 +201,14 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
             const std::filesystem::path file = session->ReplayFileName();
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
-            return session->recorder_->Write(file.string(), error) ? file.string() : std::string();
+            return session->recorder_->Write(file.string(), error, SessionRecorder::kSaveSeconds) ? file.string()
+                                                                                                  : std::string();
         };
     }
-    s->LoadMainScene();
+    if (!s->LoadMainScene()) {
+        exitCode = 2;
+        return nullptr;
+    }
     s->driver_ = std::make_unique<InputScriptDriver>(*s->runtime_);
     if (!o.scriptFile.empty()) s->script_ = std::make_unique<ScriptRunner>(std::move(s->steps_), *s->runtime_, *s->driver_, std::cout);
     if (o.autoplay) s->autoplay_ = std::make_unique<Autoplay>(*s->runtime_, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
@@ -263,7 +267,7 @@ bool GameSession::StartBackend() {
     return true;
 }
 
-void GameSession::LoadMainScene() {
+bool GameSession::LoadMainScene() {
     Runtime& runtime = *runtime_;
     if (levelFile_) {
         const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
@@ -272,7 +276,24 @@ void GameSession::LoadMainScene() {
     }
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
+    if (replay_ && replay_->start) {
+        // A replay of a session's last minute: the runtime as it was before the frame
+        // that loaded the scene, and that load still to come in the first frame.
+        const ReplayContinuation& c = *replay_->start;
+        if (!runtime.HasScene(c.scene)) {
+            std::fprintf(stderr, "rainwand: script: the replay starts in a scene \"%s\" this game does not have\n",
+                         c.scene.c_str());
+            return false;
+        }
+        runtime.time() = c.time;
+        runtime.SetFixedAccumulator(c.accumulator);
+        runtime.random().SetState(c.random);
+        runtime.Service<Input>().Restore(c.input);
+        runtime.LoadScene(c.scene);
+        return true;
+    }
     runtime.LoadSceneNow(content::MAIN_SCENE);
+    return true;
 }
 
 bool GameSession::Step() {

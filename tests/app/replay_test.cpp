@@ -334,6 +334,53 @@ TEST(Replays, SaveReplayWritesTheSessionSoFarBesideTheRecording) {
     fs::remove_all(dir);
 }
 
+// Past a minute, "Save replay" starts at the latest scene load a minute or more back
+// (the claim's restart here), from the store, clock, random numbers and input held
+// then, and still ends where the session was.
+TEST(Replays, SaveReplayAfterAMinuteStartsAtASceneLoadAndEndsTheSame) {
+    const std::string dir = ::testing::TempDir() + "rw-save-minute/";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    test::ScriptRun run = test::RunScript("save-minute", R"({"steps": [
+        {"click": "StartButton"}, {"wait": 0.5},
+        {"pointer": "down", "x": 400, "y": 700}, {"frames": 1}, {"pointer": "up", "x": 400, "y": 700},
+        {"until": "Watering"}, {"wait": 1.5},
+        {"pointer": "down", "x": 270, "y": 600}, {"until": "End"}, {"pointer": "up", "x": 270, "y": 600},
+        {"wait": 2}, {"click": "ClaimButton"}, {"wait": 2},
+        {"click": "StartButton"},
+        {"pointer": "down", "x": 400, "y": 700}, {"frames": 1}, {"pointer": "move", "x": 300, "y": 700}, {"wait": 0.4},
+        {"pointer": "down", "x": 100, "y": 700}, {"wait": 1.3}, {"pointer": "up", "x": 100, "y": 700},
+        {"until": "Watering"}, {"wait": 1.5},
+        {"pointer": "down", "x": 270, "y": 600}, {"until": "End"}, {"pointer": "up", "x": 270, "y": 600},
+        {"wait": 50}, {"key": "Escape"}, {"devui": "Save replay"}
+    ]})", "--seed 21 --record " + test::ShellQuote(dir + "end.json"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("replay-")) saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    const json head = json::parse(ReadAll(saved[0]))["replay"];
+    ASSERT_TRUE(head.contains("start")) << head.dump();
+    EXPECT_EQ(head["start"]["scene"], "MainScene");
+    EXPECT_GT(head["start"]["time"]["time"].get<double>(), 10);
+    EXPECT_EQ(head["prefs"]["ints"]["CurrentLevel"], 1);  // the store as the claim left it
+    const json whole = json::parse(ReadAll(dir + "end.json"));
+    EXPECT_LT(json::parse(ReadAll(saved[0]))["steps"].size(), whole["steps"].size());
+    test::ScriptRun replay = test::RunScriptFile(saved[0].string());
+    EXPECT_EQ(replay.exitCode, 0) << replay.out;
+
+    // A damaged start is refused in one line.
+    std::string text = ReadAll(saved[0]);
+    const auto at = text.find(R"("random":")");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 10, "x");
+    std::ofstream(saved[0]) << text;
+    replay = test::RunScriptFile(saved[0].string());
+    EXPECT_EQ(replay.exitCode, 2);
+    EXPECT_NE(replay.out.find("\"start\" is damaged"), std::string::npos) << replay.out;
+    fs::remove_all(dir);
+}
+
 TEST(Replays, TheRecordOptionIsRefusedOverTheScriptItPlays) {
     test::ExeResult r = test::RunRainwand("--headless --script a.json --record a.json", true);
     EXPECT_EQ(r.exitCode, 2);
