@@ -195,7 +195,7 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     const bool shot = !opts.screenshotFile.empty();
     if (!opts.recordFile.empty() || (s->window_ && !shot)) {
         const std::string store = s->runtime_->prefs().file().string();
-        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store);
+        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store, !opts.recordFile.empty());
         GameSession* session = s.get();
         s->runtime_->Service<SessionRecording>().save = [session](std::string& error) {
             const std::filesystem::path file = session->ReplayFileName();
@@ -326,7 +326,7 @@ bool GameSession::Step() {
 
 int GameSession::Finish() {
     Runtime& runtime = *runtime_;
-    if (recorder_) {
+    if (recorder_ && !o_.recordFile.empty()) {
         // Whatever ended the session, what it did so far is kept.
         std::string error;
         if (!recorder_->Write(o_.recordFile, error)) {

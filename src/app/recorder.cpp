@@ -92,6 +92,8 @@ struct SessionRecorder::Log {
     std::vector<ordered_json> pending;  // until the next frame begins
     bool inFrame = false;
     bool closed = false;
+    bool wholeSession = true;
+    std::size_t dropped = 0;  // frames let go from the front
     nlohmann::json phase;  // as the last frame left it
     double seconds = 0;
 
@@ -103,6 +105,13 @@ struct SessionRecorder::Log {
     // Start points that a later one has made useless for a window of `window` seconds.
     void Prune(double window) {
         while (starts.size() > 1 && frames[starts[1].frame].at <= seconds - window) starts.erase(starts.begin());
+        // Without a whole session to write, the frames before the start point in use go.
+        if (wholeSession || starts.empty() || frames[starts[0].frame].at > seconds - window) return;
+        const std::size_t drop = starts[0].frame;
+        if (drop < 600) return;  // now and then, not every frame
+        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(drop));
+        for (StartPoint& p : starts) p.frame -= drop;
+        dropped += drop;
     }
 };
 
@@ -115,8 +124,9 @@ const std::vector<std::string>& SessionRecorder::EndProbes() {
     return kProbes;
 }
 
-SessionRecorder::SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt, std::string store)
+SessionRecorder::SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt, std::string store, bool wholeSession)
     : log_(std::make_shared<Log>()), runtime_(runtime) {
+    log_->wholeSession = wholeSession;
     const bool leftHanded = runtime.prefs().GetInt("LeftHanded", 0) != 0;
     log_->head = {{"format", 1},
                   {"seed", seed},
@@ -186,7 +196,7 @@ ordered_json SessionRecorder::EndState(const Probes& probes) {
 
 void SessionRecorder::Add(const nlohmann::json& step) { log_->Add(ordered_json::parse(step.dump())); }
 
-long long SessionRecorder::frames() const { return static_cast<long long>(log_->frames.size()); }
+long long SessionRecorder::frames() const { return static_cast<long long>(log_->frames.size() + log_->dropped); }
 double SessionRecorder::seconds() const { return log_->seconds; }
 
 std::string SessionRecorder::Document(double lastSeconds) const {
@@ -194,7 +204,7 @@ std::string SessionRecorder::Document(double lastSeconds) const {
     // From the session's start, or from the latest start point at least `lastSeconds` back.
     const Log::StartPoint* from = nullptr;
     for (const Log::StartPoint& p : l.starts)
-        if (l.frames[p.frame].at <= l.seconds - lastSeconds) from = &p;
+        if (l.frames[p.frame].at <= l.seconds - lastSeconds || (l.dropped > 0 && !from)) from = &p;
     const std::size_t first = from ? from->frame : 0;
 
     ordered_json head = l.head;
@@ -205,7 +215,7 @@ std::string SessionRecorder::Document(double lastSeconds) const {
         if (first > 0) head["screen"] = {l.frames[first - 1].width, l.frames[first - 1].height};
         head["prefs"] = from->prefs;
         head["start"] = {{"scene", from->scene},
-                         {"frame", first},
+                         {"frame", first + l.dropped},
                          {"time", {{"time", t.time},
                                    {"unscaledTime", t.unscaledTime},
                                    {"sinceStartup", t.sinceStartup},

@@ -23,7 +23,9 @@ class SessionRecorder {
 public:
     // Call once the runtime's services are installed and before the first frame;
     // `store` names the preferences store the session started from ("" in memory).
-    SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt, std::string store);
+    // Without `wholeSession` only what "Save replay" needs is kept: the frames from
+    // the start point of its last minute on.
+    SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt, std::string store, bool wholeSession = true);
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;

@@ -166,6 +166,37 @@ TEST(Recorder, OverlayPressesAndProbeSetsAreStepsOfTheRecording) {
     EXPECT_NE(doc.find(R"("store":null)"), std::string::npos) << doc;
 }
 
+// Kept for "Save replay" only, the recording lets go of what its last minute no longer
+// needs, and still starts that minute at a scene load with the clock as it was then.
+TEST(Recorder, ForTheLastMinuteOnlyItKeepsTheFramesFromItsStartPoint) {
+    test::TestRuntime t;
+    Input::Install(t.runtime);
+    SessionRecorder rec(t.runtime, 1, 1.0 / 60, "", false);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            rec.BeforeFrame(1.0 / 60);
+            t.runtime.Frame(1.0 / 60);
+            rec.AfterFrame();
+        }
+    };
+    frames(600);
+    t.runtime.LoadScene("Test");  // loads in the next frame, number 601
+    frames(700);
+    t.runtime.LoadScene("Test");  // frame 1301
+    frames(6000);
+    EXPECT_EQ(rec.frames(), 7300);
+    json doc = json::parse(rec.Document(SessionRecorder::kSaveSeconds));
+    const json& start = doc["replay"]["start"];
+    EXPECT_EQ(start["scene"], "Test");
+    EXPECT_EQ(start["frame"], 1300);  // the latest load a minute or more back
+    EXPECT_EQ(start["time"]["frameCount"], 1300);
+    EXPECT_NEAR(start["time"]["time"].get<double>(), 1300.0 / 60, 1e-3);
+    long long replayed = 0;
+    for (const json& s : doc["steps"])
+        if (s.contains("frames")) replayed += s["frames"].get<long long>();
+    EXPECT_EQ(replayed, 6000);
+}
+
 TEST(Script, RecordingStepsAndExpectRefuseBadValues) {
     struct Case {
         const char* text;
