@@ -43,9 +43,15 @@ constexpr float kHem = -0.88f;
 constexpr Vec3 kShoulderL{-0.17f, 0.98f, 0.02f};  // in Body space
 constexpr Vec3 kShoulderR{0.17f, 0.98f, 0.02f};
 constexpr float kArm = 0.46f;
-// The wand's own tilt on the hand: carried upright and a little back while running;
-// with a full swing (130 degrees) it points straight ahead along the cast pose's arm.
+// The wand's own tilt on the hand: carried upright and a little back while running.
 constexpr float kWandTilt = -40;
+// Casting: the wand arm reaches forward, a little below level and turned in, and the
+// wand (its full 130-degree swing plus this tilt) runs on along it, so its tip, and
+// the drop held there, sits on the character's centre line about 1.1 units ahead, at
+// chest height: the missile flies where the character faces, clear of the caster.
+constexpr float kCastArmPitch = -80;
+constexpr float kCastArmTurn = -8;
+constexpr float kCastWandTilt = 44;
 
 MeshRef BodyMesh(const CharacterTuning& t) {
     MeshBuilder b;
@@ -140,8 +146,8 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
         p.SetPosition("Body", body + Vec3(0, 0.08f + 0.02f * Wave(t, 3), 0));
         p.SetRotation("Body", RotX(-4));
         p.SetRotation("ArmL", RotX(-25) * RotZ(-22));
-        // Out to the side, so the charging drop shows beside the body.
-        p.SetRotation("ArmR", RotZ(75));
+        p.SetRotation("ArmR", RotY(kCastArmTurn) * RotX(kCastArmPitch));
+        p.SetRotation("WandMesh", RotX(kCastWandTilt));
         p.SetRotation("Hat", RotX(4));
     };
     c->AddBlendState("Run", P::ANIMATOR_RUN_TO_CAST_KEY, {{0, run}, {1, cast}});
@@ -154,12 +160,17 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
         p.SetRotation("ArmR", RotZ(48 - 6 * Wave(t, 1.2f)));
         p.SetRotation("Hat", RotX(-10));
     });
-    // The flick of a launch.
+    // The thrust of a launch: the body leans after the missile, the wand arm pushes on
+    // along the line it was cast on and a little up, and the wand flicks up. The swing
+    // is back to nothing by now: the wand's own tilt does the flick, and stays within
+    // half a turn of its rest so that the way back to running swings it up, not
+    // through the robe.
     c->AddState("Cast", [body](Pose& p) {
         p.SetPosition("Body", body + Vec3(0, 0.1f, 0.05f));
         p.SetRotation("Body", RotX(12));
         p.SetRotation("ArmL", RotX(20) * RotZ(-25));
-        p.SetRotation("ArmR", RotZ(70) * RotX(-25));
+        p.SetRotation("ArmR", RotY(kCastArmTurn) * RotX(kCastArmPitch - 20));
+        p.SetRotation("WandMesh", RotX(kWandTilt + 175));
         p.SetRotation("Hat", RotX(-12));
     });
     // Knocked back: topples over backwards, lies a moment, sits up dazed.
@@ -189,7 +200,7 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
     c->AddTransition(any, "Cast",
                      {Condition::If(P::ANIMATOR_CAST_SPELL_KEY), Condition::IfNot(P::ANIMATOR_LOST_KEY),
                       Condition::IfNot(P::ANIMATOR_WATER_DANCE_KEY)},
-                     0.05f);
+                     0);  // at once: the release has already dropped the swing
     c->AddTransition("Idle", "Run", {Condition::If(P::ANIMATOR_GAME_STARTED_KEY)}, 0.25f);
     c->AddTransition("Run", "Float", {Condition::If(P::ANIMATOR_FLOATING_KEY)}, 0.15f);
     c->AddTransition("Float", "Run", {Condition::IfNot(P::ANIMATOR_FLOATING_KEY)}, 0.2f);

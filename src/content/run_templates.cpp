@@ -136,6 +136,9 @@ TemplateRef MakeWaterMissleTemplate() {
     struct Tuning {
         // A little inside the drawn drop; at a full charge it still clears the caster.
         float colliderRadius = 0.4f;
+        // What the smallest drop's glow promises: a drop a fifth of full size would
+        // otherwise hit with a few centimetres.
+        float colliderMinRadius = 0.2f;
     };
     return MakeTemplate<Tuning>("WaterMissle", {}, [](Scene& s, GameObject* parent, const Tuning& t) -> GameObject& {
         GameObject& root = s.CreateObject("WaterMissle", parent);
@@ -146,6 +149,7 @@ TemplateRef MakeWaterMissleTemplate() {
         body.SetConstraints(Freeze::Rotation);
         SphereCollider& collider = root.AddComponent<SphereCollider>();
         collider.radius = t.colliderRadius;
+        collider.minRadius = t.colliderMinRadius;
 
         GameObject& core = s.CreateObject("Core", &root);
         MeshBuilder b;
