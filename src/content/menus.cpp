@@ -2,6 +2,7 @@
 
 #include "audio/audio_player.h"
 #include "content/shop_content.h"
+#include "content/scene_wiring.h"
 #include "content/ui_kit.h"
 #include "game/game_controller.h"
 #include "ui/level_menu_controller.h"
@@ -66,7 +67,7 @@ void BuildLevelPanel(Scene& s, GameObject& canvas, MainMenuController& mainMenu,
 }
 
 void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
-    GameObject& panel = MakePanel(s, canvas, "SettingsPanel", "Settings", {900, 1100});
+    GameObject& panel = MakePanel(s, canvas, "SettingsPanel", "Settings", {900, 1320});
     GameObject& card = *panel.FindChild("SettingsPanelCard");
     SettingsMenuController& settings = panel.AddComponent<SettingsMenuController>();
 
@@ -96,7 +97,21 @@ void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
         music.onValueChanged.Add([audio](float v) { audio->SetMusicVolume(v); });
     }
 
-    Button& back = MakeButton(s, card, "SettingsBackButton", kBottom, {0, -90}, {360, 120}, "Back", pal::kRed, 56);
+    MakeText(s, card, "VibrationCaption", kTop, {0, 950}, {760, 70}, "Vibration", 50, pal::kInk);
+    Button& buzzOn = MakeButton(s, card, "VibrationOnButton", kTop, {0, 1050}, {420, 120}, "Turn on", pal::kGo, 56);
+    Button& buzzOff = MakeButton(s, card, "VibrationOffButton", kTop, {0, 1050}, {420, 120}, "Turn off", pal::kRed, 56);
+    settings.VibrationOn = &buzzOn;
+    settings.VibrationOff = &buzzOff;
+    buzzOn.onClick.Add([sm, audio] {
+        sm->OnVibrationButtonClicked(true);
+        if (audio) audio->PlayToggleSound();
+    });
+    buzzOff.onClick.Add([sm, audio] {
+        sm->OnVibrationButtonClicked(false);
+        if (audio) audio->PlayToggleSound();
+    });
+
+    Button& back = MakeButton(s, card, "SettingsBackButton", kBottom, {0, -80}, {360, 120}, "Back", pal::kRed, 56);
     GameObject* p = &panel;
     back.onClick.Add([p, audio] {
         p->SetActive(false);
@@ -208,6 +223,15 @@ void BuildEndScreen(Scene& s, GameController& gc) {
     gc.claimButton = &claim;
     GameController* g = &gc;
     claim.onClick.Add([g] { g->OnOkButtonClicked(); });
+    // After a loss: the same level again at once, beside the claim.
+    Button& retry = MakeButton(s, p, "RetryButton", kBottom, {215, -140}, {400, 170}, "Try again", pal::kPrimary, 66);
+    retry.gameObject().SetActive(false);
+    ShiftWhileActive& shift = retry.gameObject().AddComponent<ShiftWhileActive>();
+    shift.target = &claim.gameObject();
+    shift.offset = {-215, 0};
+    shift.resize = {-160, 0};
+    gc.retryButton = &retry;
+    retry.onClick.Add([g] { g->RestartLevel(true); });
     canvas.SetActive(false);
 }
 

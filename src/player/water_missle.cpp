@@ -1,16 +1,35 @@
 #include "player/water_missle.h"
 
+#include <algorithm>
+#include <string>
+
 #include "audio/audio_player.h"
 #include "platform/object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/particles.h"
 #include "platform/scene.h"
+#include "platform/ui/widgets.h"
 
 namespace rw {
 
 void WaterMissle::OnEnable() {
     if (drop) drop->SetActive(true);
+    ShowLevel(false);
+}
+
+void WaterMissle::ShowLevel(bool shown, int level) {
+    if (!levelLabel) return;
+    if (levelLabel->activeSelf() != shown) levelLabel->SetActive(shown);
+    if (!shown) return;
+    // The same size whatever the drop's, just over its top.
+    const float scale = std::max(gameObject().localScale().x, 0.05f);
+    levelLabel->SetLocalScale(Vec3(1 / scale));
+    levelLabel->SetLocalPosition({0, 0.6f + 0.45f / scale, 0});
+    if (shown && levelText && level != shownLevel_) {
+        levelText->SetText("Lv " + std::to_string(level));
+        shownLevel_ = level;
+    }
 }
 
 void WaterMissle::OnFirstRun() {
