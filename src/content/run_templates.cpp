@@ -202,6 +202,7 @@ TemplateRef MakeWaterMissleTemplate() {
         Text& level = MakeWorldLabel(s, root, "MissleLevelLabel", {0, 1.2f, 0}, {150, 70}, "", 50, Rgb(1, 1, 1),
                                      Rgb(0.10f, 0.35f, 0.85f, 0.9f));
         m.levelLabel = level.gameObject().parent();
+        m.levelLabel->GetComponent<Canvas>()->worldUnitsPerUnit = 0.0075f;
         m.levelText = &level;
         m.levelLabel->SetActive(false);
         return root;
