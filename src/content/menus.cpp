@@ -71,20 +71,23 @@ void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
     GameObject& card = *panel.FindChild("SettingsPanelCard");
     SettingsMenuController& settings = panel.AddComponent<SettingsMenuController>();
 
-    MakeText(s, card, "HandednessCaption", kTop, {0, 270}, {760, 80}, "Left-handed controls", 54, pal::kInk);
-    Button& on = MakeButton(s, card, "LeftHandedOnButton", kTop, {0, 380}, {420, 120}, "Turn on", pal::kGo, 56);
-    Button& off = MakeButton(s, card, "LeftHandedOffButton", kTop, {0, 380}, {420, 120}, "Turn off", pal::kRed, 56);
-    settings.LeftHandedOn = &on;
-    settings.LeftHandedOff = &off;
     SettingsMenuController* sm = &settings;
-    on.onClick.Add([sm, audio] {
-        sm->OnLeftHandedButtonClicked(true);
-        if (audio) audio->PlayToggleSound();
-    });
-    off.onClick.Add([sm, audio] {
-        sm->OnLeftHandedButtonClicked(false);
-        if (audio) audio->PlayToggleSound();
-    });
+    // A switch: its caption, and the one of its two buttons that offers the change.
+    auto onOff = [&](const std::string& name, const std::string& caption, float y, Ref<Button>& onButton,
+                     Ref<Button>& offButton, void (SettingsMenuController::*clicked)(bool)) {
+        MakeText(s, card, name + "Caption", kTop, {0, y}, {760, 80}, caption, 54, pal::kInk);
+        for (bool on : {true, false}) {
+            Button& b = MakeButton(s, card, name + (on ? "OnButton" : "OffButton"), kTop, {0, y + 110}, {420, 120},
+                                   on ? "Turn on" : "Turn off", on ? pal::kGo : pal::kRed, 56);
+            (on ? onButton : offButton) = &b;
+            b.onClick.Add([sm, audio, clicked, on] {
+                (sm->*clicked)(on);
+                if (audio) audio->PlayToggleSound();
+            });
+        }
+    };
+    onOff("LeftHanded", "Left-handed controls", 270, settings.LeftHandedOn, settings.LeftHandedOff,
+          &SettingsMenuController::OnLeftHandedButtonClicked);
 
     MakeText(s, card, "AudioVolumeCaption", kTop, {0, 540}, {760, 70}, "Sound effects", 50, pal::kInk);
     Slider& sfx = MakeSlider(s, card, "AudioVolumeSlider", kTop, {0, 630}, {680, 90});
@@ -97,19 +100,8 @@ void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
         music.onValueChanged.Add([audio](float v) { audio->SetMusicVolume(v); });
     }
 
-    MakeText(s, card, "VibrationCaption", kTop, {0, 950}, {760, 70}, "Vibration", 50, pal::kInk);
-    Button& buzzOn = MakeButton(s, card, "VibrationOnButton", kTop, {0, 1050}, {420, 120}, "Turn on", pal::kGo, 56);
-    Button& buzzOff = MakeButton(s, card, "VibrationOffButton", kTop, {0, 1050}, {420, 120}, "Turn off", pal::kRed, 56);
-    settings.VibrationOn = &buzzOn;
-    settings.VibrationOff = &buzzOff;
-    buzzOn.onClick.Add([sm, audio] {
-        sm->OnVibrationButtonClicked(true);
-        if (audio) audio->PlayToggleSound();
-    });
-    buzzOff.onClick.Add([sm, audio] {
-        sm->OnVibrationButtonClicked(false);
-        if (audio) audio->PlayToggleSound();
-    });
+    onOff("Vibration", "Vibration", 950, settings.VibrationOn, settings.VibrationOff,
+          &SettingsMenuController::OnVibrationButtonClicked);
 
     Button& back = MakeButton(s, card, "SettingsBackButton", kBottom, {0, -80}, {360, 120}, "Back", pal::kRed, 56);
     GameObject* p = &panel;
