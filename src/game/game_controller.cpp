@@ -107,7 +107,7 @@ void GameController::InitializeLevelAndCharacter() {
         if (GameObject* spline = s.FindWithTag(SPLINE_TAG))
             if (auto* r = spline->GetComponent<Renderer>()) r->sharedMaterial = theme->splineMaterial;
         if (distantGroundRenderer) distantGroundRenderer->sharedMaterial = theme->ground;
-        SceneLighting& lighting = SceneLighting::Of(s);
+        SceneLighting& lighting = s.System<SceneLighting>();
         lighting.skybox = theme->skybox;
         lighting.fogColor = theme->fogColor;
         if (directionalLight) directionalLight->color = theme->directionalLightColor;
@@ -179,7 +179,7 @@ void GameController::Endgame(bool win) {
     CalculateResultsAndSetupEngamePanel(win);
     if (endgameResultPanel) {
         endgameResultPanel->SetActive(true);
-        Tweens::Of(scene()).ScaleTo(*endgameResultPanel, Vec3(1), 1.0f).SetEase(Ease::OutBounce);
+        scene().System<Tweens>().ScaleTo(*endgameResultPanel, Vec3(1), 1.0f).SetEase(Ease::OutBounce);
     }
     if (win) RecalculateMaxAvailableLevelAndCharacter();
 }

@@ -114,14 +114,14 @@ TEST_F(NullOutputFixture, RecordsStartedClipsInOrderAndRefusesNothingToPlay) {
 struct SourceFixture : ::testing::Test {
     TestRuntime t{[](Scene& s) { s.CreateObject("AudioPlayer").AddComponent<AudioSource>(); }};
     AudioSource& source = *t.scene().Find("AudioPlayer")->GetComponent<AudioSource>();
-    NullAudioOutput& out = static_cast<NullAudioOutput&>(Audio(t.runtime));
+    NullAudioOutput& out = static_cast<NullAudioOutput&>(t.runtime.Service<AudioOutput>());
     ClipRef splash = Clip("splash", 0.5);
     ClipRef plink = Clip("plink", 0.2);
 };
 
 TEST_F(SourceFixture, RunsOnANullOutputByDefault) {
-    EXPECT_NE(dynamic_cast<NullAudioOutput*>(&Audio(t.runtime)), nullptr);
-    EXPECT_EQ(&Audio(t.runtime), &out);
+    EXPECT_NE(dynamic_cast<NullAudioOutput*>(&t.runtime.Service<AudioOutput>()), nullptr);
+    EXPECT_EQ(&t.runtime.Service<AudioOutput>(), &out);
 }
 
 TEST_F(SourceFixture, OneShotsOverlapAndEndOnTheirOwn) {
@@ -569,14 +569,13 @@ struct MixerFixture : ::testing::Test {
 };
 
 TEST_F(MixerFixture, OpensPlaysLoopsAndStopsWithoutARealDevice) {
-    std::string error;
-    auto mixer = MixerAudioOutput::Open(&error);
-    ASSERT_TRUE(mixer) << error;
+    auto mixer = MixerAudioOutput::Open();
+    ASSERT_TRUE(mixer) << mixer.error;
     EXPECT_EQ(mixer->deviceFrequency(), 44100);
     EXPECT_EQ(mixer->deviceChannels(), 2);
-    std::string second;
-    EXPECT_FALSE(MixerAudioOutput::Open(&second));
-    EXPECT_EQ(second, "the sound device is already open");
+    auto second = MixerAudioOutput::Open();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(second.error, "the sound device is already open");
 
     ClipRef mono = Clip("mono", 5), stereo = Clip("stereo", 5, 2);
     VoiceId a = mixer->Play(mono, 0.5f, false);
@@ -606,7 +605,7 @@ TEST_F(MixerFixture, OpensPlaysLoopsAndStopsWithoutARealDevice) {
 }
 
 TEST_F(MixerFixture, AShortClipEndsByItself) {
-    auto mixer = MixerAudioOutput::Open(nullptr);
+    auto mixer = MixerAudioOutput::Open();
     ASSERT_TRUE(mixer);
     VoiceId v = mixer->Play(Clip("tick", 0.05), 1, false);
     ASSERT_TRUE(mixer->IsPlaying(v));

@@ -105,7 +105,7 @@ TEST_F(RunFixture, AHeadlessRunPlaysItsSoundsWithoutLoadingThem) {
     Seconds(1);
     EXPECT_GE(Played("hover"), 1);
     EXPECT_GE(Played("music"), 1);
-    const GameClips& clips = content::Assets::Of(rt()).clips;
+    const GameClips& clips = rt().Service<content::Assets>().clips;
     for (const ClipRef& c : clips.All()) {
         EXPECT_FALSE(c->loaded()) << c->name();
         EXPECT_GT(c->length(), 0) << c->name();
