@@ -59,7 +59,8 @@ TEST(Recorder, AWindowedSessionsEventsReplayAsTheyCame) {
     std::string document;
     {
         test::TestRuntime t;
-        Input& in = Input::Install(t.runtime);
+        Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
         t.runtime.prefs().SetInt("LeftHanded", 1);
         t.runtime.prefs().SetFloat("AudioVolume", 0.3f);
         SessionRecorder rec(t.runtime, 42, 1.0 / 60, "prefs.json");
@@ -107,7 +108,8 @@ TEST(Recorder, AWindowedSessionsEventsReplayAsTheyCame) {
     EXPECT_EQ(parsed.replay->floats, (std::vector<std::pair<std::string, float>>{{"AudioVolume", 0.3f}}));
 
     test::TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
     std::vector<std::string> replayed;
     Watch(in, replayed);
     NoWidgets driver(t.runtime);
