@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "app/autoplay.h"
+#include "app/browser_app.h"
+#include "app/recorder.h"
 #include "app/script.h"
 #include "content/assets.h"
 #include "level/level_data.h"
@@ -20,6 +22,7 @@
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "platform/audio/audio_output.h"
+#include "backends/browser_page.h"
 #include "backends/mixer_audio.h"
 #include "showcase/render_demo.h"
 #include "backends/sdl_input.h"
@@ -30,6 +33,8 @@
 #include "platform/log.h"
 #include "platform/memory.h"
 #include "platform/probes.h"
+#include "platform/recording.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 
@@ -112,7 +117,7 @@ bool ReadLevelOption(const Options& o, std::optional<LevelData>& level) {
     return true;
 }
 
-bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps) {
+bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps, std::optional<ReplayStart>& replay) {
     if (o.scriptFile.empty()) return true;
     std::string text;
     if (!ReadOptionFile("--script", o.scriptFile, text)) return false;
@@ -122,12 +127,21 @@ bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps) {
         return false;
     }
     steps = std::move(parsed.steps);
+    replay = std::move(parsed.replay);
     return true;
 }
 
 // The bot plays on progress of its own unless told which file to use: a player's
 // saved game (and the folder it lives in) is never touched by it.
-PreferencesStore OpenPreferences(const Options& o) {
+// A replay plays on a copy in memory of the store its recording started from, so
+// that it never touches a saved game.
+PreferencesStore OpenPreferences(const Options& o, const std::optional<ReplayStart>& replay) {
+    if (replay) {
+        PreferencesStore copy;
+        for (const auto& [key, v] : replay->ints) copy.SetInt(key, v);
+        for (const auto& [key, v] : replay->floats) copy.SetFloat(key, v);
+        return copy;
+    }
     if (!o.prefsFile.empty()) return PreferencesStore(o.prefsFile);
     if (!o.autoplay) return PreferencesStore(PreferencesFile());
     return {};
@@ -144,10 +158,19 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     }
     std::unique_ptr<GameSession> s(new GameSession);
     s->o_ = o;
-    if (!ReadLevelOption(o, s->levelFile_) || !ReadScriptOption(o, s->steps_)) {
+    if (!ReadLevelOption(o, s->levelFile_) || !ReadScriptOption(o, s->steps_, s->replay_)) {
         exitCode = 2;
         return nullptr;
     }
+    if (s->replay_) {
+        // A replay starts where its recording did.
+        s->o_.seed = s->replay_->seed;
+        s->o_.seedGiven = true;
+        s->o_.dt = s->replay_->dt;
+        s->o_.width = s->replay_->width;
+        s->o_.height = s->replay_->height;
+    }
+    const Options& opts = s->o_;
     std::string error;
     const std::filesystem::path content = FindContentFolder({content::Assets::SourceContentDir()}, error);
     if (content.empty()) {
@@ -160,31 +183,61 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
         content::Assets::SoundsDir() = (content / "sounds").string();
 
     CatchQuitSignals();
-    if (o.verbose) log::SetDebug(true);
-    const std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
-    s->runtime_ = std::make_unique<Runtime>(OpenPreferences(o), seed);
-    s->runtime_->screen() = {o.width, o.height};
+    if (opts.verbose) log::SetDebug(true);
+    const std::uint64_t seed = opts.seedGiven ? opts.seed : static_cast<std::uint64_t>(std::random_device{}());
+    s->runtime_ = std::make_unique<Runtime>(OpenPreferences(opts, s->replay_), seed);
+    s->runtime_->screen() = {opts.width, opts.height};
     InstallServices(*s->runtime_);
     if (!s->StartBackend()) {
         exitCode = 1;
         return nullptr;
     }
+    // A windowed session is always recorded, so that the overlay's "Save replay" has
+    // something to save; it costs a few bytes a frame.
+    const bool shot = !opts.screenshotFile.empty();
+    if (!opts.recordFile.empty() || (s->window_ && !shot)) {
+        const std::string store = s->runtime_->prefs().file().string();
+        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store);
+        GameSession* session = s.get();
+        s->runtime_->Service<SessionRecording>().save = [session](std::string& error) {
+            const std::filesystem::path file = session->ReplayFileName();
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            return session->recorder_->Write(file.string(), error) ? file.string() : std::string();
+        };
+    }
     s->LoadMainScene();
     s->driver_ = std::make_unique<InputScriptDriver>(*s->runtime_);
     if (!o.scriptFile.empty()) s->script_ = std::make_unique<ScriptRunner>(std::move(s->steps_), *s->runtime_, *s->driver_, std::cout);
     if (o.autoplay) s->autoplay_ = std::make_unique<Autoplay>(*s->runtime_, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
+    if (s->script_ && s->replay_) s->script_->SetFrameTime(opts.dt);
+    if (s->script_ && s->recorder_) {
+        SessionRecorder* rec = s->recorder_.get();
+        s->script_->onDirectStep = [rec](const nlohmann::json& step) { rec->Add(step); };
+    }
 
     // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
-    const bool shot = !o.screenshotFile.empty();
     s->realTime_ = s->window_ && !shot;
     s->limit_ = o.frames;
     if (shot && !s->limit_ && !s->script_) s->limit_ = kScreenshotFrames;
     s->wallStart_ = NowSeconds();
-    s->last_ = s->wallStart_ - o.dt;
+    s->last_ = s->wallStart_ - opts.dt;
     return s;
 }
 
 GameSession::~GameSession() = default;
+
+// "Save replay" writes beside the --record file, else in a "replays" folder beside
+// the preferences, one new file a press.
+std::filesystem::path GameSession::ReplayFileName() const {
+    std::filesystem::path dir = !o_.recordFile.empty() ? std::filesystem::path(o_.recordFile).parent_path()
+                                : !runtime_->prefs().file().empty() ? runtime_->prefs().file().parent_path() / "replays"
+                                                                    : std::filesystem::path();
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::filesystem::path file = dir / ("replay-" + std::to_string(stamp) + ".json");
+    for (int n = 2; std::filesystem::exists(file); ++n) file = dir / ("replay-" + std::to_string(stamp) + "-" + std::to_string(n) + ".json");
+    return file;
+}
 
 // A screenshot draws even with --headless; it takes no real time and plays no sound.
 bool GameSession::StartBackend() {
@@ -242,13 +295,25 @@ bool GameSession::Step() {
         if (s == ScriptRunner::Status::Done) return false;
     }
     if (autoplay_ && !autoplay_->BeforeFrame()) return false;
+    // A replay's frame times are those it was recorded with, whatever the clock says.
+    if (script_ && script_->frameTime()) dt = *script_->frameTime();
+    if (recorder_) recorder_->BeforeFrame(dt);
     runtime.Frame(dt);
+    if (recorder_) recorder_->AfterFrame();
     ++frames_;
     return true;
 }
 
 int GameSession::Finish() {
     Runtime& runtime = *runtime_;
+    if (recorder_) {
+        // Whatever ended the session, what it did so far is kept.
+        std::string error;
+        if (!recorder_->Write(o_.recordFile, error)) {
+            std::fprintf(stderr, "rainwand: --record: %s\n", error.c_str());
+            if (exitCode_ == 0) exitCode_ = 1;
+        }
+    }
     if (exitCode_ != 0) return exitCode_;  // a failed script step ends without the quit
     const bool shot = !o_.screenshotFile.empty();
     if (shot && !window_->SaveScreenshot(o_.screenshotFile)) return 1;
@@ -273,6 +338,10 @@ int GameSession::Finish() {
 }
 
 int RunGame(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser runs the frames; in node (headless runs) this loop does.
+    if (browser::InPage()) return RunInPage(o);
+#endif
     int exitCode = 0;
     std::unique_ptr<GameSession> session = GameSession::Start(o, exitCode);
     if (!session) return exitCode;

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up of the game: the runtime with every service, the backend chosen by the
 // options, the frame loop, scripted runs.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@ namespace rw::app {
 
 class Autoplay;
 class InputScriptDriver;
+class SessionRecorder;
 
 // Every service and per-scene system the game uses, made here at start (the same for
 // the shipped game, headless runs, tools and tests): the runtime's, then the content.
@@ -44,16 +46,19 @@ public:
 private:
     GameSession() = default;
     bool StartBackend();
+    std::filesystem::path ReplayFileName() const;
     void LoadMainScene();
 
     Options o_;
     std::optional<LevelData> levelFile_;
     std::vector<ScriptStep> steps_;
+    std::optional<ReplayStart> replay_;
     std::unique_ptr<Runtime> runtime_;
     WindowBackend* window_ = nullptr;
     std::unique_ptr<InputScriptDriver> driver_;
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<SessionRecorder> recorder_;
     bool realTime_ = false;
     std::optional<long long> limit_;
     long long frames_ = 0;

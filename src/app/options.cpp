@@ -1,7 +1,11 @@
 #include "app/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
 
 namespace rw::app {
 
@@ -10,8 +14,23 @@ namespace {
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+#if !defined(__cpp_lib_to_chars)
+    // A library without floating-point from_chars (libc++ 13): strtod, which reads
+    // the same forms in the C locale, and nothing may follow the number.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+') return false;
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(s.c_str(), &end);
+        if (errno == ERANGE || end != s.c_str() + s.size()) return false;
+        out = static_cast<T>(d);
+        return true;
+    } else
+#endif
+    {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
 }
 
 // Every error for a bad option ends here, so the reader knows where the options are listed.
@@ -86,6 +105,8 @@ const OptionRow kOptions[] = {
      }},
     {"--script", "FILE", "a script file", OptionGroup::Scripting,
      "drive the run from a JSON script (see docs/scripting.md)", SetFile<&Options::scriptFile>},
+    {"--record", "FILE", "a file to write the replay to", OptionGroup::Scripting,
+     "write the session, windowed or headless, as a replay script for --script", SetFile<&Options::recordFile>},
     {"--autoplay", nullptr, nullptr, OptionGroup::Scripting,
      "the bot plays the levels, menu to reward: a JSON line per level, then the totals",
      [](Options& o, const std::string&) -> std::string { return o.autoplay = true, std::string(); }},
@@ -141,6 +162,7 @@ const OptionRow* RowNamed(const std::string& name) {
 std::string CombinationError(const Options& o) {
     if (o.autoplay && !o.scriptFile.empty()) return "--autoplay and --script cannot be used together";
     if (o.autoplay && !o.levelFile.empty()) return "--autoplay plays the sixty levels, not --level";
+    if (!o.recordFile.empty() && o.recordFile == o.scriptFile) return "--record would write over the --script it plays";
     if (!o.autoplay && (o.randomGates || o.firstLevel != 0 || o.lastLevel != 59))
         return "--levels and --random-gates go with --autoplay";
     return {};

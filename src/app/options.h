@@ -17,6 +17,8 @@ struct Options {
     bool seedGiven = false;
     std::string prefsFile;
     std::string scriptFile;
+    // Writes the session as a replay script here when it ends (docs/scripting.md).
+    std::string recordFile;
     // A level file played in place of the level the store names (a level being made,
     // or one of content/levels/showcase).
     std::string levelFile;

@@ -7,6 +7,7 @@
 #include "game/game_controller.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
+#include "ui/shop_flower.h"
 #include "ui/shop_menu_controller.h"
 
 namespace rw::content {
@@ -77,6 +78,23 @@ void RegisterFarmProbes(Runtime& rt) {
     p.Add("shop.state", [r](const std::string&) -> json {
         ShopMenuController* s = Shop(*r);
         return s ? json(TransactionStateName(s->transactionState)) : json(nullptr);
+    });
+    // The shop's farm preview, by tile: what stands there, how grown, and whether it is the chosen one.
+    p.Add("shop.farm", [r](const std::string&) -> json {
+        ShopMenuController* s = Shop(*r);
+        if (!s) return nullptr;
+        json tiles = json::array();
+        for (const Ref<ShopFlower>& ref : s->shopFlowers) {
+            const ShopFlower* f = ref.get();
+            if (!f) {
+                tiles.push_back(nullptr);
+                continue;
+            }
+            tiles.push_back({{"kind", f->flowerIndex},
+                             {"growth", ProbeFloat(f->growthScale)},
+                             {"highlighted", f->highlight && f->highlight->activeSelf()}});
+        }
+        return tiles;
     });
     p.Add("shop.item", [r](const std::string&) -> json {
         ShopMenuController* s = Shop(*r);

@@ -7,6 +7,7 @@
 #include "game/saved_progress.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
+#include "platform/recording.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 
@@ -49,6 +50,15 @@ void GUIController::OnGui(DevUi& gui) {
     if (gui.Button("MaxLevel")) {
         runtime().prefs().SetInt(game::MAX_AVAILABLE_LEVEL_PREF_KEY, MAX_LEVEL_INDEX);
         runtime().LoadScene(MAIN_SCENE_NAME);
+    }
+    // Only while the session is being recorded (a window, or --record).
+    if (const SessionRecording& rec = runtime().Service<SessionRecording>(); rec.save) {
+        if (gui.Button("Save replay")) {
+            std::string error;
+            const std::string file = rec.save(error);
+            replayNote = file.empty() ? "Replay not saved: " + error : "Replay saved: " + file;
+        }
+        if (!replayNote.empty()) gui.Label(replayNote);
     }
     gui.Label(FramerateText(time().deltaTime));
     gui.EndArea();

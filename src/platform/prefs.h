@@ -26,6 +26,8 @@ public:
     void SetFloat(const std::string& key, float value);
     bool HasKey(const std::string& key) const { return values_.contains(key); }
     std::size_t size() const { return values_.size(); }
+    // Every value by key, for a copy of the store (a recording's starting point).
+    const std::map<std::string, std::variant<std::int32_t, float>, std::less<>>& values() const { return values_; }
 
     // Writes every value; false (and one log line) if the file could not be written.
     // The file (or a link's target) is replaced whole, and only if it is a regular file.

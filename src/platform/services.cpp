@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/probes.h"
+#include "platform/recording.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/sdk/sdk.h"
@@ -19,6 +20,7 @@ void InstallRuntimeServices(Runtime& runtime) {
     Input::Install(runtime);
     runtime.AddService(std::make_shared<Probes>());
     runtime.AddService(std::make_shared<DevUi>());
+    runtime.AddService(std::make_shared<SessionRecording>());  // the app sets its save when it records
     InstallSdks(runtime);
     InstallSilentAudio(runtime);
     UiSystem::Install(runtime);  // on the Input above

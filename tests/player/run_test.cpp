@@ -50,6 +50,28 @@ TEST_F(RunFixture, SteeringIsARateControlThatSaturatesAtAHundredPixels) {
     }
 }
 
+// A swipe is measured in the layout's reference pixels (540 across): a phone of any
+// width and density steers as the 540-pixel screen does.
+TEST_F(RunFixture, SteeringSwipesCountInReferencePixelsOnAnyScreenWidth) {
+    for (int width : {540, 1080, 1170, 390}) {
+        SCOPED_TRACE(width);
+        StartWith(test::StraightLevel(200));
+        rt().screen() = Screen{width, width * 1170 / 540};
+        Run();
+        const Vec2 start = SteerPoint();
+        in().PointerDown(start);
+        rt().Frame(1.0 / 80);
+        // 50 reference pixels: half the saturating swipe, the edge in a quarter second.
+        in().PointerMove(start + Vec2(50.0f * static_cast<float>(width) / 540.0f, 0));
+        for (int i = 0; i < 19; ++i) rt().Frame(1.0 / 80);
+        EXPECT_LT(pc().Lambda, 1.0f);
+        EXPECT_NEAR(pc().Lambda, 0.5f + 0.5f * 19 / 20, 1e-4f);
+        rt().Frame(1.0 / 80);
+        EXPECT_NEAR(pc().Lambda, 1.0f, 1e-5f);
+        rt_.reset();
+    }
+}
+
 TEST_F(RunFixture, HoverSoundFadesInWhileSteeringAndOutAfter) {
     StartWith(test::StraightLevel(200));
     Run();

@@ -25,8 +25,12 @@ VoiceId AudioOutput::Play(const ClipRef& clip, float volume, bool loop) {
         log::Warning("audio: clip \"" + clip->name() + "\" is empty");
         return 0;
     }
-    VoiceId id = Start(clip, ClampVolume(volume), loop);
-    if (id) played_.push_back(clip->name());
+    const float clamped = ClampVolume(volume);
+    VoiceId id = Start(clip, clamped, loop);
+    if (id) {
+        played_.push_back(clip->name());
+        playedVolumes_.push_back(clamped);
+    }
     return id;
 }
 

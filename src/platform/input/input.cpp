@@ -76,16 +76,21 @@ float Input::Axis(std::string_view name) const {
 
 // ---- queueing ----
 
-void Input::QueueMouseButton(MouseButton b, bool down, Vec2 pixel) {
-    queue_.push_back({Queued::Type::MouseButton, static_cast<int>(b), down, 0, pixel});
+void Input::Push(const Queued& e) {
+    queue_.push_back(e);
+    if (onQueue) onQueue(e);
 }
-void Input::QueueMouseMove(Vec2 pixel) { queue_.push_back({Queued::Type::MouseMove, 0, false, 0, pixel}); }
-void Input::QueueTouchDown(long long f, Vec2 pixel) { queue_.push_back({Queued::Type::TouchDown, 0, true, f, pixel}); }
-void Input::QueueTouchMove(long long f, Vec2 pixel) { queue_.push_back({Queued::Type::TouchMove, 0, false, f, pixel}); }
-void Input::QueueTouchUp(long long f, Vec2 pixel) { queue_.push_back({Queued::Type::TouchUp, 0, false, f, pixel}); }
-void Input::QueueKey(Key k, bool down) { queue_.push_back({Queued::Type::Key, Index(k), down}); }
-void Input::QueueScroll(float notches) { queue_.push_back({Queued::Type::Scroll, 0, false, 0, Vec2{0}, notches}); }
-void Input::QueueReleaseAll() { queue_.push_back({Queued::Type::ReleaseAll}); }
+
+void Input::QueueMouseButton(MouseButton b, bool down, Vec2 pixel) {
+    Push({Queued::Type::MouseButton, static_cast<int>(b), down, 0, pixel});
+}
+void Input::QueueMouseMove(Vec2 pixel) { Push({Queued::Type::MouseMove, 0, false, 0, pixel}); }
+void Input::QueueTouchDown(long long f, Vec2 pixel) { Push({Queued::Type::TouchDown, 0, true, f, pixel}); }
+void Input::QueueTouchMove(long long f, Vec2 pixel) { Push({Queued::Type::TouchMove, 0, false, f, pixel}); }
+void Input::QueueTouchUp(long long f, Vec2 pixel) { Push({Queued::Type::TouchUp, 0, false, f, pixel}); }
+void Input::QueueKey(Key k, bool down) { Push({Queued::Type::Key, Index(k), down}); }
+void Input::QueueScroll(float notches) { Push({Queued::Type::Scroll, 0, false, 0, Vec2{0}, notches}); }
+void Input::QueueReleaseAll() { Push({Queued::Type::ReleaseAll}); }
 
 // ---- the frame's edges ----
 

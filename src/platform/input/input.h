@@ -5,6 +5,7 @@
 // frame the queue becomes this frame's edges.
 //
 // Installed once at start-up (InstallRuntimeServices); reached as runtime.Service<Input>().
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,7 +87,22 @@ public:
     // Step 1 of the frame loop: the queued events become this frame's edges.
     void BeginFrame();
 
+    // One event as it was queued, whoever queued it.
+    struct Queued {
+        enum class Type { MouseButton, MouseMove, TouchDown, TouchMove, TouchUp, Key, Scroll, ReleaseAll };
+        Type type;
+        int code = 0;          // mouse button or key
+        bool down = false;
+        long long finger = 0;
+        Vec2 pixel{0};
+        float amount = 0;
+    };
+    // Sees every event as it is queued, the platform's and the scripts' alike, so
+    // that a recording of a session holds the same whichever way it was played.
+    std::function<void(const Queued&)> onQueue;
+
 private:
+    void Push(const Queued& e);
     struct Edge {
         bool down = false, held = false, up = false;
         void Press() {
@@ -97,15 +113,6 @@ private:
             if (held) up = true;
             held = false;
         }
-    };
-    struct Queued {
-        enum class Type { MouseButton, MouseMove, TouchDown, TouchMove, TouchUp, Key, Scroll, ReleaseAll };
-        Type type;
-        int code = 0;          // mouse button or key
-        bool down = false;
-        long long finger = 0;
-        Vec2 pixel{0};
-        float amount = 0;
     };
     enum class Owner { None, Mouse, Finger };
 

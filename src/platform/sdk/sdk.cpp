@@ -52,6 +52,14 @@ void Social::Init(InitDelegate onInitComplete, HideDelegate onVisibility) {
     if (onInitComplete) onInitComplete();
 }
 
+bool Social::ReportVisibility(bool shown) {
+    if (!onVisibility_) return false;
+    Record(calls_, shown ? "Social.Shown" : "Social.Hidden");
+    HideDelegate report = onVisibility_;  // the delegate may call Init again
+    report(shown);
+    return true;
+}
+
 void Social::Observe(bool paused, bool focused) {
     const bool wasShown = gameShown();
     paused_ = paused;

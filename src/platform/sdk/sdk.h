@@ -54,6 +54,11 @@ public:
     // real SDK's: they must not capture objects of a scene, which a reload destroys.
     void Init(InitDelegate onInitComplete, HideDelegate onVisibility);
 
+    // What the SDK does when it covers the game (its own overlay) or uncovers it:
+    // the visibility delegate with `shown`, recorded like the others. False when
+    // no Init has given a delegate.
+    bool ReportVisibility(bool shown);
+
     // The next Init completes without initialising, as a failed start would.
     bool failNextInit = false;
     bool gameShown() const { return !paused_ && focused_; }
