@@ -197,16 +197,20 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     const bool shot = !opts.screenshotFile.empty();
     if (!opts.recordFile.empty() || (s->window_ && !shot)) {
         const std::string store = s->runtime_->prefs().file().string();
-        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store);
+        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store, !opts.recordFile.empty());
         GameSession* session = s.get();
         s->runtime_->Service<SessionRecording>().save = [session](std::string& error) {
             const std::filesystem::path file = session->ReplayFileName();
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
-            return session->recorder_->Write(file.string(), error) ? file.string() : std::string();
+            return session->recorder_->Write(file.string(), error, SessionRecorder::kSaveSeconds) ? file.string()
+                                                                                                  : std::string();
         };
     }
-    s->LoadMainScene();
+    if (!s->LoadMainScene()) {
+        exitCode = 2;
+        return nullptr;
+    }
     s->driver_ = std::make_unique<InputScriptDriver>(*s->runtime_);
     if (!o.scriptFile.empty()) s->script_ = std::make_unique<ScriptRunner>(std::move(s->steps_), *s->runtime_, *s->driver_, std::cout);
     if (o.autoplay) s->autoplay_ = std::make_unique<Autoplay>(*s->runtime_, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
@@ -264,7 +268,7 @@ bool GameSession::StartBackend() {
     return true;
 }
 
-void GameSession::LoadMainScene() {
+bool GameSession::LoadMainScene() {
     Runtime& runtime = *runtime_;
     if (levelFile_) {
         const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
@@ -273,7 +277,24 @@ void GameSession::LoadMainScene() {
     }
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
+    if (replay_ && replay_->start) {
+        // A replay of a session's last minute: the runtime as it was before the frame
+        // that loaded the scene, and that load still to come in the first frame.
+        const ReplayContinuation& c = *replay_->start;
+        if (!runtime.HasScene(c.scene)) {
+            std::fprintf(stderr, "rainwand: script: the replay starts in a scene \"%s\" this game does not have\n",
+                         c.scene.c_str());
+            return false;
+        }
+        runtime.time() = c.time;
+        runtime.SetFixedAccumulator(c.accumulator);
+        runtime.random().SetState(c.random);
+        runtime.Service<Input>().Restore(c.input);
+        runtime.LoadScene(c.scene);
+        return true;
+    }
     runtime.LoadSceneNow(content::MAIN_SCENE);
+    return true;
 }
 
 bool GameSession::Step() {
@@ -306,7 +327,7 @@ bool GameSession::Step() {
 
 int GameSession::Finish() {
     Runtime& runtime = *runtime_;
-    if (recorder_) {
+    if (recorder_ && !o_.recordFile.empty()) {
         // Whatever ended the session, what it did so far is kept.
         std::string error;
         if (!recorder_->Write(o_.recordFile, error)) {

@@ -47,7 +47,7 @@ private:
     GameSession() = default;
     bool StartBackend();
     std::filesystem::path ReplayFileName() const;
-    void LoadMainScene();
+    bool LoadMainScene();
 
     Options o_;
     std::optional<LevelData> levelFile_;

@@ -230,7 +230,10 @@ private:
     static float Of(const Compiled& c, const std::array<float, kMostSignals>& at, float stride) {
         if (c.signal < 0 && !c.stride) return c.base;
         float v = c.stride ? c.amount * stride : c.amount;
-        if (c.signal >= 0) v = v * (c.magnitude ? std::fabs(at[static_cast<std::size_t>(c.signal)]) : at[static_cast<std::size_t>(c.signal)]);
+        if (c.signal >= 0) {
+            const float s = at[static_cast<std::size_t>(c.signal)];
+            v = v * (c.magnitude ? std::fabs(s) : s);
+        }
         return c.base == 0 ? v : c.base + v;
     }
 

@@ -55,6 +55,7 @@ void Runtime::LoadSceneNow(const std::string& name) {
 void Runtime::DoLoad(const std::string& name) {
     pendingLoad_.reset();
     scene_.reset();  // every object of the old scene goes, with its disable callbacks
+    for (auto& hook : loadHooks_) hook(name);
     scene_ = std::make_unique<Scene>(*this, name);
     for (auto& make : systemFactories_) scene_->AddSystem(make(*scene_));
     const SceneBuilder& build = scenes_.at(name);

@@ -111,6 +111,13 @@ public:
     // called after the components have had theirs.
     std::vector<std::function<void(bool)>>& pauseHooks() { return pauseHooks_; }
     std::vector<std::function<void(bool)>>& focusHooks() { return focusHooks_; }
+    // Called on every scene load once the old scene is gone and before the new one is
+    // built, with the new scene's name.
+    std::vector<std::function<void(const std::string&)>>& loadHooks() { return loadHooks_; }
+    // Scaled time not yet taken by a fixed step, kept between frames (a replay that
+    // starts mid-session sets it as it was).
+    double fixedAccumulator() const { return fixedAccumulator_; }
+    void SetFixedAccumulator(double seconds) { fixedAccumulator_ = seconds; }
 
 private:
     void DoLoad(const std::string& name);
@@ -128,6 +135,7 @@ private:
     std::vector<std::function<void()>> beforeFrame_;
     std::vector<std::function<void(bool)>> pauseHooks_;
     std::vector<std::function<void(bool)>> focusHooks_;
+    std::vector<std::function<void(const std::string&)>> loadHooks_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;

@@ -92,6 +92,30 @@ void Input::QueueKey(Key k, bool down) { Push({Queued::Type::Key, Index(k), down
 void Input::QueueScroll(float notches) { Push({Queued::Type::Scroll, 0, false, 0, Vec2{0}, notches}); }
 void Input::QueueReleaseAll() { Push({Queued::Type::ReleaseAll}); }
 
+Input::State Input::Snapshot() const {
+    State s;
+    s.owner = static_cast<int>(owner_);
+    s.finger = ownerFinger_;
+    s.pointerHeld = pointerHeld_;
+    s.hovering = hovering_;
+    s.pointerPosition = pointerPosition_;
+    for (int i = 0; i < kKeyCount; ++i) s.keysHeld[i] = keys_[i].held;
+    s.secondaryHeld = secondary_.held;
+    s.middleHeld = middle_.held;
+    return s;
+}
+
+void Input::Restore(const State& s) {
+    owner_ = s.owner == 1 ? Owner::Mouse : s.owner == 2 ? Owner::Finger : Owner::None;
+    ownerFinger_ = s.finger;
+    pointerHeld_ = s.pointerHeld;
+    hovering_ = s.hovering;
+    pointerPosition_ = s.pointerPosition;
+    for (int i = 0; i < kKeyCount; ++i) keys_[i].held = s.keysHeld[i];
+    secondary_.held = s.secondaryHeld;
+    middle_.held = s.middleHeld;
+}
+
 // ---- the frame's edges ----
 
 void Input::BeginFrame() {

@@ -87,6 +87,19 @@ public:
     // Step 1 of the frame loop: the queued events become this frame's edges.
     void BeginFrame();
 
+    // What is held and where the pointer is, between frames: a replay that starts
+    // mid-session starts from it.
+    struct State {
+        int owner = 0;  // 0 none, 1 the mouse, 2 a finger
+        long long finger = 0;
+        bool pointerHeld = false, hovering = false;
+        Vec2 pointerPosition{0};
+        bool keysHeld[kKeyCount] = {};
+        bool secondaryHeld = false, middleHeld = false;
+    };
+    State Snapshot() const;
+    void Restore(const State& state);
+
     // One event as it was queued, whoever queued it.
     struct Queued {
         enum class Type { MouseButton, MouseMove, TouchDown, TouchMove, TouchUp, Key, Scroll, ReleaseAll };
