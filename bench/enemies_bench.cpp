@@ -99,7 +99,6 @@ void BuildRun(Scene& s, const LevelData& data) {
     GameObject& root = level->Instantiate(s, axis::up * 0.6f, kIdentity);
     Spline& spline = *root.GetComponentInChildren<Spline>();
 
-    SceneLighting::Of(s);  // the game's fog, as the game controller themes it
     GameObject& cam = s.CreateObject("Main Camera");
     cam.SetTag(Camera::MAIN_CAMERA_TAG);
     cam.AddComponent<Camera>();
@@ -129,7 +128,6 @@ void RunAmong(benchmark::State& state, const LevelData& data) {
         state.PauseTiming();
         Runtime runtime;
         app::InstallServices(runtime);
-        InstallPhysics(runtime);
         runtime.RegisterScene("EnemyRun", [&data](Scene& s) { BuildRun(s, data); });
         runtime.LoadSceneNow("EnemyRun");
         state.ResumeTiming();

@@ -1,7 +1,6 @@
 #include "app/game_app.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cmath>
@@ -26,21 +25,20 @@
 #include "backends/browser_page.h"
 #include "backends/mixer_audio.h"
 #include "showcase/render_demo.h"
+#include "backends/sdl_haptics.h"
 #include "backends/sdl_input.h"
 #include "backends/system_folders.h"
 #include "backends/window_backend.h"
 #include "platform/devui.h"
+#include "platform/haptics.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/memory.h"
-#include "platform/physics/physics_world.h"
 #include "platform/probes.h"
 #include "platform/recording.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
-#include "platform/sdk/sdk.h"
-#include "platform/tween/tweens.h"
-#include "platform/ui/ui_system.h"
+#include "platform/services.h"
 
 namespace rw::app {
 
@@ -91,21 +89,11 @@ void CatchQuitSignals() {
     for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, NoteQuitSignal);
 }
 
-double NowSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 void InstallServices(Runtime& runtime) {
-    UiSystem::Install(runtime);  // and Input
-    InstallSdks(runtime);
-    InstallTweens(runtime);
-    InstallPhysics(runtime);
-    InstallRendering(runtime);
-    runtime.Service<Probes>();
-    runtime.Service<DevUi>();
+    InstallRuntimeServices(runtime);
+    content::InstallContentServices(runtime);
 }
 
 namespace {
@@ -211,16 +199,20 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     const bool shot = !opts.screenshotFile.empty();
     if (!opts.recordFile.empty() || (s->window_ && !shot)) {
         const std::string store = s->runtime_->prefs().file().string();
-        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store);
+        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store, !opts.recordFile.empty());
         GameSession* session = s.get();
         s->runtime_->Service<SessionRecording>().save = [session](std::string& error) {
             const std::filesystem::path file = session->ReplayFileName();
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
-            return session->recorder_->Write(file.string(), error) ? file.string() : std::string();
+            return session->recorder_->Write(file.string(), error, SessionRecorder::kSaveSeconds) ? file.string()
+                                                                                                  : std::string();
         };
     }
-    s->LoadMainScene();
+    if (!s->LoadMainScene()) {
+        exitCode = 2;
+        return nullptr;
+    }
     s->driver_ = std::make_unique<InputScriptDriver>(*s->runtime_);
     if (!o.scriptFile.empty()) s->script_ = std::make_unique<ScriptRunner>(std::move(s->steps_), *s->runtime_, *s->driver_, std::cout);
     if (o.autoplay) s->autoplay_ = std::make_unique<Autoplay>(*s->runtime_, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
@@ -265,30 +257,48 @@ bool GameSession::StartBackend() {
     WindowSettings ws;
     ws.width = o_.width;
     ws.height = o_.height;
-    std::string error;
-    auto made = WindowBackend::Create(ws, error);
+    auto made = WindowBackend::Create(ws);
     if (!made) {
-        std::fprintf(stderr, "rainwand: %s\n", error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", made.error.c_str());
         return false;
     }
-    window_ = made.get();
+    window_ = made.object.get();
     window_->pacingOn = !shot;
-    runtime.SetBackend(std::move(made));
+    runtime.SetBackend(std::move(made.object));
     ConnectSdlInput(*window_, runtime.Service<Input>());
     if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
+    if (!shot)
+        if (auto device = OpenSdlHaptics()) runtime.Service<Haptics>().SetDevice(std::move(device));
     return true;
 }
 
-void GameSession::LoadMainScene() {
+bool GameSession::LoadMainScene() {
     Runtime& runtime = *runtime_;
     if (levelFile_) {
         const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
-        content::Assets::Of(runtime).ReplaceLevel(at, std::move(*levelFile_));
+        runtime.Service<content::Assets>().ReplaceLevel(at, std::move(*levelFile_));
         levelFile_.reset();
     }
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
+    if (replay_ && replay_->start) {
+        // A replay of a session's last minute: the runtime as it was before the frame
+        // that loaded the scene, and that load still to come in the first frame.
+        const ReplayContinuation& c = *replay_->start;
+        if (!runtime.HasScene(c.scene)) {
+            std::fprintf(stderr, "rainwand: script: the replay starts in a scene \"%s\" this game does not have\n",
+                         c.scene.c_str());
+            return false;
+        }
+        runtime.time() = c.time;
+        runtime.SetFixedAccumulator(c.accumulator);
+        runtime.random().SetState(c.random);
+        runtime.Service<Input>().Restore(c.input);
+        runtime.LoadScene(c.scene);
+        return true;
+    }
     runtime.LoadSceneNow(content::MAIN_SCENE);
+    return true;
 }
 
 bool GameSession::Step() {
@@ -321,7 +331,7 @@ bool GameSession::Step() {
 
 int GameSession::Finish() {
     Runtime& runtime = *runtime_;
-    if (recorder_) {
+    if (recorder_ && !o_.recordFile.empty()) {
         // Whatever ended the session, what it did so far is kept.
         std::string error;
         if (!recorder_->Write(o_.recordFile, error)) {

@@ -1,6 +1,8 @@
 #include "app/recorder.h"
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 
 #include "platform/devui.h"
 #include "platform/input/input.h"
@@ -42,6 +44,28 @@ ordered_json StepOf(const Input::Queued& e) {
     return nullptr;
 }
 
+
+// The store's values as a recording's head holds them.
+ordered_json PrefsCopy(const PreferencesStore& prefs) {
+    ordered_json ints = ordered_json::object(), floats = ordered_json::object();
+    for (const auto& [key, v] : prefs.values()) {
+        if (auto* i = std::get_if<std::int32_t>(&v)) ints[key] = *i;
+        else floats[key] = Exact(std::get<float>(v));
+    }
+    return {{"ints", ints}, {"floats", floats}};
+}
+
+ordered_json InputJson(const Input::State& s) {
+    ordered_json keys = ordered_json::array();
+    for (int i = 0; i < kKeyCount; ++i)
+        if (s.keysHeld[i]) keys.push_back(KeyName(static_cast<Key>(i)));
+    return {{"owner", s.owner},       {"finger", s.finger},
+            {"held", s.pointerHeld},  {"hovering", s.hovering},
+            {"x", Exact(s.pointerPosition.x)}, {"y", Exact(s.pointerPosition.y)},
+            {"keys", keys},           {"secondary", s.secondaryHeld},
+            {"middle", s.middleHeld}};
+}
+
 }  // namespace
 
 struct SessionRecorder::Log {
@@ -49,12 +73,28 @@ struct SessionRecorder::Log {
         double dt = 0;
         int width = 0, height = 0;
         std::vector<ordered_json> before;  // steps delivered before the frame
+        // Where the frame began, for a replay that starts at it.
+        double at = 0;  // session seconds
+        Time time;
+        double accumulator = 0;
+        Input::State input;
+    };
+    // A scene load during a frame: the game is rebuilt from the store there, so a
+    // replay may start at that frame from what the runtime kept across the load.
+    struct StartPoint {
+        std::size_t frame;
+        std::string scene, random;
+        ordered_json prefs;
     };
     ordered_json head;
     std::vector<Frame> frames;
+    std::vector<StartPoint> starts;
     std::vector<ordered_json> pending;  // until the next frame begins
     bool inFrame = false;
     bool closed = false;
+    bool wholeSession = true;
+    std::size_t dropped = 0;  // frames let go from the front
+    nlohmann::json phase;  // as the last frame left it
     double seconds = 0;
 
     void Add(ordered_json step) {
@@ -62,24 +102,31 @@ struct SessionRecorder::Log {
         if (inFrame) frames.back().before.push_back(std::move(step));
         else pending.push_back(std::move(step));
     }
+    // Start points that a later one has made useless for a window of `window` seconds.
+    void Prune(double window) {
+        while (starts.size() > 1 && frames[starts[1].frame].at <= seconds - window) starts.erase(starts.begin());
+        // Without a whole session to write, the frames before the start point in use go.
+        if (wholeSession || starts.empty() || frames[starts[0].frame].at > seconds - window) return;
+        const std::size_t drop = starts[0].frame;
+        if (drop < 600) return;  // now and then, not every frame
+        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(drop));
+        for (StartPoint& p : starts) p.frame -= drop;
+        dropped += drop;
+    }
 };
 
 const std::vector<std::string>& SessionRecorder::EndProbes() {
     static const std::vector<std::string> kProbes = {
         "phase",          "level",         "player.water",    "player.position", "player.lambda",
         "gold.flower",    "gold.total",    "prefs.Gold",      "prefs.CurrentLevel", "enemies.alive",
-        "enemies.dead",   "droplets.left", "gates.crossed",   "camera.position",  "shop.state",
-        "flowers.kind",   "flowers.growth"};
+        "enemies.dead",   "enemies.list",  "droplets.left",   "gates.crossed",    "camera.position",
+        "camera.rotation", "shop.state",   "flowers.kind",    "flowers.growth"};
     return kProbes;
 }
 
-SessionRecorder::SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt, std::string store)
+SessionRecorder::SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt, std::string store, bool wholeSession)
     : log_(std::make_shared<Log>()), runtime_(runtime) {
-    ordered_json ints = ordered_json::object(), floats = ordered_json::object();
-    for (const auto& [key, v] : runtime.prefs().values()) {
-        if (auto* i = std::get_if<std::int32_t>(&v)) ints[key] = *i;
-        else floats[key] = Exact(std::get<float>(v));
-    }
+    log_->wholeSession = wholeSession;
     const bool leftHanded = runtime.prefs().GetInt("LeftHanded", 0) != 0;
     log_->head = {{"format", 1},
                   {"seed", seed},
@@ -87,7 +134,7 @@ SessionRecorder::SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt
                   {"screen", {runtime.screen().width, runtime.screen().height}},
                   {"leftHanded", leftHanded},
                   {"store", store.empty() ? ordered_json(nullptr) : ordered_json(store)},
-                  {"prefs", {{"ints", ints}, {"floats", floats}}}};
+                  {"prefs", PrefsCopy(runtime.prefs())}};
 
     // The hooks may outlive this object inside the runtime: they hold the log, not it.
     std::shared_ptr<Log> log = log_;
@@ -100,6 +147,11 @@ SessionRecorder::SessionRecorder(Runtime& runtime, std::uint64_t seed, double dt
     runtime.Service<Probes>().onSet = [log](const std::string& name, const nlohmann::json& value) {
         log->Add({{"set", {{name, ordered_json::parse(value.dump())}}}});
     };
+    Runtime* rt = &runtime;
+    runtime.loadHooks().push_back([log, rt](const std::string& scene) {
+        if (log->closed || !log->inFrame) return;  // the session's first load is its start anyway
+        log->starts.push_back({log->frames.size() - 1, scene, rt->random().State(), PrefsCopy(rt->prefs())});
+    });
 }
 
 SessionRecorder::~SessionRecorder() {
@@ -111,7 +163,8 @@ SessionRecorder::~SessionRecorder() {
 
 void SessionRecorder::BeforeFrame(double dt) {
     Log& l = *log_;
-    l.frames.push_back({dt, 0, 0, std::move(l.pending)});
+    l.frames.push_back({dt, 0, 0, std::move(l.pending), l.seconds, runtime_.time(), runtime_.fixedAccumulator(),
+                        runtime_.Service<Input>().Snapshot()});
     l.pending.clear();
     l.inFrame = true;
 }
@@ -123,40 +176,89 @@ void SessionRecorder::AfterFrame() {
     l.frames.back().height = runtime_.screen().height;
     l.seconds += l.frames.back().dt;
     l.inFrame = false;
+    l.Prune(kSaveSeconds);
+    // A change of phase is a checkpoint: the replay must pass through the same state
+    // there, not only end in it, so that a change of behaviour shows where it began.
+    const Probes& probes = runtime_.Service<Probes>();
+    auto phase = probes.Get("phase");
+    if (phase && *phase != l.phase) {
+        if (!l.phase.is_null() || l.frames.size() > 1) l.Add({{"expect", EndState(probes)}});
+        l.phase = *phase;
+    }
+}
+
+ordered_json SessionRecorder::EndState(const Probes& probes) {
+    ordered_json state = ordered_json::object();
+    for (const std::string& name : EndProbes())
+        if (auto v = probes.Get(name)) state[name] = ordered_json::parse(v->dump());
+    return state;
 }
 
 void SessionRecorder::Add(const nlohmann::json& step) { log_->Add(ordered_json::parse(step.dump())); }
 
-long long SessionRecorder::frames() const { return static_cast<long long>(log_->frames.size()); }
+long long SessionRecorder::frames() const { return static_cast<long long>(log_->frames.size() + log_->dropped); }
 double SessionRecorder::seconds() const { return log_->seconds; }
 
-std::string SessionRecorder::Document() const {
+std::string SessionRecorder::Document(double lastSeconds) const {
     const Log& l = *log_;
+    // From the session's start, or from the latest start point at least `lastSeconds` back.
+    const Log::StartPoint* from = nullptr;
+    for (const Log::StartPoint& p : l.starts)
+        if (l.frames[p.frame].at <= l.seconds - lastSeconds || (l.dropped > 0 && !from)) from = &p;
+    const std::size_t first = from ? from->frame : 0;
+
+    ordered_json head = l.head;
+    if (from) {
+        const Log::Frame& f = l.frames[first];
+        const Time& t = f.time;
+        head["dt"] = f.dt;
+        if (first > 0) head["screen"] = {l.frames[first - 1].width, l.frames[first - 1].height};
+        head["prefs"] = from->prefs;
+        head["start"] = {{"scene", from->scene},
+                         {"frame", first + l.dropped},
+                         {"time", {{"time", t.time},
+                                   {"unscaledTime", t.unscaledTime},
+                                   {"sinceStartup", t.sinceStartup},
+                                   {"frameCount", t.frameCount},
+                                   {"timeScale", Exact(t.timeScale)},
+                                   {"fixedDeltaTime", Exact(t.fixedDeltaTime)},
+                                   {"deltaTime", Exact(t.deltaTime)},
+                                   {"unscaledDeltaTime", Exact(t.unscaledDeltaTime)},
+                                   {"interpolation", Exact(t.interpolation)}}},
+                         {"accumulator", f.accumulator},
+                         {"random", from->random},
+                         {"input", InputJson(f.input)}};
+    }
     // One step a line: a recording reads and compares line by line.
-    std::string out = "{\"replay\": " + l.head.dump() + ",\n\"steps\": [\n";
-    bool first = true;
+    std::string out = "{\"replay\": " + head.dump() + ",\n\"steps\": [\n";
+    bool firstStep = true;
     auto put = [&](const ordered_json& step) {
-        if (!first) out += ",\n";
-        first = false;
+        if (!firstStep) out += ",\n";
+        firstStep = false;
         out += step.dump();
     };
-    double dt = l.head["dt"].get<double>();
-    int width = l.head["screen"][0].get<int>(), height = l.head["screen"][1].get<int>();
+    double dt = head["dt"].get<double>();
+    int width = head["screen"][0].get<int>(), height = head["screen"][1].get<int>();
     long long run = 0;  // frames with nothing new before them, run together
     auto flush = [&] {
         if (run > 0) put({{"frames", run}});
         run = 0;
     };
-    for (const Log::Frame& f : l.frames) {
+    for (std::size_t n = first; n < l.frames.size(); ++n) {
+        const Log::Frame& f = l.frames[n];
         const bool inHand = f.width == 0;  // saved from inside this frame
         const int w = inHand ? runtime_.screen().width : f.width, h = inHand ? runtime_.screen().height : f.height;
         const bool newDt = f.dt != dt, newScreen = w != width || h != height;
-        if (f.before.empty() && !newDt && !newScreen) {
+        // A replay from a start point has not seen the frame before it: no check of it.
+        auto counts = [&](const ordered_json& s) { return !(from && n == first && s.contains("expect")); };
+        const bool news = std::any_of(f.before.begin(), f.before.end(), counts);
+        if (!news && !newDt && !newScreen) {
             ++run;
             continue;
         }
         flush();
-        for (const ordered_json& s : f.before) put(s);
+        for (const ordered_json& s : f.before)
+            if (counts(s)) put(s);
         if (newDt) put({{"dt", f.dt}});
         if (newScreen) put({{"screen", {w, h}}});
         dt = f.dt;
@@ -167,18 +269,14 @@ std::string SessionRecorder::Document() const {
     flush();
     for (const ordered_json& s : l.pending) put(s);
     // The state it ended in, for the replay to reach again.
-    ordered_json expect = ordered_json::object();
-    const Probes& probes = runtime_.Service<Probes>();
-    for (const std::string& name : EndProbes())
-        if (auto v = probes.Get(name)) expect[name] = ordered_json::parse(v->dump());
-    if (!expect.empty()) put({{"expect", expect}});
+    if (ordered_json expect = EndState(runtime_.Service<Probes>()); !expect.empty()) put({{"expect", expect}});
     if (runtime_.quitRequested()) put({{"app", "quit"}});
     out += "\n]}\n";
     return out;
 }
 
-bool SessionRecorder::Write(const std::string& path, std::string& error) const {
-    const std::string text = Document();
+bool SessionRecorder::Write(const std::string& path, std::string& error, double lastSeconds) const {
+    const std::string text = Document(lastSeconds);
     const std::string tmp = path + ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);

@@ -13,6 +13,7 @@
 #include "platform/sdk/sdk.h"
 #include "platform/ui/widgets.h"
 #include "platform/probes.h"
+#include "platform/random.h"
 #include "platform/runtime.h"
 
 namespace rw::app {
@@ -234,11 +235,15 @@ StepOutcome RunDevUi(const ScriptStep& st, StepContext& c) {
     return Over();
 }
 
-std::string ParseSet(const json& s, ScriptStep& st) {
-    if (s.size() != 1 || !s["set"].is_object() || s["set"].empty()) return "\"set\" takes {\"PROBE\": VALUE, ...}";
-    st.values = s["set"];
+// "set" and "expect": an object of probe names and values.
+std::string ParseProbeValues(const json& s, const char* action, ScriptStep& st) {
+    if (s.size() != 1 || !s[action].is_object() || s[action].empty())
+        return std::string("\"") + action + "\" takes {\"PROBE\": VALUE, ...}";
+    st.values = s[action];
     return {};
 }
+
+std::string ParseSet(const json& s, ScriptStep& st) { return ParseProbeValues(s, "set", st); }
 StepOutcome RunSet(const ScriptStep& st, StepContext& c) {
     for (auto& [name, value] : st.values.items()) {
         std::string err = c.probes.Set(name, value);
@@ -344,11 +349,7 @@ StepOutcome RunScreenSize(const ScriptStep& st, StepContext& c) {
     return Over();
 }
 
-std::string ParseExpect(const json& s, ScriptStep& st) {
-    if (s.size() != 1 || !s["expect"].is_object() || s["expect"].empty()) return "\"expect\" takes {\"PROBE\": VALUE, ...}";
-    st.values = s["expect"];
-    return {};
-}
+std::string ParseExpect(const json& s, ScriptStep& st) { return ParseProbeValues(s, "expect", st); }
 // In name order; the first probe that differs ends the run.
 StepOutcome RunExpect(const ScriptStep& st, StepContext& c) {
     for (auto& [name, want] : st.values.items()) {
@@ -507,6 +508,58 @@ std::string WhereItBreaks(const std::string& text) {
     return "script: not valid JSON";
 }
 
+bool ParseContinuation(const json& s, ReplayContinuation& c) {
+    auto number = [](const json& o, const char* key, double& to) {
+        const auto it = o.find(key);
+        if (it == o.end() || !it->is_number() || !std::isfinite(it->get<double>())) return false;
+        to = it->get<double>();
+        return true;
+    };
+    auto flag = [](const json& o, const char* key, bool& to) {
+        const auto it = o.find(key);
+        if (it == o.end() || !it->is_boolean()) return false;
+        to = it->get<bool>();
+        return true;
+    };
+    if (!s.is_object() || !s.contains("scene") || !s["scene"].is_string() || !s.contains("random") ||
+        !s["random"].is_string() || !s.contains("time") || !s["time"].is_object() || !s.contains("input") ||
+        !s["input"].is_object())
+        return false;
+    c.scene = s["scene"].get<std::string>();
+    c.random = s["random"].get<std::string>();
+    if (!Random().SetState(c.random)) return false;
+    const json& t = s["time"];
+    double frames = 0, scale = 0, fixed = 0, delta = 0, unscaledDelta = 0, interpolation = 0;
+    if (!number(t, "time", c.time.time) || !number(t, "unscaledTime", c.time.unscaledTime) ||
+        !number(t, "sinceStartup", c.time.sinceStartup) || !number(t, "frameCount", frames) ||
+        !number(t, "timeScale", scale) || !number(t, "fixedDeltaTime", fixed) || fixed <= 0 ||
+        !number(t, "deltaTime", delta) || !number(t, "unscaledDeltaTime", unscaledDelta) ||
+        !number(t, "interpolation", interpolation) || !number(s, "accumulator", c.accumulator))
+        return false;
+    c.time.frameCount = static_cast<long long>(frames);
+    c.time.timeScale = static_cast<float>(scale);
+    c.time.fixedDeltaTime = static_cast<float>(fixed);
+    c.time.deltaTime = static_cast<float>(delta);
+    c.time.unscaledDeltaTime = static_cast<float>(unscaledDelta);
+    c.time.interpolation = static_cast<float>(interpolation);
+    const json& in = s["input"];
+    double owner = 0, finger = 0, x = 0, y = 0;
+    if (!number(in, "owner", owner) || owner < 0 || owner > 2 || !number(in, "finger", finger) ||
+        !flag(in, "held", c.input.pointerHeld) || !flag(in, "hovering", c.input.hovering) || !number(in, "x", x) ||
+        !number(in, "y", y) || !flag(in, "secondary", c.input.secondaryHeld) || !flag(in, "middle", c.input.middleHeld) ||
+        !in.contains("keys") || !in["keys"].is_array())
+        return false;
+    c.input.owner = static_cast<int>(owner);
+    c.input.finger = static_cast<long long>(finger);
+    c.input.pointerPosition = {static_cast<float>(x), static_cast<float>(y)};
+    for (const json& k : in["keys"]) {
+        auto key = k.is_string() ? KeyFromName(k.get<std::string>()) : std::nullopt;
+        if (!key) return false;
+        c.input.keysHeld[static_cast<int>(*key)] = true;
+    }
+    return true;
+}
+
 bool ParseReplayStart(const json& head, ReplayStart& r, std::string& why) {
     auto integer = [&](const char* key, long long lo, long long hi, long long& to) {
         const auto it = head.find(key);
@@ -566,6 +619,13 @@ bool ParseReplayStart(const json& head, ReplayStart& r, std::string& why) {
             return false;
         }
         r.floats.emplace_back(k, static_cast<float>(v.get<double>()));
+    }
+    if (const auto start = head.find("start"); start != head.end()) {
+        r.start.emplace();
+        if (!ParseContinuation(*start, *r.start)) {
+            why = "\"start\" is damaged";
+            return false;
+        }
     }
     return true;
 }

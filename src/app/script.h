@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/input/input.h"
 #include "platform/math.h"
+#include "platform/time.h"
 
 namespace rw {
 class Runtime;
@@ -40,6 +42,16 @@ struct ScriptStep {
     nlohmann::json values;    // Set, Expect: object of probe values; Print: list of names
 };
 
+// A recording that starts mid-session (a saved replay of its last minute) starts at a
+// scene load, from what the runtime kept across it.
+struct ReplayContinuation {
+    std::string scene;   // the scene loaded in the first frame
+    Time time;           // the clock before that frame
+    double accumulator = 0;
+    std::string random;  // the generator's state
+    Input::State input;  // what was held before that frame
+};
+
 // The head of a recording: where the session started, so that its replay starts there too.
 struct ReplayStart {
     std::uint64_t seed = 0;
@@ -48,6 +60,7 @@ struct ReplayStart {
     std::string store;       // the name of the store it started from, for the reader
     std::vector<std::pair<std::string, std::int32_t>> ints;  // the store's values then
     std::vector<std::pair<std::string, float>> floats;
+    std::optional<ReplayContinuation> start;
 };
 
 struct ScriptParse {

@@ -19,6 +19,8 @@
 
 #include <GLES3/gl3.h>
 
+#include "backends/shaders.h"
+#include "platform/made.h"
 #include "platform/render/render_list.h"
 
 namespace rw {
@@ -48,8 +50,8 @@ public:
     // for overlays.
     using CameraPass = std::function<void(const CameraView& view)>;
 
-    // A renderer needs a context; on failure `error` says why and nothing is usable.
-    static std::unique_ptr<GlRenderer> Create(int msaaSamples, std::string& error);
+    // A renderer needs a context current.
+    static Made<GlRenderer> Create(int msaaSamples);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -73,6 +75,8 @@ public:
         stats_.triangles += triangles;
     }
     int msaaSamples() const { return samples_; }
+    // 1x1 opaque white: what an untextured draw samples, shared with the passes.
+    GLuint whiteTexture() const { return whiteTexture_; }
 
 private:
     GlRenderer() = default;
@@ -84,11 +88,6 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
         GLenum indexType = GL_UNSIGNED_INT;
-    };
-    struct GpuTexture {
-        std::weak_ptr<Texture> source;
-        std::uint64_t version = 0;
-        GLuint id = 0;
     };
     struct Pass {
         int id, order;
@@ -127,7 +126,7 @@ private:
     GLuint lineVao_ = 0, lineBuffer_ = 0;
     GLuint whiteTexture_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    std::unordered_map<const Texture*, GpuTexture> textures_;
+    std::unordered_map<const Texture*, gl::TextureCopy> textures_;
 
     Target msaa_, resolved_;
     int samples_ = 1;

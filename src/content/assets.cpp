@@ -1,9 +1,13 @@
 #include "content/assets.h"
 
 #include "content/character.h"
+#include "content/enemy_templates.h"
+#include "content/farm_art.h"
+#include "content/farm_content.h"
 #include "content/level_template.h"
 #include "content/run_templates.h"
 #include "game/game_controller.h"
+#include "game/next_scene.h"
 #include "platform/runtime.h"
 
 namespace rw::content {
@@ -20,12 +24,10 @@ std::string& Assets::SoundsDir() {
     return dir;
 }
 
-Assets& Assets::Of(Runtime& runtime) {
-    if (Assets* a = runtime.FindService<Assets>()) return *a;
+std::shared_ptr<Assets> Assets::Load() {
     auto a = std::make_shared<Assets>();
     const std::string dir = ContentDir();
-    // No folder at all (a build that ships none): made as the game starts.
-    a->clips = SoundsDir().empty() ? MakeGameClips() : LoadGameClips(SoundsDir());
+    a->clips = LoadGameClips(SoundsDir());
     a->levels = LoadLevels(dir + "/levels", GameController::NUMBER_OF_LEVELS);
     a->themes = LoadThemes(dir + "/themes.json");
     a->levelTemplates = MakeLevelTemplates(a->levels, a->themes);
@@ -33,7 +35,15 @@ Assets& Assets::Of(Runtime& runtime) {
     a->waterMissle = MakeWaterMissleTemplate();
     a->waterCollected = MakeWaterCollectedTemplate();
     a->economy = LoadEconomy(dir + "/economy.json", GameController::NUMBER_OF_LEVELS, GameController::NUMBER_OF_FLOWERS);
-    return runtime.AddService(std::move(a));
+    return a;
+}
+
+void InstallContentServices(Runtime& runtime) {
+    const Assets& assets = runtime.AddService(Assets::Load());
+    const FarmArt& art = runtime.AddService(FarmArt::Make());
+    runtime.AddService(FarmTemplates::Make(art, assets));
+    InstallEnemyModels(runtime);
+    runtime.AddService(std::make_shared<NextSceneRequest>());
 }
 
 void Assets::ReplaceLevel(int index, LevelData level) {

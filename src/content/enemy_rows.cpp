@@ -13,7 +13,9 @@ Shape Capsule(float radius, float height) { return {Shape::Kind::Capsule, {radiu
 Shape Cylinder(float radius, float height) { return {Shape::Kind::Cylinder, {radius, height, 0}}; }
 Shape Cone(float radius, float height) { return {Shape::Kind::Cone, {radius, height, 0}}; }
 Shape Box(Vec3 size) { return {Shape::Kind::Box, size}; }
-Shape Torus(float ring, float tube, int segments, int sides) { return {Shape::Kind::Torus, {ring, tube, 0}, segments, sides}; }
+Shape Torus(float ring, float tube, int segments, int sides) {
+    return {Shape::Kind::Torus, {ring, tube, 0}, segments, sides};
+}
 
 Signal Wave(float hertz, float offset) { return {Signal::Kind::Wave, hertz, offset}; }
 Signal Ramp(float seconds) { return {Signal::Kind::Ramp, seconds, 0}; }
@@ -111,13 +113,8 @@ std::vector<Piece> SwordArm() {
 }
 
 EnemyRow SkeletonRow() {
-    EnemyRow r;
-    r.kind = EnemyKind::Skeleton;
-    r.name = "Skeleton";
-    r.mass = 3;
-    r.frozen = Freeze::PositionY | Freeze::Rotation;
-    r.labelHeight = 2.45f;
-    r.labelAccent = kBone;
+    EnemyRow r{.kind = EnemyKind::Skeleton, .name = "Skeleton", .mass = 3, .frozen = Freeze::PositionY | Freeze::Rotation,
+               .labelHeight = 2.45f, .labelAccent = kBone};
 
     // Torso, from the hips (its pivot) up.
     std::vector<Piece> torso = {
@@ -125,7 +122,8 @@ EnemyRow SkeletonRow() {
         Put(Cylinder(0.045f, 0.62f), {0, 0.3f, -0.03f}, kStraight, kAsIs, kBoneShade),  // spine
     };
     const float ribs[][2] = {{0.26f, 0.17f}, {0.38f, 0.2f}, {0.5f, 0.19f}};
-    for (auto [y, radius] : ribs) torso.push_back(Put(Torus(radius, 0.042f, 14, 6), {0, y, 0.01f}, kStraight, {1, 1, 0.72f}, kBone));
+    for (auto [y, radius] : ribs)
+        torso.push_back(Put(Torus(radius, 0.042f, 14, 6), {0, y, 0.01f}, kStraight, {1, 1, 0.72f}, kBone));
     torso.push_back(Put(Box({0.05f, 0.3f, 0.03f}), {0, 0.39f, 0.14f}, kStraight, kAsIs, kBone));  // breastbone
     torso.push_back(Put(Capsule(0.045f, 0.62f), {0, 0.62f, 0}, {0, 0, 90}, kAsIs, kBone));         // collarbones
     torso.push_back(Put(Cylinder(0.04f, 0.14f), {0, 0.69f, 0}, kStraight, kAsIs, kBoneShade));     // neck
@@ -218,13 +216,8 @@ std::vector<Piece> ClubArm() {
 }
 
 EnemyRow OrcRow() {
-    EnemyRow r;
-    r.kind = EnemyKind::Orc;
-    r.name = "Orc";
-    r.mass = 5;
-    r.frozen = Freeze::Rotation;
-    r.labelHeight = 2.6f;
-    r.labelAccent = kOrcSkin;
+    EnemyRow r{.kind = EnemyKind::Orc, .name = "Orc", .mass = 5, .frozen = Freeze::Rotation,
+               .labelHeight = 2.6f, .labelAccent = kOrcSkin};
     r.parts = {
         // Torso, from the hips up.
         {.name = "Torso", .parent = "Model", .at = {0, 0.72f, 0}, .castsShadow = true,
@@ -302,13 +295,8 @@ EnemyRow OrcRow() {
 // ---- bat ----
 
 EnemyRow BatRow() {
-    EnemyRow r;
-    r.kind = EnemyKind::Bat;
-    r.name = "Bat";
-    r.mass = 1;
-    r.frozen = Freeze::PositionY | Freeze::Rotation;
-    r.labelHeight = 0.95f;
-    r.labelAccent = kBatBelly;
+    EnemyRow r{.kind = EnemyKind::Bat, .name = "Bat", .mass = 1, .frozen = Freeze::PositionY | Freeze::Rotation,
+               .labelHeight = 0.95f, .labelAccent = kBatBelly};
     r.parts = {
         {.name = "Torso", .parent = "Model", .castsShadow = true,
          .mesh = {"bat body", "",
@@ -381,13 +369,8 @@ std::vector<Piece> Foundation() {
 }
 
 EnemyRow DragonRow() {
-    EnemyRow r;
-    r.kind = EnemyKind::Dragon;
-    r.name = "Dragon";
-    r.mass = 6;
-    r.frozen = Freeze::Rotation;
-    r.labelHeight = 1.3f;
-    r.labelAccent = kDragonOrange;
+    EnemyRow r{.kind = EnemyKind::Dragon, .name = "Dragon", .mass = 6, .frozen = Freeze::Rotation,
+               .labelHeight = 1.3f, .labelAccent = kDragonOrange};
 
     std::vector<Piece> body = {
         Put(Capsule(0.42f, 1.6f), {0, 0, 0}, {90, 0, 0}, {1, 0.92f, 1}, kDragonRed),  // torso along z
@@ -397,11 +380,11 @@ EnemyRow DragonRow() {
     for (float z : {0.55f, 0.2f, -0.15f, -0.5f})
         body.push_back(Put(Cone(0.075f, 0.22f), {0, 0.42f, z}, {-20, 0, 0}, {0.5f, 1, 1}, kDragonOrange));  // back spikes
     body.insert(body.end(), {
-                                Pair(Capsule(0.1f, 0.46f), {0.26f, -0.38f, 0.45f}, {15, 0, 0}, kAsIs, kDragonRed),  // front legs
-                                Pair(Capsule(0.13f, 0.5f), {0.29f, -0.36f, -0.42f}, {-10, 0, 0}, kAsIs, kDragonRed),  // hind legs
-                                Pair(Cone(0.05f, 0.12f), {0.26f, -0.6f, 0.55f}, {90, 0, 0}, kAsIs, kHorn),  // claws
-                                Pair(Cone(0.06f, 0.13f), {0.29f, -0.6f, -0.32f}, {90, 0, 0}, kAsIs, kHorn),
-                            });
+        Pair(Capsule(0.1f, 0.46f), {0.26f, -0.38f, 0.45f}, {15, 0, 0}, kAsIs, kDragonRed),    // front legs
+        Pair(Capsule(0.13f, 0.5f), {0.29f, -0.36f, -0.42f}, {-10, 0, 0}, kAsIs, kDragonRed),  // hind legs
+        Pair(Cone(0.05f, 0.12f), {0.26f, -0.6f, 0.55f}, {90, 0, 0}, kAsIs, kHorn),           // claws
+        Pair(Cone(0.06f, 0.13f), {0.29f, -0.6f, -0.32f}, {90, 0, 0}, kAsIs, kHorn),
+    });
 
     r.parts = {
         {.name = "Torso", .parent = "Model", .castsShadow = true, .mesh = {"dragon body", "", body}},

@@ -1,8 +1,9 @@
 #pragma once
 // The enemy kinds as rows: what each looks like (its parts and their meshes), how it
 // weighs and where it can be hit, and how it moves. One builder reads them; what a
-// kind does (its marks and its component) stays in its own code. A new kind is a
-// row here plus its component.
+// kind does stays in its own code. A new kind is a row here, its component (under
+// enemies/) and, in enemy_templates.cpp, the few lines that lay out the marks its
+// component steers by and hand them to it.
 #include <string>
 #include <vector>
 
@@ -133,12 +134,12 @@ struct EnemyRow {
     Freeze frozen = Freeze::Rotation;
     float labelHeight = 2;  // of its level label, above the body
     Color labelAccent{};
-    std::vector<PartRow> parts;  // in the order they are made: parents first
-    std::vector<MeshRow> props;  // meshes its own code places (the dragon's foundation)
-    HitRow hit;
+    std::vector<PartRow> parts{};  // in the order they are made: parents first
+    std::vector<MeshRow> props{};  // meshes its own code places (the dragon's foundation)
+    HitRow hit{};
     // The animator's states: its base state (named here), the attack and defeat.
-    std::string baseState;
-    PoseRow idle, attack, dead;
+    std::string baseState{};
+    PoseRow idle{}, attack{}, dead{};
 };
 
 // Every kind, in the order of EnemyKind.

@@ -146,6 +146,12 @@ struct EnemyModels {
 
 EnemyModels& Models(Scene& s) { return s.runtime().Service<EnemyModels>(); }
 
+}  // namespace
+
+void InstallEnemyModels(Runtime& runtime) { runtime.AddService(std::make_shared<EnemyModels>()); }
+
+namespace {
+
 // ---- animation ----
 
 // Each copy has its own phase (a float parameter set when it is built) so that a
@@ -224,7 +230,10 @@ private:
     static float Of(const Compiled& c, const std::array<float, kMostSignals>& at, float stride) {
         if (c.signal < 0 && !c.stride) return c.base;
         float v = c.stride ? c.amount * stride : c.amount;
-        if (c.signal >= 0) v = v * (c.magnitude ? std::fabs(at[static_cast<std::size_t>(c.signal)]) : at[static_cast<std::size_t>(c.signal)]);
+        if (c.signal >= 0) {
+            const float s = at[static_cast<std::size_t>(c.signal)];
+            v = v * (c.magnitude ? std::fabs(s) : s);
+        }
         return c.base == 0 ? v : c.base + v;
     }
 
@@ -269,8 +278,8 @@ public:
 
     void OnFirstRun() override {
         if (Camera* cam = Camera::Main(scene())) camera = &cam->gameObject();
-        const SceneLighting* lighting = scene().System<SceneLighting>();
-        range = lighting && lighting->fog ? lighting->fogEnd : farthest;
+        const SceneLighting& lighting = scene().System<SceneLighting>();
+        range = lighting.fog ? lighting.fogEnd : farthest;
         if (Camera* cam = Camera::Main(scene())) range = std::min(range, cam->farClip);
         range = std::min(range, farthest) + margin;
     }
@@ -320,7 +329,7 @@ public:
         if (!b || !b->IsDead()) return;
         SetEnabled(false);
         GameObject& label = gameObject();
-        Tweens::Of(scene()).ScaleTo(label, Vec3(0), seconds).SetEase(Ease::InQuad).OnComplete([&label] {
+        scene().System<Tweens>().ScaleTo(label, Vec3(0), seconds).SetEase(Ease::InQuad).OnComplete([&label] {
             label.SetActive(false);
         });
     }

@@ -119,7 +119,7 @@ void RegisterRunProbes(Runtime& rt) {
         return cam ? Vector(cam->gameObject().eulerAngles()) : json(nullptr);
     });
     p.Add("sun.angles", [r](const std::string&) -> json {
-        Light* sun = r->hasScene() ? SceneLighting::Of(r->scene()).Sun() : nullptr;
+        Light* sun = r->hasScene() ? r->scene().System<SceneLighting>().Sun() : nullptr;
         return sun ? Vector(sun->gameObject().eulerAngles()) : json(nullptr);
     });
     p.Add("gates.crossed", [r](const std::string&) -> json {
@@ -127,6 +127,19 @@ void RegisterRunProbes(Runtime& rt) {
         int n = 0;
         for (GateDuo* duo : r->scene().FindObjectsOfType<GateDuo>()) n += duo->crossed();
         return n;
+    });
+    // Every gate pair in the order made: whether its crossing has counted, and each
+    // gate's value and local scale (the counted one shrinks).
+    p.Add("gates.list", [r](const std::string&) -> json {
+        json list = json::array();
+        if (!r->hasScene()) return list;
+        auto gate = [](const Ref<Gate>& g) -> json {
+            if (!g) return nullptr;
+            return {{"value", g->Value}, {"multiplies", g->IsMultiplication}, {"scale", Vector(g->gameObject().localScale())}};
+        };
+        for (GateDuo* duo : r->scene().FindObjectsOfType<GateDuo>())
+            list.push_back({{"crossed", duo->crossed()}, {"left", gate(duo->leftGate)}, {"right", gate(duo->rightGate)}});
+        return list;
     });
     p.Add("droplets.left", [r](const std::string&) -> json {
         if (!r->hasScene()) return nullptr;

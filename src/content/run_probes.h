@@ -12,7 +12,7 @@ namespace rw::content {
 // The run's probes for scripted runs: player.water (settable), player.lambda,
 // player.state, player.position, player.animator, player.missiles, missiles.list,
 // pool.missiles, pool.effects, camera.position, camera.rotation, sun.angles,
-// gates.crossed, droplets.left.
+// gates.crossed, gates.list, droplets.left.
 void RegisterRunProbes(Runtime& runtime);
 
 // A rig as probes show it: {"state": its animator's current state (null without

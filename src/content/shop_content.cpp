@@ -14,6 +14,7 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime.h"
 #include "ui/shop_farm.h"
+#include "ui/shop_buy_look.h"
 #include "ui/shop_menu_controller.h"
 #include "ui/show_podium.h"
 
@@ -70,7 +71,7 @@ struct Stage {
 };
 
 Stage BuildStage(Scene& s) {
-    const FarmArt& art = FarmArt::Of(s.runtime());
+    const FarmArt& art = s.runtime().Service<FarmArt>();
     GameObject& root = s.CreateObject("ShopStage");
     root.SetPosition(kStage);
     Draw(s, root, "ShopStageFloor", art.floor, art.stageFloor, {0, -0.95f, 0});
@@ -124,8 +125,8 @@ std::vector<std::string> ItemDetails(const GameController& gc) {
 
 void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlayer* audio) {
     Runtime& rt = s.runtime();
-    const FarmArt& art = FarmArt::Of(rt);
-    const FarmTemplates& templates = FarmTemplates::Of(rt);
+    const FarmArt& art = rt.Service<FarmArt>();
+    const FarmTemplates& templates = rt.Service<FarmTemplates>();
     Stage stage = BuildStage(s);
 
     GameObject& panel = MakeFill(s, canvas, "ShopPanel");
@@ -134,7 +135,7 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
     shop.placeholder = stage.placeholder;
     shop.farm = stage.farm;
     shop.shopCamera = stage.camera;
-    shop.waterAndFlowerPrices = Assets::Of(rt).economy.waterAndFlowerPrices;
+    shop.waterAndFlowerPrices = rt.Service<Assets>().economy.waterAndFlowerPrices;
     shop.ShopFlowersPrefabs = templates.shopFlowers;
     shop.ShopInitialFlowerPrefab = templates.shopInitialFlower;
 
@@ -204,6 +205,15 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
     Button& confirm = MakeButton(s, panel, "ShopConfirmButton", kBottom, {0, -250}, {560, 170}, "Plant here", pal::kGo, 76);
     shop.confirmButton = &confirm;
     confirm.onClick.Add([m] { m->OnConfirmButtonClicked(); });
+
+    ShopBuyLook& look = panel.AddComponent<ShopBuyLook>();
+    look.shop = &shop;
+    look.buyImage = buy.gameObject().GetComponent<Image>();
+    look.buyImage->color = look.buyColor = pal::kGo;
+    look.buyLabel = buy.gameObject().GetComponentInChildren<Text>();
+    look.priceText = shop.priceText;
+    look.priceColor = pal::kInk;
+    look.nextRunText = &MakeText(s, panel, "ShopNextRunText", kBottom, {0, -128}, {900, 56}, "", 42, pal::kWater);
 
     ShopCaption& caption = panel.AddComponent<ShopCaption>();
     caption.shop = &shop;

@@ -39,7 +39,7 @@ void GUIController::OnGui(DevUi& gui) {
     if (gui.Button("Reload")) runtime().LoadScene(MAIN_SCENE_NAME);
     if (gui.Button("Skybox")) {
         skyProc = !skyProc;
-        SceneLighting& lighting = SceneLighting::Of(scene());
+        SceneLighting& lighting = scene().System<SceneLighting>();
         lighting.skybox = skyProc ? skyboxProc : skyboxStat;
         lighting.RefreshEnvironment();
     }
@@ -52,10 +52,10 @@ void GUIController::OnGui(DevUi& gui) {
         runtime().LoadScene(MAIN_SCENE_NAME);
     }
     // Only while the session is being recorded (a window, or --record).
-    if (SessionRecording* rec = runtime().FindService<SessionRecording>(); rec && rec->save) {
+    if (const SessionRecording& rec = runtime().Service<SessionRecording>(); rec.save) {
         if (gui.Button("Save replay")) {
             std::string error;
-            const std::string file = rec->save(error);
+            const std::string file = rec.save(error);
             replayNote = file.empty() ? "Replay not saved: " + error : "Replay saved: " + file;
         }
         if (!replayNote.empty()) gui.Label(replayNote);

@@ -138,11 +138,10 @@ void ShopMenuController::Tick() {
     if (!input.PointerPressed()) return;
 
     log::Debug("Ray started");
-    PhysicsWorld* physics = scene().System<PhysicsWorld>();
-    if (!shopCamera || !physics) return;
+    if (!shopCamera) return;
     const Screen& screen = runtime().screen();
     std::optional<RaycastHit> hit =
-        physics->Raycast(shopCamera->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
+        scene().System<PhysicsWorld>().Raycast(shopCamera->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
     if (!hit) return;
     GameObject& hitObject = hit->gameObject();
     log::Debug("hit object: " + hitObject.name());

@@ -117,7 +117,7 @@ TEST_F(Overlay, SkyboxSwitchesBetweenItsTwoSkiesAndRefreshesTheLight) {
     GUIController& c = controller();
     ASSERT_TRUE(c.skyboxProc && c.skyboxStat);
     ASSERT_NE(c.skyboxProc, c.skyboxStat);
-    SceneLighting& lighting = SceneLighting::Of(scene());
+    SceneLighting& lighting = scene().System<SceneLighting>();
     PressOverlay("Skybox");
     EXPECT_FALSE(c.skyProc);
     EXPECT_EQ(lighting.skybox, c.skyboxStat);

@@ -114,14 +114,14 @@ TEST_F(NullOutputFixture, RecordsStartedClipsInOrderAndRefusesNothingToPlay) {
 struct SourceFixture : ::testing::Test {
     TestRuntime t{[](Scene& s) { s.CreateObject("AudioPlayer").AddComponent<AudioSource>(); }};
     AudioSource& source = *t.scene().Find("AudioPlayer")->GetComponent<AudioSource>();
-    NullAudioOutput& out = static_cast<NullAudioOutput&>(Audio(t.runtime));
+    NullAudioOutput& out = static_cast<NullAudioOutput&>(t.runtime.Service<AudioOutput>());
     ClipRef splash = Clip("splash", 0.5);
     ClipRef plink = Clip("plink", 0.2);
 };
 
 TEST_F(SourceFixture, RunsOnANullOutputByDefault) {
-    EXPECT_NE(dynamic_cast<NullAudioOutput*>(&Audio(t.runtime)), nullptr);
-    EXPECT_EQ(&Audio(t.runtime), &out);
+    EXPECT_NE(dynamic_cast<NullAudioOutput*>(&t.runtime.Service<AudioOutput>()), nullptr);
+    EXPECT_EQ(&t.runtime.Service<AudioOutput>(), &out);
 }
 
 TEST_F(SourceFixture, OneShotsOverlapAndEndOnTheirOwn) {
@@ -521,6 +521,9 @@ TEST_F(GameClipsFixture, ReadFromTheirFilesOnFirstUseAndMadeWhenAFileIsBad) {
     fs::remove_all(dir);
     LoadGameClips(dir);
     EXPECT_TRUE(log.Has("no folder"));
+    const std::size_t lines = log.lines.size();
+    EXPECT_TRUE(LoadGameClips("").music->loaded());  // a build without the files: made, quietly
+    EXPECT_EQ(log.lines.size(), lines);
 }
 
 // A clip loaded on first use keeps the length it was given, whatever the loader gives.
@@ -566,14 +569,13 @@ struct MixerFixture : ::testing::Test {
 };
 
 TEST_F(MixerFixture, OpensPlaysLoopsAndStopsWithoutARealDevice) {
-    std::string error;
-    auto mixer = MixerAudioOutput::Open(&error);
-    ASSERT_TRUE(mixer) << error;
+    auto mixer = MixerAudioOutput::Open();
+    ASSERT_TRUE(mixer) << mixer.error;
     EXPECT_EQ(mixer->deviceFrequency(), 44100);
     EXPECT_EQ(mixer->deviceChannels(), 2);
-    std::string second;
-    EXPECT_FALSE(MixerAudioOutput::Open(&second));
-    EXPECT_EQ(second, "the sound device is already open");
+    auto second = MixerAudioOutput::Open();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(second.error, "the sound device is already open");
 
     ClipRef mono = Clip("mono", 5), stereo = Clip("stereo", 5, 2);
     VoiceId a = mixer->Play(mono, 0.5f, false);
@@ -603,7 +605,7 @@ TEST_F(MixerFixture, OpensPlaysLoopsAndStopsWithoutARealDevice) {
 }
 
 TEST_F(MixerFixture, AShortClipEndsByItself) {
-    auto mixer = MixerAudioOutput::Open(nullptr);
+    auto mixer = MixerAudioOutput::Open();
     ASSERT_TRUE(mixer);
     VoiceId v = mixer->Play(Clip("tick", 0.05), 1, false);
     ASSERT_TRUE(mixer->IsPlaying(v));
@@ -636,10 +638,21 @@ TEST_F(MixerFixture, NoDeviceFallsBackToSilenceWithOneLine) {
     double now = 0;
     std::shared_ptr<AudioOutput> out = OpenAudioOutput([&now] { return now; });
     ASSERT_NE(dynamic_cast<NullAudioOutput*>(out.get()), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("audio: no sound", 0), 0u) << log.lines[0];
-    EXPECT_NE(log.lines[0].find("the game plays silently"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines, std::vector<std::string>{"no sound device: playing silently"});
     EXPECT_NE(out->Play(Clip("win", 1), 1, false), 0u);
+}
+
+TEST_F(MixerFixture, ASoundSystemWithoutACardAddsNoLinesOfItsOwn) {
+    // Where ALSA is there but no card answers (as on a server, or a fresh container),
+    // the library would write its own lines to stderr before the game's one.
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("ALSA_CARD", "no-such-card", 1);
+    testing::internal::CaptureStderr();
+    std::shared_ptr<AudioOutput> out = OpenAudioOutput([] { return 0.0; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("ALSA_CARD");
+    if (dynamic_cast<MixerAudioOutput*>(out.get())) GTEST_SKIP() << "a sound card answered";
+    EXPECT_EQ(err, "no sound device: playing silently\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using test::TestRuntime;
 
 struct InputFixture : ::testing::Test {
     TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
     ScriptedInput script{in};
     void Frame() { t.runtime.Frame(test::kFrame); }
 };
@@ -202,7 +202,6 @@ TEST(Input, EventsPolledByTheBackendAreEdgesOfTheSameFrame) {
     };
     Reader* reader = nullptr;
     TestRuntime t([&](Scene& s) { reader = &s.CreateObject("reader").AddComponent<Reader>(); });
-    Input::Install(t.runtime);
     auto backend = std::make_unique<TouchBackend>();
     TouchBackend* b = backend.get();
     t.runtime.SetBackend(std::move(backend));
@@ -214,9 +213,9 @@ TEST(Input, EventsPolledByTheBackendAreEdgesOfTheSameFrame) {
 
 TEST(Input, ScreenSizeIsTheRuntimes) {
     TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
+    Input::Install(t.runtime);  // a second install changes nothing
     EXPECT_EQ(&in, &t.runtime.Service<Input>());
-    EXPECT_EQ(&in, &Input::Install(t.runtime));  // a second install changes nothing
     t.runtime.screen() = Screen{800, 600};
     EXPECT_EQ(in.screenWidth(), 800);
     EXPECT_EQ(in.screenHeight(), 600);
@@ -292,6 +291,7 @@ TEST_F(InputFixture, SdlEventsTakeTheSamePath) {
     FeedSdlEvent(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 0, 0), in, ww, wh);
     FeedSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LCTRL), in, ww, wh);
     FeedSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK), in, ww, wh);  // a phone's back button
+    FeedSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), in, ww, wh);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.preciseY = 1;
@@ -300,6 +300,8 @@ TEST_F(InputFixture, SdlEventsTakeTheSamePath) {
     Frame();
     EXPECT_TRUE(in.MouseButtonDown(MouseButton::Middle));
     EXPECT_TRUE(in.KeyDown(Key::LeftControl));
+    // The back button pauses a run; it is a key of its own, not the overlay's Escape.
+    EXPECT_TRUE(in.KeyDown(Key::Back));
     EXPECT_TRUE(in.KeyDown(Key::Escape));
     EXPECT_FLOAT_EQ(in.Axis("Mouse ScrollWheel"), -Input::kAxisPerNotch);
     FeedSdlEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE), in, ww, wh);

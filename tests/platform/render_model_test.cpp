@@ -201,6 +201,29 @@ TEST(ProceduralTexture, ShapesTheyPromise) {
     EXPECT_EQ(Texture(100000, -3).height(), 1);
 }
 
+// The pictures are painted the first time anything reads or sets a pixel (a headless
+// run never does), once, and an edit lands on the painted picture.
+TEST(ProceduralTexture, IsPaintedOnceWhenFirstUsed) {
+    int paints = 0;
+    Texture t(2, 2);
+    t.PaintOnFirstUse([&](Texture& x) {
+        ++paints;
+        x.SetPixel(0, 0, {1, 0, 0, 1});
+    });
+    EXPECT_FALSE(t.painted());
+    EXPECT_EQ(paints, 0);
+    t.SetPixel(1, 1, {0, 1, 0, 1});
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(t.GetPixel(0, 0).r, 1);
+    EXPECT_EQ(t.GetPixel(1, 1).g, 1);
+    EXPECT_EQ(t.pixels().size(), 16u);
+    EXPECT_EQ(paints, 1);
+    TextureRef noise = textures::SoftNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 64, 4, 5);
+    EXPECT_FALSE(noise->painted());
+    EXPECT_EQ(noise->pixels(), textures::SoftNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 64, 4, 5)->pixels());
+    EXPECT_TRUE(noise->painted());
+}
+
 // A texture that scrolls or repeats must join up with itself at the seam.
 TEST(ProceduralTexture, RepeatingOnesTileSeamlessly) {
     auto seam = [](const Texture& t) {  // mean jump across the u seam / mean jump inside
@@ -252,9 +275,9 @@ TEST(SceneLighting, AmbientFollowsTheSkyOnlyOnRefresh) {
     InstallRendering(runtime);
     runtime.RegisterScene("S", [](Scene&) {});
     runtime.LoadSceneNow("S");
-    SceneLighting* l = runtime.scene().System<SceneLighting>();
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(&SceneLighting::Of(runtime.scene()), l);
+    ASSERT_TRUE(runtime.scene().HasSystem<SceneLighting>());
+    SceneLighting* l = &runtime.scene().System<SceneLighting>();
+    EXPECT_EQ(&runtime.scene().System<SceneLighting>(), l);
 
     SkyGradient dusk;
     dusk.top = {0.5f, 0.2f, 0.4f, 1};
@@ -270,13 +293,13 @@ TEST(SceneLighting, AmbientFollowsTheSkyOnlyOnRefresh) {
 
     // A new scene starts from the default sky again.
     runtime.LoadSceneNow("S");
-    EXPECT_NE(runtime.scene().System<SceneLighting>()->ambient().equator, dusk.horizon);
+    EXPECT_NE(runtime.scene().System<SceneLighting>().ambient().equator, dusk.horizon);
 }
 
 TEST(SceneLighting, SunIsTheChosenOrFirstActiveDirectionalLight) {
     TestRuntime t;
     Scene& s = t.scene();
-    SceneLighting& l = SceneLighting::Of(s);
+    SceneLighting& l = s.System<SceneLighting>();
     EXPECT_EQ(l.Sun(), nullptr);
     GameObject& first = s.CreateObject("first");
     first.SetEulerAngles({90, 0, 0});
@@ -615,7 +638,7 @@ TEST_F(ListFixture, SeeThroughFarToNearAndBackdropsLast) {
 }
 
 TEST_F(ListFixture, BlobShadowsSitOnTheGroundAndFadeWithHeight) {
-    SceneLighting& l = SceneLighting::Of(s);
+    SceneLighting& l = s.System<SceneLighting>();
     l.shadowFadeHeight = 4;
     l.groundProbe = [](Vec3 p) -> std::optional<float> {
         if (p.z > 5) return 1.0f;  // a raised path over there

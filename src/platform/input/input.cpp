@@ -9,7 +9,7 @@
 namespace rw {
 
 namespace {
-constexpr const char* kKeyNames[kKeyCount] = {"Escape", "LeftAlt", "LeftControl"};
+constexpr const char* kKeyNames[kKeyCount] = {"Escape", "LeftAlt", "LeftControl", "Back"};
 }
 
 std::optional<Key> KeyFromName(std::string_view name) {
@@ -20,9 +20,10 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 const char* KeyName(Key key) { return kKeyNames[static_cast<int>(key)]; }
 
-Input& Input::Install(Runtime& runtime) {
+void Input::Install(Runtime& runtime) {
+    if (!runtime.HasService<Input>()) runtime.AddService(std::make_shared<Input>());
     Input& in = runtime.Service<Input>();
-    if (in.runtime_) return in;
+    if (in.runtime_) return;
     in.runtime_ = &runtime;
     // The service lives as long as the runtime, so the hooks may keep a plain pointer.
     Input* self = &in;
@@ -30,7 +31,6 @@ Input& Input::Install(Runtime& runtime) {
     runtime.focusHooks().push_back([self](bool focused) {
         if (!focused) self->QueueReleaseAll();
     });
-    return in;
 }
 
 int Input::screenWidth() const { return runtime_ ? runtime_->screen().width : Screen{}.width; }
@@ -91,6 +91,30 @@ void Input::QueueTouchUp(long long f, Vec2 pixel) { Push({Queued::Type::TouchUp,
 void Input::QueueKey(Key k, bool down) { Push({Queued::Type::Key, Index(k), down}); }
 void Input::QueueScroll(float notches) { Push({Queued::Type::Scroll, 0, false, 0, Vec2{0}, notches}); }
 void Input::QueueReleaseAll() { Push({Queued::Type::ReleaseAll}); }
+
+Input::State Input::Snapshot() const {
+    State s;
+    s.owner = static_cast<int>(owner_);
+    s.finger = ownerFinger_;
+    s.pointerHeld = pointerHeld_;
+    s.hovering = hovering_;
+    s.pointerPosition = pointerPosition_;
+    for (int i = 0; i < kKeyCount; ++i) s.keysHeld[i] = keys_[i].held;
+    s.secondaryHeld = secondary_.held;
+    s.middleHeld = middle_.held;
+    return s;
+}
+
+void Input::Restore(const State& s) {
+    owner_ = s.owner == 1 ? Owner::Mouse : s.owner == 2 ? Owner::Finger : Owner::None;
+    ownerFinger_ = s.finger;
+    pointerHeld_ = s.pointerHeld;
+    hovering_ = s.hovering;
+    pointerPosition_ = s.pointerPosition;
+    for (int i = 0; i < kKeyCount; ++i) keys_[i].held = s.keysHeld[i];
+    secondary_.held = s.secondaryHeld;
+    middle_.held = s.middleHeld;
+}
 
 // ---- the frame's edges ----
 
@@ -203,7 +227,7 @@ bool ScriptedInput::PointerByName(std::string_view action, Vec2 pixel, std::stri
 bool ScriptedInput::KeyByName(std::string_view name, bool down, std::string* why) {
     auto k = KeyFromName(name);
     if (!k) {
-        if (why) *why = "no key named \"" + std::string(name) + "\" (known: Escape, LeftAlt, LeftControl)";
+        if (why) *why = "no key named \"" + std::string(name) + "\" (known: Escape, LeftAlt, LeftControl, Back)";
         return false;
     }
     down ? KeyDown(*k) : KeyUp(*k);

@@ -4,8 +4,7 @@
 // and scripted ones are queued here by the same methods; at the start of every
 // frame the queue becomes this frame's edges.
 //
-// Install it once at start-up (Input::Install); afterwards runtime.Service<Input>()
-// returns the same object.
+// Installed once at start-up (InstallRuntimeServices); reached as runtime.Service<Input>().
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,9 +17,10 @@ namespace rw {
 
 class Runtime;
 
-enum class Key { Escape, LeftAlt, LeftControl };
-inline constexpr int kKeyCount = 3;
-// "Escape", "LeftAlt", "LeftControl"; nullopt for any other name.
+// Back is the phone's back button (and the web page's history back): it pauses a run.
+enum class Key { Escape, LeftAlt, LeftControl, Back };
+inline constexpr int kKeyCount = 4;
+// "Escape", "LeftAlt", "LeftControl", "Back"; nullopt for any other name.
 std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key key);
 
@@ -44,10 +44,9 @@ public:
     static constexpr float kAxisPerPixel = 0.1f;
     static constexpr float kAxisPerNotch = 0.1f;
 
-    // Adds the service (or adopts one made by Service<Input>()) and hooks it to the
-    // frame loop: edges at the start of each frame, everything released when the
-    // application loses focus. Safe to call again.
-    static Input& Install(Runtime& runtime);
+    // Adds the service and hooks it to the frame loop: edges at the start of each
+    // frame, everything released when the application loses focus. Safe to call again.
+    static void Install(Runtime& runtime);
     bool installed() const { return runtime_ != nullptr; }
 
     // ---- reads, stable for the whole frame ----
@@ -88,6 +87,19 @@ public:
 
     // Step 1 of the frame loop: the queued events become this frame's edges.
     void BeginFrame();
+
+    // What is held and where the pointer is, between frames: a replay that starts
+    // mid-session starts from it.
+    struct State {
+        int owner = 0;  // 0 none, 1 the mouse, 2 a finger
+        long long finger = 0;
+        bool pointerHeld = false, hovering = false;
+        Vec2 pointerPosition{0};
+        bool keysHeld[kKeyCount] = {};
+        bool secondaryHeld = false, middleHeld = false;
+    };
+    State Snapshot() const;
+    void Restore(const State& state);
 
     // One event as it was queued, whoever queued it.
     struct Queued {
