@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/game_controller.h"
+#include "game/saved_progress.h"
 #include "platform/camera.h"
 #include "platform/haptics.h"
 #include "platform/object.h"
@@ -178,7 +179,7 @@ void FeedbackController::WatchTheEnd(float dt) {
         const bool won = gameController->winRibbon && gameController->winRibbon->activeSelf();
         if (won) ThrowConfetti();
         goldBefore_ = runtime().prefs().GetInt(GameController::GOLD_PREF_KEY, 0);
-        goldAfter_ = goldBefore_ + gameController->TotalGold();
+        goldAfter_ = game::AddGold(goldBefore_, gameController->TotalGold());  // as the claim will bank it
         return;
     }
     sinceEnd_ += dt;
@@ -259,7 +260,7 @@ void FeedbackController::AnimateCoins(float dt) {
     if (arrived != coinsArrived_ && goldText) {
         coinsArrived_ = arrived;
         const long long shown =
-            goldBefore_ + static_cast<long long>(goldAfter_ - goldBefore_) * arrived / static_cast<long long>(coins.size());
+            goldBefore_ + (static_cast<long long>(goldAfter_) - goldBefore_) * arrived / static_cast<long long>(coins.size());
         goldText->SetText(std::to_string(arrived >= static_cast<int>(coins.size()) ? goldAfter_ : shown));
     }
     if (arrived >= static_cast<int>(coins.size())) coinsDone_ = true;
