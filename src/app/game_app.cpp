@@ -1,7 +1,7 @@
 #include "app/game_app.h"
 
 #include <algorithm>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -30,14 +30,10 @@
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/memory.h"
-#include "platform/physics/physics_world.h"
 #include "platform/probes.h"
 #include "platform/recording.h"
-#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
-#include "platform/sdk/sdk.h"
-#include "platform/tween/tweens.h"
-#include "platform/ui/ui_system.h"
+#include "platform/services.h"
 
 namespace rw::app {
 
@@ -79,21 +75,20 @@ std::string ReadFile(const std::string& path, bool& ok) {
     return s.str();
 }
 
-double NowSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+// SIGINT, SIGTERM and SIGHUP end the game as its quit does, with the quit's save: the
+// handler only notes the signal, and the frame loop ends at the next frame. Installed
+// before the window's library starts, which then leaves them to us.
+volatile std::sig_atomic_t quitSignal = 0;
+extern "C" void NoteQuitSignal(int signal) { quitSignal = signal; }
+void CatchQuitSignals() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, NoteQuitSignal);
 }
 
 }  // namespace
 
 void InstallServices(Runtime& runtime) {
-    UiSystem::Install(runtime);  // and Input
-    InstallSdks(runtime);
-    InstallTweens(runtime);
-    InstallPhysics(runtime);
-    InstallRendering(runtime);
-    runtime.Service<Probes>();
-    runtime.Service<DevUi>();
+    InstallRuntimeServices(runtime);
+    content::InstallContentServices(runtime);
 }
 
 namespace {
@@ -112,7 +107,7 @@ bool ReadLevelOption(const Options& o, std::optional<LevelData>& level) {
     if (!ReadOptionFile("--level", o.levelFile, text)) return false;
     LevelParse parsed = ParseLevel(text, o.levelFile);
     if (!parsed.level) {
-        std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: --level: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     level = std::move(parsed.level);
@@ -125,7 +120,7 @@ bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps, std::opt
     if (!ReadOptionFile("--script", o.scriptFile, text)) return false;
     ScriptParse parsed = ParseScript(text);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     steps = std::move(parsed.steps);
@@ -181,7 +176,11 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
         return nullptr;
     }
     content::Assets::ContentDir() = content.string();
+    if (std::error_code ec; std::filesystem::is_directory(content / "sounds", ec))
+        content::Assets::SoundsDir() = (content / "sounds").string();
 
+    CatchQuitSignals();
+    if (opts.verbose) log::SetDebug(true);
     const std::uint64_t seed = opts.seedGiven ? opts.seed : static_cast<std::uint64_t>(std::random_device{}());
     s->runtime_ = std::make_unique<Runtime>(OpenPreferences(opts, s->replay_), seed);
     s->runtime_->screen() = {opts.width, opts.height};
@@ -253,15 +252,14 @@ bool GameSession::StartBackend() {
     WindowSettings ws;
     ws.width = o_.width;
     ws.height = o_.height;
-    std::string error;
-    auto made = WindowBackend::Create(ws, error);
+    auto made = WindowBackend::Create(ws);
     if (!made) {
-        std::fprintf(stderr, "rainwand: %s\n", error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", made.error.c_str());
         return false;
     }
-    window_ = made.get();
+    window_ = made.object.get();
     window_->pacingOn = !shot;
-    runtime.SetBackend(std::move(made));
+    runtime.SetBackend(std::move(made.object));
     ConnectSdlInput(*window_, runtime.Service<Input>());
     if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
     return true;
@@ -271,7 +269,7 @@ bool GameSession::LoadMainScene() {
     Runtime& runtime = *runtime_;
     if (levelFile_) {
         const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
-        content::Assets::Of(runtime).ReplaceLevel(at, std::move(*levelFile_));
+        runtime.Service<content::Assets>().ReplaceLevel(at, std::move(*levelFile_));
         levelFile_.reset();
     }
     content::RegisterScenes(runtime);
@@ -298,7 +296,7 @@ bool GameSession::LoadMainScene() {
 
 bool GameSession::Step() {
     Runtime& runtime = *runtime_;
-    if (runtime.quitRequested() || (limit_ && frames_ >= *limit_)) return false;
+    if (runtime.quitRequested() || quitSignal != 0 || (limit_ && frames_ >= *limit_)) return false;
     double dt = o_.dt;
     if (realTime_) {
         const double now = NowSeconds();
@@ -308,7 +306,7 @@ bool GameSession::Step() {
     if (script_) {
         ScriptRunner::Status s = script_->Advance(dt);
         if (s == ScriptRunner::Status::Failed) {
-            std::fprintf(stderr, "rainwand: %s\n", script_->message().c_str());
+            std::fprintf(stderr, "rainwand: %s\n", log::OneLine(script_->message()).c_str());
             exitCode_ = script_->exitCode();
             return false;
         }

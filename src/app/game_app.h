@@ -21,8 +21,9 @@ class Autoplay;
 class InputScriptDriver;
 class SessionRecorder;
 
-// Every runtime service and per-scene system the game uses (the same for the
-// shipped game, headless runs and tests).
+// Every service and per-scene system the game uses, made here at start (the same for
+// the shipped game, headless runs, tools and tests): the runtime's, then the content.
+// Nothing is made on first use; a look-up of one never installed fails loudly.
 void InstallServices(Runtime& runtime);
 
 // One run of the game as the options say. The desktop loops over Step() until it

@@ -128,6 +128,8 @@ const OptionRow kOptions[] = {
     {"--level", "FILE", "a level file", OptionGroup::Developer,
      "play this level file in place of the stored one (e.g. content/levels/showcase/)",
      SetFile<&Options::levelFile>},
+    {"--verbose", nullptr, nullptr, OptionGroup::Developer, "write the log's debug lines too (the shop's taps, ...)",
+     [](Options& o, const std::string&) -> std::string { return o.verbose = true, std::string(); }},
 };
 
 const OptionRow* RowNamed(const std::string& name) {

@@ -10,6 +10,7 @@ namespace rw::app {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool verbose = false;  // the log's debug lines on
     std::optional<long long> frames;  // stop after this many frames
     double dt = 1.0 / 60.0;          // headless frame time
     std::uint64_t seed = 0;

@@ -4,8 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <ostream>
+#include <string_view>
 
 #include "platform/input/input.h"
+#include "platform/json_read.h"
+#include "platform/log.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/sdk/sdk.h"
@@ -478,8 +481,9 @@ std::string StepName(const ScriptStep& step) {
     return "step " + std::to_string(step.index + 1) + " (" + RowOf(step.kind).action + ")";
 }
 
-// Where text that is not JSON breaks: in which step of "steps", counted as the
-// parser met them, so that a damaged or cut-off recording names the step it lost.
+// Where text that is not JSON breaks: in which step of "steps", counted as the parser
+// met them, so that a damaged or cut-off recording names the step it lost. (ParseJson
+// has found it no deeper than its limit up to there.)
 std::string WhereItBreaks(const std::string& text) {
     int begun = 0;
     bool inSteps = false, open = false;
@@ -652,9 +656,11 @@ bool ProbeValuesMatch(const json& got, const json& expected) {
 
 ScriptParse ParseScript(const std::string& text) {
     ScriptParse out;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        out.error = WhereItBreaks(text);
+    json doc;
+    std::string error;
+    if (!ParseJson(text, doc, error)) {
+        // Not JSON at all: a damaged or cut-off file, named by the step it broke in.
+        out.error = error.starts_with("not valid JSON") ? WhereItBreaks(text) : "script: " + error;
         return out;
     }
     if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
@@ -679,12 +685,13 @@ ScriptParse ParseScript(const std::string& text) {
         };
         if (!s.is_object() || s.empty()) return fail("a step is an object with one action");
         const StepKindRow* row = nullptr;
-        for (const StepKindRow& r : kStepKinds)
-            if (s.contains(r.action)) {
-                row = &r;
-                break;
-            }
-        if (!row) return fail("unknown action \"" + s.begin().key() + "\"");
+        for (const StepKindRow& r : kStepKinds) {
+            if (!s.contains(r.action)) continue;
+            if (row && std::string_view(row->action) == r.action) continue;  // a kind its first row's parse picks
+            if (row) return fail("a step has one action, this one has \"" + std::string(row->action) + "\" and \"" + r.action + "\"");
+            row = &r;
+        }
+        if (!row) return fail("unknown action \"" + log::OneLine(s.begin().key()) + "\"");
         ScriptStep st{};
         st.index = i;
         st.kind = row->kind;

@@ -49,10 +49,11 @@ constexpr Vec3 kShadowLift{0, 0.02f, 0};
 
 }  // namespace
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(int msaaSamples, std::string& error) {
+Made<GlRenderer> GlRenderer::Create(int msaaSamples) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
-    if (!r->Init(msaaSamples, error)) return nullptr;
-    return r;
+    std::string error;
+    if (!r->Init(msaaSamples, error)) return Made<GlRenderer>::Failed(error);
+    return {std::move(r), {}};
 }
 
 bool GlRenderer::Init(int msaaSamples, std::string& error) {

@@ -16,11 +16,8 @@ bool g_open = false;  // SDL_mixer has one device per process
 int ToMixVolume(float v) { return static_cast<int>(std::lround(v * MIX_MAX_VOLUME)); }
 }  // namespace
 
-std::unique_ptr<MixerAudioOutput> MixerAudioOutput::Open(std::string* error) {
-    auto fail = [error](std::string why) {
-        if (error) *error = std::move(why);
-        return nullptr;
-    };
+Made<MixerAudioOutput> MixerAudioOutput::Open() {
+    auto fail = [](std::string why) { return Made<MixerAudioOutput>::Failed(std::move(why)); };
     if (g_open) return fail("the sound device is already open");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no sound: ") + SDL_GetError());
     // No format changes allowed: SDL converts for the device, and our chunks stay
@@ -35,7 +32,7 @@ std::unique_ptr<MixerAudioOutput> MixerAudioOutput::Open(std::string* error) {
     Mix_QuerySpec(&frequency, &format, &channels);
     Mix_AllocateChannels(kChannels);
     g_open = true;
-    return std::unique_ptr<MixerAudioOutput>(new MixerAudioOutput(frequency, channels, format));
+    return {std::unique_ptr<MixerAudioOutput>(new MixerAudioOutput(frequency, channels, format)), {}};
 }
 
 MixerAudioOutput::~MixerAudioOutput() {
@@ -167,9 +164,9 @@ void MixerAudioOutput::StopAll() {
 int MixerAudioOutput::PlayingCount() const { return Mix_Playing(-1); }
 
 std::shared_ptr<AudioOutput> OpenAudioOutput(NullAudioOutput::Clock clock) {
-    std::string error;
-    if (auto mixer = MixerAudioOutput::Open(&error)) return mixer;
-    log::Warning("audio: " + error + "; the game plays silently");
+    Made<MixerAudioOutput> mixer = MixerAudioOutput::Open();
+    if (mixer) return std::move(mixer.object);
+    log::Warning("audio: " + mixer.error + "; the game plays silently");
     return std::make_shared<NullAudioOutput>(std::move(clock));
 }
 

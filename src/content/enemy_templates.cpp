@@ -333,6 +333,12 @@ struct EnemyModels {
 
 EnemyModels& Models(Scene& s) { return s.runtime().Service<EnemyModels>(); }
 
+}  // namespace
+
+void InstallEnemyModels(Runtime& runtime) { runtime.AddService(std::make_shared<EnemyModels>()); }
+
+namespace {
+
 // ---- animation ----
 
 // Each copy has its own phase (a float parameter set when it is built) so that a
@@ -504,8 +510,8 @@ public:
 
     void OnFirstRun() override {
         if (Camera* cam = Camera::Main(scene())) camera = &cam->gameObject();
-        const SceneLighting* lighting = scene().System<SceneLighting>();
-        range = lighting && lighting->fog ? lighting->fogEnd : farthest;
+        const SceneLighting& lighting = scene().System<SceneLighting>();
+        range = lighting.fog ? lighting.fogEnd : farthest;
         if (Camera* cam = Camera::Main(scene())) range = std::min(range, cam->farClip);
         range = std::min(range, farthest) + margin;
     }
@@ -555,7 +561,7 @@ public:
         if (!b || !b->IsDead()) return;
         SetEnabled(false);
         GameObject& label = gameObject();
-        Tweens::Of(scene()).ScaleTo(label, Vec3(0), seconds).SetEase(Ease::InQuad).OnComplete([&label] {
+        scene().System<Tweens>().ScaleTo(label, Vec3(0), seconds).SetEase(Ease::InQuad).OnComplete([&label] {
             label.SetActive(false);
         });
     }

@@ -227,9 +227,7 @@ Vec3 FarmCameraOffset() {
 
 Quat FarmCameraRotation() { return EulerDegrees(55, 0, 0); }
 
-FarmTemplates& FarmTemplates::Of(Runtime& runtime) {
-    if (FarmTemplates* t = runtime.FindService<FarmTemplates>()) return *t;
-    const FarmArt& art = FarmArt::Of(runtime);
+std::shared_ptr<FarmTemplates> FarmTemplates::Make(const FarmArt& art, const Assets& assets) {
     auto t = std::make_shared<FarmTemplates>();
     t->initialFlower = FarmFlowerTemplate(art, -1);
     t->shopInitialFlower = ShopFlowerTemplate(art, -1);
@@ -239,12 +237,12 @@ FarmTemplates& FarmTemplates::Of(Runtime& runtime) {
     }
     t->beamLine = BeamLineTemplate(art);
     t->beamStart = BeamStartTemplate(art);
-    t->beamEnd = BeamEndTemplateFor(art, Assets::Of(runtime).clips.beamEnd);
-    return runtime.AddService(std::move(t));
+    t->beamEnd = BeamEndTemplateFor(art, assets.clips.beamEnd);
+    return t;
 }
 
 void BuildFarmGround(Scene& s, GameObject& root, bool withCollider) {
-    const FarmArt& art = FarmArt::Of(s.runtime());
+    const FarmArt& art = s.runtime().Service<FarmArt>();
     Draw(s, root, "IslandSides", art.islandSides, art.painted);
     Draw(s, root, "IslandGrass", art.islandTop, art.grass, {0, -0.06f, 0});
     Draw(s, root, "SoilTiles", art.soilTiles, art.soil);
@@ -264,7 +262,7 @@ void BuildFarmGround(Scene& s, GameObject& root, bool withCollider) {
 
 BuiltFarm BuildFarm(Scene& s, Vec3 centre) {
     Runtime& rt = s.runtime();
-    FarmTemplates& templates = FarmTemplates::Of(rt);
+    FarmTemplates& templates = rt.Service<FarmTemplates>();
 
     GameObject& root = s.CreateObject("Farm");
     root.SetPosition(centre);

@@ -89,9 +89,9 @@ void RegisterGameProbes(Runtime& rt) {
         AudioPlayer* a = o ? o->GetComponent<AudioPlayer>() : nullptr;
         return a && a->musicSource ? ProbeFloat(a->musicSource->volume()) : json(nullptr);
     });
-    p.Add("sounds.played", [r](const std::string&) { return json(Audio(*r).played()); });
+    p.Add("sounds.played", [r](const std::string&) { return json(r->Service<AudioOutput>().played()); });
     p.Add("sounds.volumes", [r](const std::string&) {
-        const AudioOutput& out = Audio(*r);
+        const AudioOutput& out = r->Service<AudioOutput>();
         json list = json::array();
         for (std::size_t i = 0; i < out.played().size() && i < out.playedVolumes().size(); ++i)
             list.push_back({{"clip", out.played()[i]}, {"volume", ProbeFloat(out.playedVolumes()[i])}});

@@ -119,7 +119,7 @@ void RegisterRunProbes(Runtime& rt) {
         return cam ? Vector(cam->gameObject().eulerAngles()) : json(nullptr);
     });
     p.Add("sun.angles", [r](const std::string&) -> json {
-        Light* sun = r->hasScene() ? SceneLighting::Of(r->scene()).Sun() : nullptr;
+        Light* sun = r->hasScene() ? r->scene().System<SceneLighting>().Sun() : nullptr;
         return sun ? Vector(sun->gameObject().eulerAngles()) : json(nullptr);
     });
     p.Add("gates.crossed", [r](const std::string&) -> json {

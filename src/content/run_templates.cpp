@@ -332,7 +332,7 @@ GameObject& BuildFinish(Scene& s, GameObject& levelRoot, const PathFrame& at, fl
 
 GameObject& BuildPathColliders(Scene& s, GameObject& levelRoot, const Spline& spline, float pathWidth) {
     GameObject& holder = s.CreateObject("PathColliders", &levelRoot);
-    if (auto* world = s.System<PhysicsWorld>()) world->IgnoreLayerCollision(PATH_LAYER, ENEMY_LAYER);
+    s.System<PhysicsWorld>().IgnoreLayerCollision(PATH_LAYER, ENEMY_LAYER);
     const float thickness = 1.0f, step = 1.0f;
     const float length = spline.Length();
     const int n = std::max(1, static_cast<int>(std::ceil(length / step)));

@@ -26,6 +26,7 @@ public:
 
     void OnFirstRun() override;
     void Tick() override;
+    void OnDisable() override;
     void OnGui(DevUi& gui) override;
 
     // Vertical sync count first, then the target frame rate (-1: the platform's default).
@@ -40,6 +41,8 @@ public:
 
 private:
     void SetPacing(int vSyncCount, int targetFrameRate);
+
+    bool debugBeforeOpening = false;  // the log's debug lines are on while the overlay is open
 };
 
 }  // namespace rw

@@ -76,24 +76,27 @@ public:
     void SetBackend(std::unique_ptr<Backend> backend);
     Backend& backend() { return *backend_; }
 
-    // Services that outlive scenes (input, audio output, ...), one per type. Layers
-    // above the core add their own without the core knowing them.
+    // Services that outlive scenes (input, audio output, probes, the loaded content),
+    // one per type. Every one is made at start (InstallRuntimeServices, then the app's
+    // InstallServices; the tests' TestRuntime does the same) and reached only through
+    // Service<T>(). A missing service is a programming error: Service<T>() writes one
+    // line naming it and throws MissingService.
     template <class T>
-    T& AddService(std::shared_ptr<T> service) {
+    T& AddService(std::shared_ptr<T> service) {  // replaces one of the same type
         T& ref = *service;
         services_[std::type_index(typeid(T))] = std::move(service);
         return ref;
     }
     template <class T>
-    T* FindService() const {
+    T& Service() const {
         auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        if (it == services_.end()) FailMissing("service", typeid(T));
+        return *static_cast<T*>(it->second.get());
     }
-    // The service of type T, made with its default constructor on first use.
+    // For the few services a run may go without (a sprite library, the developer overlay).
     template <class T>
-    T& Service() {
-        if (T* s = FindService<T>()) return *s;
-        return AddService(std::make_shared<T>());
+    bool HasService() const {
+        return services_.contains(std::type_index(typeid(T)));
     }
 
     // Hooks that layers above the core may attach to frame stages (input edges at

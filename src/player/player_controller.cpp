@@ -26,12 +26,6 @@
 namespace rw {
 
 namespace {
-template <class T>
-T* FindComponentOn(Scene& s, const char* objectName) {
-    GameObject* o = s.Find(objectName);
-    return o ? o->GetComponent<T>() : nullptr;
-}
-
 void PlayEffect(const Ref<ParticleSystem>& ps) {
     if (ps) ps->Play();
 }
@@ -63,9 +57,9 @@ void PlayerController::OnFirstRun() {
     animator = self.GetComponent<Animator>();
     rigidBody = self.GetComponent<RigidBody>();
     coll = self.GetComponent<Collider>();
-    gameController = FindComponentOn<GameController>(scene(), GameController::GAME_CONTROLLER_OBJECT_NAME);
-    audioPlayer = FindComponentOn<AudioPlayer>(scene(), AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
-    gameObjectPool = FindComponentOn<GameObjectPool>(scene(), GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME);
+    gameController = scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME);
+    audioPlayer = scene().FindComponent<AudioPlayer>(AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
+    gameObjectPool = scene().FindComponent<GameObjectPool>(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME);
     gameState = GameState::Menu;
     ShowWater();
     hoverFullVolumeSpeed = 1 / hoverFullVolumeTime;

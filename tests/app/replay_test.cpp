@@ -59,7 +59,7 @@ TEST(Recorder, AWindowedSessionsEventsReplayAsTheyCame) {
     std::string document;
     {
         test::TestRuntime t;
-        Input& in = Input::Install(t.runtime);
+        Input& in = t.runtime.Service<Input>();
         t.runtime.prefs().SetInt("LeftHanded", 1);
         t.runtime.prefs().SetFloat("AudioVolume", 0.3f);
         SessionRecorder rec(t.runtime, 42, 1.0 / 60, "prefs.json");
@@ -107,7 +107,7 @@ TEST(Recorder, AWindowedSessionsEventsReplayAsTheyCame) {
     EXPECT_EQ(parsed.replay->floats, (std::vector<std::pair<std::string, float>>{{"AudioVolume", 0.3f}}));
 
     test::TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
     std::vector<std::string> replayed;
     Watch(in, replayed);
     NoWidgets driver(t.runtime);
@@ -136,7 +136,7 @@ struct GoButton : DevGuiComponent {
 
 TEST(Recorder, OverlayPressesAndProbeSetsAreStepsOfTheRecording) {
     test::TestRuntime t;
-    Input::Install(t.runtime);
+
     t.scene().CreateObject("Tools").AddComponent<GoButton>();
     int value = 0;
     t.runtime.Service<Probes>().Add(
@@ -170,7 +170,7 @@ TEST(Recorder, OverlayPressesAndProbeSetsAreStepsOfTheRecording) {
 // needs, and still starts that minute at a scene load with the clock as it was then.
 TEST(Recorder, ForTheLastMinuteOnlyItKeepsTheFramesFromItsStartPoint) {
     test::TestRuntime t;
-    Input::Install(t.runtime);
+
     SessionRecorder rec(t.runtime, 1, 1.0 / 60, "", false);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {

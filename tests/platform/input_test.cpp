@@ -19,7 +19,7 @@ using test::TestRuntime;
 
 struct InputFixture : ::testing::Test {
     TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
     ScriptedInput script{in};
     void Frame() { t.runtime.Frame(test::kFrame); }
 };
@@ -202,7 +202,6 @@ TEST(Input, EventsPolledByTheBackendAreEdgesOfTheSameFrame) {
     };
     Reader* reader = nullptr;
     TestRuntime t([&](Scene& s) { reader = &s.CreateObject("reader").AddComponent<Reader>(); });
-    Input::Install(t.runtime);
     auto backend = std::make_unique<TouchBackend>();
     TouchBackend* b = backend.get();
     t.runtime.SetBackend(std::move(backend));
@@ -214,9 +213,9 @@ TEST(Input, EventsPolledByTheBackendAreEdgesOfTheSameFrame) {
 
 TEST(Input, ScreenSizeIsTheRuntimes) {
     TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
+    Input::Install(t.runtime);  // a second install changes nothing
     EXPECT_EQ(&in, &t.runtime.Service<Input>());
-    EXPECT_EQ(&in, &Input::Install(t.runtime));  // a second install changes nothing
     t.runtime.screen() = Screen{800, 600};
     EXPECT_EQ(in.screenWidth(), 800);
     EXPECT_EQ(in.screenHeight(), 600);

@@ -251,9 +251,9 @@ TEST(SceneLighting, AmbientFollowsTheSkyOnlyOnRefresh) {
     InstallRendering(runtime);
     runtime.RegisterScene("S", [](Scene&) {});
     runtime.LoadSceneNow("S");
-    SceneLighting* l = runtime.scene().System<SceneLighting>();
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(&SceneLighting::Of(runtime.scene()), l);
+    ASSERT_TRUE(runtime.scene().HasSystem<SceneLighting>());
+    SceneLighting* l = &runtime.scene().System<SceneLighting>();
+    EXPECT_EQ(&runtime.scene().System<SceneLighting>(), l);
 
     SkyGradient dusk;
     dusk.top = {0.5f, 0.2f, 0.4f, 1};
@@ -269,13 +269,13 @@ TEST(SceneLighting, AmbientFollowsTheSkyOnlyOnRefresh) {
 
     // A new scene starts from the default sky again.
     runtime.LoadSceneNow("S");
-    EXPECT_NE(runtime.scene().System<SceneLighting>()->ambient().equator, dusk.horizon);
+    EXPECT_NE(runtime.scene().System<SceneLighting>().ambient().equator, dusk.horizon);
 }
 
 TEST(SceneLighting, SunIsTheChosenOrFirstActiveDirectionalLight) {
     TestRuntime t;
     Scene& s = t.scene();
-    SceneLighting& l = SceneLighting::Of(s);
+    SceneLighting& l = s.System<SceneLighting>();
     EXPECT_EQ(l.Sun(), nullptr);
     GameObject& first = s.CreateObject("first");
     first.SetEulerAngles({90, 0, 0});
@@ -598,7 +598,7 @@ TEST_F(ListFixture, SeeThroughFarToNearAndBackdropsLast) {
 }
 
 TEST_F(ListFixture, BlobShadowsSitOnTheGroundAndFadeWithHeight) {
-    SceneLighting& l = SceneLighting::Of(s);
+    SceneLighting& l = s.System<SceneLighting>();
     l.shadowFadeHeight = 4;
     l.groundProbe = [](Vec3 p) -> std::optional<float> {
         if (p.z > 5) return 1.0f;  // a raised path over there

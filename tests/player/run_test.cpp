@@ -74,6 +74,23 @@ TEST_F(RunFixture, HoverSoundFadesInWhileSteeringAndOutAfter) {
     EXPECT_EQ(hover.volume(), 0);  // from silence again
 }
 
+// The null output only times its voices: a headless run plays its sounds by name and
+// length and never reads a sample from their files.
+TEST_F(RunFixture, AHeadlessRunPlaysItsSoundsWithoutLoadingThem) {
+    StartWith(test::StraightLevel(200));
+    Run();
+    in().PointerDown(SteerPoint());
+    Seconds(1);
+    EXPECT_GE(Played("hover"), 1);
+    EXPECT_GE(Played("music"), 1);
+    const GameClips& clips = rt().Service<content::Assets>().clips;
+    for (const ClipRef& c : clips.All()) {
+        EXPECT_FALSE(c->loaded()) << c->name();
+        EXPECT_GT(c->length(), 0) << c->name();
+    }
+    EXPECT_DOUBLE_EQ(clips.music->length(), 19.2);
+}
+
 TEST_F(RunFixture, PressSidesFollowTheHandednessReadAtActivation) {
     struct Case {
         int leftHanded;

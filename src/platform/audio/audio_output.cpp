@@ -87,13 +87,12 @@ NullAudioOutput::Clock RuntimeAudioClock(Runtime& runtime) {
 }
 
 AudioOutput& InstallAudioOutput(Runtime& runtime, std::shared_ptr<AudioOutput> output) {
-    if (AudioOutput* old = runtime.FindService<AudioOutput>()) old->StopAll();
+    if (runtime.HasService<AudioOutput>()) runtime.Service<AudioOutput>().StopAll();
     return runtime.AddService<AudioOutput>(std::move(output));
 }
 
-AudioOutput& Audio(Runtime& runtime) {
-    if (AudioOutput* out = runtime.FindService<AudioOutput>()) return *out;
-    return InstallAudioOutput(runtime, std::make_shared<NullAudioOutput>(RuntimeAudioClock(runtime)));
+void InstallSilentAudio(Runtime& runtime) {
+    InstallAudioOutput(runtime, std::make_shared<NullAudioOutput>(RuntimeAudioClock(runtime)));
 }
 
 }  // namespace rw

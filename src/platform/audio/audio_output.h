@@ -99,8 +99,7 @@ NullAudioOutput::Clock RuntimeAudioClock(Runtime& runtime);
 
 // Makes `output` the runtime's audio output, replacing any earlier one.
 AudioOutput& InstallAudioOutput(Runtime& runtime, std::shared_ptr<AudioOutput> output);
-// The runtime's audio output; a null output on the runtime's clock is installed the
-// first time when none was.
-AudioOutput& Audio(Runtime& runtime);
+// A silent output on the runtime's clock, until the app opens a sound device.
+void InstallSilentAudio(Runtime& runtime);
 
 }  // namespace rw

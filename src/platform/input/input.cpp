@@ -20,9 +20,10 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 const char* KeyName(Key key) { return kKeyNames[static_cast<int>(key)]; }
 
-Input& Input::Install(Runtime& runtime) {
+void Input::Install(Runtime& runtime) {
+    if (!runtime.HasService<Input>()) runtime.AddService(std::make_shared<Input>());
     Input& in = runtime.Service<Input>();
-    if (in.runtime_) return in;
+    if (in.runtime_) return;
     in.runtime_ = &runtime;
     // The service lives as long as the runtime, so the hooks may keep a plain pointer.
     Input* self = &in;
@@ -30,7 +31,6 @@ Input& Input::Install(Runtime& runtime) {
     runtime.focusHooks().push_back([self](bool focused) {
         if (!focused) self->QueueReleaseAll();
     });
-    return in;
 }
 
 int Input::screenWidth() const { return runtime_ ? runtime_->screen().width : Screen{}.width; }

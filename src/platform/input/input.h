@@ -4,8 +4,7 @@
 // and scripted ones are queued here by the same methods; at the start of every
 // frame the queue becomes this frame's edges.
 //
-// Install it once at start-up (Input::Install); afterwards runtime.Service<Input>()
-// returns the same object.
+// Installed once at start-up (InstallRuntimeServices); reached as runtime.Service<Input>().
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,10 +43,9 @@ public:
     static constexpr float kAxisPerPixel = 0.1f;
     static constexpr float kAxisPerNotch = 0.1f;
 
-    // Adds the service (or adopts one made by Service<Input>()) and hooks it to the
-    // frame loop: edges at the start of each frame, everything released when the
-    // application loses focus. Safe to call again.
-    static Input& Install(Runtime& runtime);
+    // Adds the service and hooks it to the frame loop: edges at the start of each
+    // frame, everything released when the application loses focus. Safe to call again.
+    static void Install(Runtime& runtime);
     bool installed() const { return runtime_ != nullptr; }
 
     // ---- reads, stable for the whole frame ----

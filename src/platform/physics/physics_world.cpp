@@ -771,13 +771,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
 }
 
 void InstallPhysics(Runtime& runtime) {
-    if (runtime.FindService<PhysicsInstalled>()) {
+    if (runtime.HasService<PhysicsInstalled>()) {
         log::Warning("InstallPhysics: physics is installed already");
         return;
     }
     runtime.AddService(std::make_shared<PhysicsInstalled>());
     runtime.AddSystemFactory([](Scene& s) { return std::make_unique<PhysicsWorld>(s); });
-    if (runtime.hasScene() && !runtime.scene().System<PhysicsWorld>())
+    if (runtime.hasScene() && !runtime.scene().HasSystem<PhysicsWorld>())
         runtime.scene().AddSystem(std::make_unique<PhysicsWorld>(runtime.scene()));
 }
 

@@ -113,7 +113,7 @@ void RenderList::Gather(Scene& scene, float interpolation) {
     allShadows_.clear();
     emitters_.clear();
     lines_.clear();
-    lighting = &SceneLighting::Of(scene);
+    lighting = &scene.System<SceneLighting>();
     sun = lighting->Sun();
 
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {

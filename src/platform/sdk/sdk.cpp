@@ -10,10 +10,9 @@ void Record(SdkCalls* calls, const char* what) {
 }
 }  // namespace
 
-Analytics& Analytics::Install(Runtime& runtime) {
-    Analytics& a = runtime.Service<Analytics>();
-    a.calls_ = &runtime.Service<SdkCalls>();
-    return a;
+void Analytics::Install(Runtime& runtime) {
+    if (runtime.HasService<Analytics>()) return;
+    runtime.AddService(std::make_shared<Analytics>()).calls_ = &runtime.Service<SdkCalls>();
 }
 
 void Analytics::Initialize() {
@@ -21,15 +20,14 @@ void Analytics::Initialize() {
     initialized_ = true;
 }
 
-Social& Social::Install(Runtime& runtime) {
-    Social& s = runtime.Service<Social>();
-    if (s.calls_) return s;
+void Social::Install(Runtime& runtime) {
+    if (runtime.HasService<Social>()) return;
+    Social& s = runtime.AddService(std::make_shared<Social>());
     s.calls_ = &runtime.Service<SdkCalls>();
     // The service lives as long as the runtime, so the hooks may keep a plain pointer.
     Social* self = &s;
     runtime.pauseHooks().push_back([self](bool paused) { self->Observe(paused, self->focused_); });
     runtime.focusHooks().push_back([self](bool focused) { self->Observe(self->paused_, focused); });
-    return s;
 }
 
 bool Social::IsInitialized() {
@@ -75,6 +73,7 @@ void Social::Observe(bool paused, bool focused) {
 }
 
 void InstallSdks(Runtime& runtime) {
+    if (!runtime.HasService<SdkCalls>()) runtime.AddService(std::make_shared<SdkCalls>());
     Analytics::Install(runtime);
     Social::Install(runtime);
 }
