@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/autoplay.h"
+#include "app/browser_app.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "content/assets.h"
@@ -21,6 +22,7 @@
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "platform/audio/audio_output.h"
+#include "backends/browser_page.h"
 #include "backends/mixer_audio.h"
 #include "showcase/render_demo.h"
 #include "backends/sdl_input.h"
@@ -32,6 +34,7 @@
 #include "platform/memory.h"
 #include "platform/probes.h"
 #include "platform/recording.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 
@@ -356,6 +359,10 @@ int GameSession::Finish() {
 }
 
 int RunGame(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser runs the frames; in node (headless runs) this loop does.
+    if (browser::InPage()) return RunInPage(o);
+#endif
     int exitCode = 0;
     std::unique_ptr<GameSession> session = GameSession::Start(o, exitCode);
     if (!session) return exitCode;

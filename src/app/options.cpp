@@ -1,7 +1,11 @@
 #include "app/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
 
 namespace rw::app {
 
@@ -10,8 +14,23 @@ namespace {
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+#if !defined(__cpp_lib_to_chars)
+    // A library without floating-point from_chars (libc++ 13): strtod, which reads
+    // the same forms in the C locale, and nothing may follow the number.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+') return false;
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(s.c_str(), &end);
+        if (errno == ERANGE || end != s.c_str() + s.size()) return false;
+        out = static_cast<T>(d);
+        return true;
+    } else
+#endif
+    {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
 }
 
 // Every error for a bad option ends here, so the reader knows where the options are listed.

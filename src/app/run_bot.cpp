@@ -95,6 +95,9 @@ void RunBot::Survey(Scene& s, PlayerController& pc) {
     laneWidth_ = std::max(glm::length(Flat(r - l)), 0.1f);
     laneCentre_ = glm::dot((l + r) * 0.5f - lane.point, lane.right);
     castHeight_ = pc.castEffect ? pc.castEffect->gameObject().position().y - lane.point.y : 1.0f;
+    missileLeastRadius_ = 0;
+    if (const WaterMissle* m = s.FindObjectOfType<WaterMissle>(true))
+        if (const auto* sphere = dynamic_cast<const SphereCollider*>(m->collider.get())) missileLeastRadius_ = sphere->minRadius;
     gateAt_.clear();
     for (const Ref<GateDuo>& duo : gates_) gateAt_.push_back(NearestDistance(duo->gameObject().position()));
     for (EnemyBody* e : s.FindObjectsOfType<EnemyBody>()) {
@@ -271,7 +274,8 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
     if (pc.water - need - overshoot < 1.05f || charge - runUp > 5 * pc.MaxCharge() - kFrame) return false;
     const float prep = charge + 2 * kFrame;  // the press and the release each take a frame
     // It grows as it charges, to about half a unit across when fully charged.
-    const float missileRadius = 0.05f + 0.55f * std::min(1.0f, 0.2f * (charge - runUp));
+    const float missileRadius =
+        std::max(missileLeastRadius_, 0.05f + 0.55f * std::min(1.0f, 0.2f * (charge - runUp)));
     const float rate = std::max(pc.lambdaMaxChangeSpeed, 0.1f);
     for (float wait = 0; wait <= longestWait; wait += 0.05f) {
         const float release = wait + prep;
@@ -294,7 +298,7 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
         if (std::fabs(hit.position.y - missileY) > 0.3f + 0.6f * size) continue;
         // Nothing else in the line of fire: a bigger one beside it would take the hit.
         auto clearFrom = [&](float lambda) {
-            const Vec3 from = fr.point + fr.right * ((lambda - 0.5f) * laneWidth_ + laneCentre_ + castSide_);
+            const Vec3 from = fr.point + fr.right * ((lambda - 0.5f) * laneWidth_ + laneCentre_);
             for (const Foe& other : foes_) {
                 if (&other == foe || !other.body || other.body->IsDead()) continue;
                 const Sighting o = Predict(other, release);
@@ -306,9 +310,9 @@ bool RunBot::PlanShot(const PlayerController& pc, float& aim) {
             }
             return true;
         };
-        // The missile leaves from the wand, to one side of the character; aimed at the
+        // The missile leaves on the character's centre line: aimed at the enemy's
         // middle, or off it where something stands in the way.
-        const float middle = LambdaAt(hit.position, sr) - castSide_ / laneWidth_;
+        const float middle = LambdaAt(hit.position, sr);
         const float offMiddle = 0.6f * HarmRadius(*foe->body) / laneWidth_;
         float lambda = -1;
         for (float shift : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f}) {
@@ -486,8 +490,6 @@ void RunBot::BeforeFrame() {
                 shotAt_ = prey_;
                 if (EnemyBody* e = prey_.get())
                     shotLands_ = rt_.time().time + 0.4 + std::max(NearestDistance(e->gameObject().position()) - follower_->distance(), 0.0f) / kMissileSpeed;
-                if (const WaterMissle* m = pc->HeldMissle())
-                    castSide_ = glm::dot(m->gameObject().position() - pc->gameObject().position(), FrameAt(follower_->distance()).right);
             }
             Release();
             mode_ = Mode::Steer;

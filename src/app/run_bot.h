@@ -114,8 +114,7 @@ private:
     float rightSign_ = 1;   // which way Lambda grows
     float laneCentre_ = 0;  // sideways offset of the lane's middle from the path
     float castHeight_ = 1;  // of the missile above the path
-    // How far right of the character the missile leaves, learnt from each cast.
-    float castSide_ = 0.6f;
+    float missileLeastRadius_ = 0;  // its hit shape's, however small the drop
     std::vector<Ref<GameObject>> droplets_;
     std::vector<Ref<GateDuo>> gates_;
     std::vector<bool> gateSide_;  // the random player's choice: true is left

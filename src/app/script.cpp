@@ -489,7 +489,7 @@ std::string WhereItBreaks(const std::string& text) {
     bool inSteps = false, open = false;
     std::string key;
     try {
-        (void)json::parse(text, [&](int depth, json::parse_event_t ev, json& parsed) {
+        const json ignored = json::parse(text, [&](int depth, json::parse_event_t ev, json& parsed) {
             using E = json::parse_event_t;
             if (depth == 1 && ev == E::key) key = parsed.get<std::string>();
             if (depth == 1 && ev == E::array_start) inSteps = key == "steps";
@@ -498,6 +498,7 @@ std::string WhereItBreaks(const std::string& text) {
             if (inSteps && depth == 2 && ev == E::object_end) open = false;
             return true;
         });
+        (void)ignored;
     } catch (const json::parse_error& e) {
         const bool cut = e.byte >= text.size();
         const std::string how = cut ? "the file ends" : "the text is damaged at byte " + std::to_string(e.byte);
@@ -659,8 +660,8 @@ ScriptParse ParseScript(const std::string& text) {
     json doc;
     std::string error;
     if (!ParseJson(text, doc, error)) {
-        // Not JSON at all: a damaged or cut-off file, named by the step it broke in.
-        out.error = error.starts_with("not valid JSON") ? WhereItBreaks(text) : "script: " + error;
+        // A syntax error is placed in the step it broke, which a cut-off recording needs.
+        out.error = error.rfind("not valid JSON", 0) == 0 ? WhereItBreaks(text) : "script: " + error;
         return out;
     }
     if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
@@ -686,8 +687,7 @@ ScriptParse ParseScript(const std::string& text) {
         if (!s.is_object() || s.empty()) return fail("a step is an object with one action");
         const StepKindRow* row = nullptr;
         for (const StepKindRow& r : kStepKinds) {
-            if (!s.contains(r.action)) continue;
-            if (row && std::string_view(row->action) == r.action) continue;  // a kind its first row's parse picks
+            if (!s.contains(r.action) || (row && std::string_view(row->action) == r.action)) continue;
             if (row) return fail("a step has one action, this one has \"" + std::string(row->action) + "\" and \"" + r.action + "\"");
             row = &r;
         }

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include "platform/log.h"
 
 namespace rw {
@@ -14,11 +18,33 @@ namespace {
 bool g_open = false;  // SDL_mixer has one device per process
 
 int ToMixVolume(float v) { return static_cast<int>(std::lround(v * MIX_MAX_VOLUME)); }
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// With no card, ALSA writes a dozen lines of its own to stderr before SDL gives up on
+// it; the game says in one line what that means. SDL loads the same library for its
+// ALSA driver, so its quiet handler is set here first (when the library is there).
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // Left loaded: the handler must outlive every use of the library.
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsa);
+}
+#else
+void QuietAlsa() {}
+#endif
 }  // namespace
 
 Made<MixerAudioOutput> MixerAudioOutput::Open() {
     auto fail = [](std::string why) { return Made<MixerAudioOutput>::Failed(std::move(why)); };
     if (g_open) return fail("the sound device is already open");
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no sound: ") + SDL_GetError());
     // No format changes allowed: SDL converts for the device, and our chunks stay
     // 44.1 kHz 16-bit stereo.
@@ -164,9 +190,10 @@ void MixerAudioOutput::StopAll() {
 int MixerAudioOutput::PlayingCount() const { return Mix_Playing(-1); }
 
 std::shared_ptr<AudioOutput> OpenAudioOutput(NullAudioOutput::Clock clock) {
-    Made<MixerAudioOutput> mixer = MixerAudioOutput::Open();
-    if (mixer) return std::move(mixer.object);
-    log::Warning("audio: " + mixer.error + "; the game plays silently");
+    // What the player needs to know, and no more: why the device failed is the sound
+    // system's business.
+    if (Made<MixerAudioOutput> mixer = MixerAudioOutput::Open()) return std::move(mixer.object);
+    log::Info("no sound device: playing silently");
     return std::make_shared<NullAudioOutput>(std::move(clock));
 }
 

@@ -36,6 +36,10 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame target has its own depth
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas in CSS pixels; it draws in the device's pixels.
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+#endif
     b->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
     if (!b->window_) {
         return Made<WindowBackend>::Failed(std::string("cannot open a window: ") + SDL_GetError());
@@ -182,6 +186,11 @@ void WindowBackend::ApplySwapInterval(int vSyncCount) {
 }
 
 void WindowBackend::Pace(const FramePacing& pacing, double frameStart) {
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames pace the page; a wait here would only spin, and
+    // a swap interval would move the main loop off them.
+    return;
+#endif
     if (!pacingOn) {
         ApplySwapInterval(0);
         return;

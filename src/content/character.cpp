@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/particle_presets.h"
 #include "content/run_templates.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -10,7 +11,6 @@
 #include "platform/render/particles.h"
 #include "platform/render/procedural_mesh.h"
 #include "platform/render/renderer.h"
-#include "platform/render/texture.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 
@@ -43,9 +43,15 @@ constexpr float kHem = -0.88f;
 constexpr Vec3 kShoulderL{-0.17f, 0.98f, 0.02f};  // in Body space
 constexpr Vec3 kShoulderR{0.17f, 0.98f, 0.02f};
 constexpr float kArm = 0.46f;
-// The wand's own tilt on the hand: carried upright and a little back while running;
-// with a full swing (130 degrees) it points straight ahead along the cast pose's arm.
+// The wand's own tilt on the hand: carried upright and a little back while running.
 constexpr float kWandTilt = -40;
+// Casting: the wand arm reaches forward, a little below level and turned in, and the
+// wand (its full 130-degree swing plus this tilt) runs on along it, so its tip, and
+// the drop held there, sits on the character's centre line about 1.1 units ahead, at
+// chest height: the missile flies where the character faces, clear of the caster.
+constexpr float kCastArmPitch = -80;
+constexpr float kCastArmTurn = -8;
+constexpr float kCastWandTilt = 44;
 
 MeshRef BodyMesh(const CharacterTuning& t) {
     MeshBuilder b;
@@ -97,20 +103,7 @@ ParticleSystem& HoverEffect(Scene& s, GameObject& root, const char* name, float 
     GameObject& o = s.CreateObject(name, &root);
     o.SetLocalPosition({x, kHem + 0.02f, -0.05f});
     o.SetLocalRotation(LookRotation(-axis::up, axis::forward));  // emits downwards
-    ParticleSystem& ps = o.AddComponent<ParticleSystem>();
-    // Blended rather than added, so that it shows on a pale path too.
-    ps.material = Material::Make("Hover Glow", Rgb(0.35f, 0.7f, 1.0f, 0.85f), Shading::Alpha, textures::SoftDot(64, 0.25f));
-    ps.playOnAwake = false;
-    ps.simulationSpace = ParticleSystem::Space::World;
-    ps.rateOverTime = 38;
-    ps.angle = 35;
-    ps.radius = 0.12f;
-    ps.startSpeed = {0.6f, 1.4f};
-    ps.startLifetime = {0.25f, 0.45f};
-    ps.startSize = {0.18f, 0.32f};
-    ps.endSize = 0.1f;
-    ps.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
-    return ps;
+    return AddParticles(o, "Hover");
 }
 
 float Wave(float t, float hz) { return std::sin(t * hz * 6.2831853f); }
@@ -153,8 +146,8 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
         p.SetPosition("Body", body + Vec3(0, 0.08f + 0.02f * Wave(t, 3), 0));
         p.SetRotation("Body", RotX(-4));
         p.SetRotation("ArmL", RotX(-25) * RotZ(-22));
-        // Out to the side, so the charging drop shows beside the body.
-        p.SetRotation("ArmR", RotZ(75));
+        p.SetRotation("ArmR", RotY(kCastArmTurn) * RotX(kCastArmPitch));
+        p.SetRotation("WandMesh", RotX(kCastWandTilt));
         p.SetRotation("Hat", RotX(4));
     };
     c->AddBlendState("Run", P::ANIMATOR_RUN_TO_CAST_KEY, {{0, run}, {1, cast}});
@@ -167,12 +160,17 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
         p.SetRotation("ArmR", RotZ(48 - 6 * Wave(t, 1.2f)));
         p.SetRotation("Hat", RotX(-10));
     });
-    // The flick of a launch.
+    // The thrust of a launch: the body leans after the missile, the wand arm pushes on
+    // along the line it was cast on and a little up, and the wand flicks up. The swing
+    // is back to nothing by now: the wand's own tilt does the flick, and stays within
+    // half a turn of its rest so that the way back to running swings it up, not
+    // through the robe.
     c->AddState("Cast", [body](Pose& p) {
         p.SetPosition("Body", body + Vec3(0, 0.1f, 0.05f));
         p.SetRotation("Body", RotX(12));
         p.SetRotation("ArmL", RotX(20) * RotZ(-25));
-        p.SetRotation("ArmR", RotZ(70) * RotX(-25));
+        p.SetRotation("ArmR", RotY(kCastArmTurn) * RotX(kCastArmPitch - 20));
+        p.SetRotation("WandMesh", RotX(kWandTilt + 175));
         p.SetRotation("Hat", RotX(-12));
     });
     // Knocked back: topples over backwards, lies a moment, sits up dazed.
@@ -202,7 +200,7 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
     c->AddTransition(any, "Cast",
                      {Condition::If(P::ANIMATOR_CAST_SPELL_KEY), Condition::IfNot(P::ANIMATOR_LOST_KEY),
                       Condition::IfNot(P::ANIMATOR_WATER_DANCE_KEY)},
-                     0.05f);
+                     0);  // at once: the release has already dropped the swing
     c->AddTransition("Idle", "Run", {Condition::If(P::ANIMATOR_GAME_STARTED_KEY)}, 0.25f);
     c->AddTransition("Run", "Float", {Condition::If(P::ANIMATOR_FLOATING_KEY)}, 0.15f);
     c->AddTransition("Float", "Run", {Condition::IfNot(P::ANIMATOR_FLOATING_KEY)}, 0.2f);
@@ -260,17 +258,7 @@ TemplateRef MakeCharacterTemplate(const GameClips& clips) {
             wandMesh.AddComponent<MeshRenderer>(WandMesh(t), material);
             GameObject& tip = s.CreateObject("CastEffect", &wandMesh);
             tip.SetLocalPosition({0, 0.74f, 0});
-            ParticleSystem& castEffect = tip.AddComponent<ParticleSystem>();
-            castEffect.material = Material::Make("Cast Sparkle", Rgb(0.6f, 0.9f, 1.0f), Shading::Additive, textures::SoftDot(64, 0.1f));
-            castEffect.playOnAwake = false;
-            castEffect.simulationSpace = ParticleSystem::Space::World;
-            castEffect.shape = ParticleSystem::Shape::Sphere;
-            castEffect.radius = 0.12f;
-            castEffect.rateOverTime = 30;
-            castEffect.startSpeed = {0.2f, 0.8f};
-            castEffect.startLifetime = {0.3f, 0.6f};
-            castEffect.startSize = {0.08f, 0.2f};
-            castEffect.endSize = 0;
+            ParticleSystem& castEffect = AddParticles(tip, "Cast Sparkle");
 
             ParticleSystem& hoverL = HoverEffect(s, root, "HoverLeft", -0.18f);
             ParticleSystem& hoverR = HoverEffect(s, root, "HoverRight", 0.18f);

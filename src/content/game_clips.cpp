@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "platform/audio/synth.h"
 #include "platform/log.h"
@@ -534,9 +535,11 @@ void Put(GameClips& g, const Recipe& r, ClipRef c) {
 }  // namespace
 
 GameClips MakeGameClips() {
-    // The music is the longest to make: it is made on a second thread meanwhile.
+    // The music is the longest to make: it is made on a second thread meanwhile,
+    // where there is one (a build without threads would wait for it forever).
     const Recipe& last = std::end(kRecipes)[-1];
-    auto music = std::async(std::launch::async | std::launch::deferred, last.make);
+    const auto policy = std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
+    auto music = std::async(policy, last.make);
     GameClips g;
     for (const Recipe& r : kRecipes)
         if (&r != &last) Put(g, r, r.make());

@@ -107,6 +107,7 @@ private:
 class HeadlessBackend : public Backend {
 public:
     void Render(Runtime& runtime, Scene& scene) override;
+    bool Shows() const override { return false; }
 };
 
 }  // namespace rw

@@ -31,6 +31,10 @@ public:
     virtual void Render(Runtime& runtime, Scene& scene) {}
     // Step 11: wait as the pacing asks (a headless backend never waits).
     virtual void Pace(const FramePacing& pacing, double frameStartSeconds) {}
+    // Whether anything may look at what the scene would draw. What only shows, and no
+    // rule reads (particles), is not worked out when nothing does. Tests and tools
+    // read the scene directly, so the bare backend says yes.
+    virtual bool Shows() const { return true; }
 };
 
 // The drawable surface in pixels, origin at the top left (a window, or the size a

@@ -20,7 +20,7 @@ void InstallRuntimeServices(Runtime& runtime) {
     Input::Install(runtime);
     runtime.AddService(std::make_shared<Probes>());
     runtime.AddService(std::make_shared<DevUi>());
-    runtime.AddService(std::make_shared<SessionRecording>());  // empty until the session is recorded
+    runtime.AddService(std::make_shared<SessionRecording>());  // empty until a recording starts
     InstallSdks(runtime);
     InstallSilentAudio(runtime);
     UiSystem::Install(runtime);  // on the Input above

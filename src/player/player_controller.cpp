@@ -160,7 +160,10 @@ void PlayerController::NewPress(Vec2 pointer, int screenWidth) {
 }
 
 void PlayerController::Steer(Vec2 pointer) {
-    const float dx = pointer.x - inputStartPosition.x;
+    // In the layout's reference pixels, so that any screen steers as the 540-pixel one.
+    const int screenWidth = runtime().Service<Input>().screenWidth();
+    const float toReference = screenWidth > 0 ? STEER_REFERENCE_WIDTH / static_cast<float>(screenWidth) : 1.0f;
+    const float dx = (pointer.x - inputStartPosition.x) * toReference;
     const float factor = std::fabs(dx) > MOVE_MAX_SWIPE_LENGTH ? (dx >= 0 ? 1.0f : -1.0f) : dx / MOVE_MAX_SWIPE_LENGTH;
     Lambda += lambdaMaxChangeSpeed * factor * time().deltaTime;
     if (Lambda > 1) Lambda = 1;

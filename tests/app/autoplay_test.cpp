@@ -2,7 +2,10 @@
 // chosen for what they ask of a player.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +23,14 @@ namespace rw {
 namespace {
 
 struct Played {
-    nlohmann::json line;
+    std::vector<nlohmann::json> lines;  // one a level, in order
+    nlohmann::json line;                // the first
     int missiles = 0;
 };
 
-// Plays one level from a fresh start; `shoots` false makes a bot that never casts.
-Played Play(int level, bool shoots) {
+// Plays levels `first` to `last` from a fresh start, as `rainwand --autoplay
+// --headless` does; `shoots` false makes a bot that never casts.
+Played Play(int first, int last, bool shoots) {
     log::SetEcho(false);
     Runtime rt({}, 5);
     rt.SetBackend(std::make_unique<HeadlessBackend>());
@@ -33,15 +38,19 @@ Played Play(int level, bool shoots) {
     content::RegisterScenes(rt);
     rt.LoadSceneNow(content::MAIN_SCENE);
     std::ostringstream out;
-    app::Autoplay play(rt, level, level, false, 1, out);
+    app::Autoplay play(rt, first, last, false, 1, out);
     play.bot().shoots = shoots;
-    for (int frame = 0; play.BeforeFrame() && frame < 60 * 120; ++frame) rt.Frame(1.0 / 60);
+    const int frames = 60 * 120 * (last - first + 1);
+    for (int frame = 0; play.BeforeFrame() && frame < frames; ++frame) rt.Frame(1.0 / 60);
     log::SetEcho(true);
     Played p;
-    p.line = nlohmann::json::parse(out.str());
+    std::istringstream text(out.str());
+    for (std::string l; std::getline(text, l);) p.lines.push_back(nlohmann::json::parse(l));
+    if (!p.lines.empty()) p.line = p.lines.front();
     p.missiles = play.bot().missilesCast();
     return p;
 }
+Played Play(int level, bool shoots) { return Play(level, level, shoots); }
 
 // The first level that ends on a narrow pass: two enemies side by side at the edges
 // of the lateral range.
@@ -77,6 +86,30 @@ TEST(Autoplay, TheTeachingLevelsAskForNoMissileBeforeTheyTeachIt) {
         EXPECT_EQ(p.line["won"], true) << p.line.dump();
         EXPECT_GT(p.line["water"].get<int>(), 10);  // more than it set out with
     }
+}
+
+// The committed baseline, autoplay-baseline.jsonl in the repository's root: one line a
+// level, as the command line writes them. A change of rule, content or bot that moves
+// any level's result shows here, level by level; when it is meant, write the file again
+// from `rainwand --autoplay --headless`.
+TEST(Autoplay, AllSixtyLevelsPlayAsTheCommittedBaselineSays) {
+    const std::string path = content::Assets::SourceContentDir() + "/../autoplay-baseline.jsonl";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::vector<nlohmann::json> expected;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) expected.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(expected.size(), 60u);
+
+    const Played p = Play(0, 59, true);
+    ASSERT_EQ(p.lines.size(), expected.size());
+    int won = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(p.lines[i], expected[i]) << "level " << i << ": played " << p.lines[i].dump() << ", baseline "
+                                           << expected[i].dump();
+        won += p.lines[i].value("won", false);
+    }
+    EXPECT_EQ(won, 60);
 }
 
 }  // namespace

@@ -635,10 +635,21 @@ TEST_F(MixerFixture, NoDeviceFallsBackToSilenceWithOneLine) {
     double now = 0;
     std::shared_ptr<AudioOutput> out = OpenAudioOutput([&now] { return now; });
     ASSERT_NE(dynamic_cast<NullAudioOutput*>(out.get()), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("audio: no sound", 0), 0u) << log.lines[0];
-    EXPECT_NE(log.lines[0].find("the game plays silently"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines, std::vector<std::string>{"no sound device: playing silently"});
     EXPECT_NE(out->Play(Clip("win", 1), 1, false), 0u);
+}
+
+TEST_F(MixerFixture, ASoundSystemWithoutACardAddsNoLinesOfItsOwn) {
+    // Where ALSA is there but no card answers (as on a server, or a fresh container),
+    // the library would write its own lines to stderr before the game's one.
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("ALSA_CARD", "no-such-card", 1);
+    testing::internal::CaptureStderr();
+    std::shared_ptr<AudioOutput> out = OpenAudioOutput([] { return 0.0; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("ALSA_CARD");
+    if (dynamic_cast<MixerAudioOutput*>(out.get())) GTEST_SKIP() << "a sound card answered";
+    EXPECT_EQ(err, "no sound device: playing silently\n");
 }
 
 }  // namespace

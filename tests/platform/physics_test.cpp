@@ -394,6 +394,30 @@ TEST_F(PhysicsTest, ChildColliderIsNamedToBothSidesAndFollowsScale) {
     EXPECT_NEAR(player.position().z, -3.5, 0.05);  // held off by the child's sphere
 }
 
+TEST_F(PhysicsTest, AScaledSphereNeverShrinksBelowItsLeastRadius) {
+    // A missile's drop: drawn small at a small charge, hit with at least its glow.
+    GameObject& drop = Object("drop", {0, 0, 0});
+    auto& sphere = drop.AddComponent<SphereCollider>();
+    sphere.radius = 0.4f;
+    sphere.minRadius = 0.2f;
+    struct Case {
+        float scale, reach;
+    };
+    for (const Case c : {Case{0.1f, 0.2f}, Case{0.5f, 0.2f}, Case{1.2f, 0.48f}}) {
+        SCOPED_TRACE(c.scale);
+        drop.SetLocalScale(Vec3(c.scale));
+        Steps(1);
+        auto hit = world->Raycast({0, 0, -10}, {0, 0, 1});
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->distance, 10 - c.reach, 1e-3);
+    }
+    sphere.minRadius = 0.6f;  // a change of the floor alone rebuilds the shape
+    Steps(1);
+    auto hit = world->Raycast({0, 0, -10}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 9.4, 1e-3);
+}
+
 TEST_F(PhysicsTest, RayThroughTheScreenCentreHitsTheNearestCollider) {
     GameObject& far = Object("far", {0, 1, 5});
     Box(far, {4, 4, 4});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devui.h"
 #include "platform/log.h"
 #include "platform/render/light.h"
 #include "platform/render/particles.h"
@@ -310,6 +311,22 @@ struct ParticleFixture : ::testing::Test {
         ps.startLifetime = {10, 10};
     }
 };
+
+// Particles only show: in a run with nothing to show them to they are not made, and a
+// backend that shows them (a window, or a test looking on) has them made frame by frame.
+TEST_F(ParticleFixture, AreMadeOnlyWhenSomethingShowsThem) {
+    ps.rateOverTime = 30;
+    ps.Play();
+    t.runtime.SetBackend(std::make_unique<HeadlessBackend>());
+    t.Frames(30);
+    EXPECT_EQ(ps.particleCount(), 0);
+    struct Showing : HeadlessBackend {
+        bool Shows() const override { return true; }
+    };
+    t.runtime.SetBackend(std::make_unique<Showing>());
+    t.Frames(30);
+    EXPECT_GT(ps.particleCount(), 10);
+}
 
 TEST_F(ParticleFixture, RateAndBurstsEmitOnSchedule) {
     // Steps that are exact in binary, so that the cycle ends exactly on 1 second.

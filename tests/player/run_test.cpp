@@ -2,6 +2,7 @@
 // and the real input path.
 #include <cmath>
 
+#include "enemies/skeleton.h"
 #include "farm/water_beam.h"
 #include "platform/path/path_follower.h"
 #include "player/run_fixture.h"
@@ -46,6 +47,28 @@ TEST_F(RunFixture, SteeringIsARateControlThatSaturatesAtAHundredPixels) {
         EXPECT_EQ(pc().Lambda, c.edge);  // lifting the finger keeps it
         // Across the lane it closes the gap; along the path it trails its point a little.
         EXPECT_NEAR(pc().gameObject().position().x, edge.position().x, 0.05f);
+        rt_.reset();
+    }
+}
+
+// A swipe is measured in the layout's reference pixels (540 across): a phone of any
+// width and density steers as the 540-pixel screen does.
+TEST_F(RunFixture, SteeringSwipesCountInReferencePixelsOnAnyScreenWidth) {
+    for (int width : {540, 1080, 1170, 390}) {
+        SCOPED_TRACE(width);
+        StartWith(test::StraightLevel(200));
+        rt().screen() = Screen{width, width * 1170 / 540};
+        Run();
+        const Vec2 start = SteerPoint();
+        in().PointerDown(start);
+        rt().Frame(1.0 / 80);
+        // 50 reference pixels: half the saturating swipe, the edge in a quarter second.
+        in().PointerMove(start + Vec2(50.0f * static_cast<float>(width) / 540.0f, 0));
+        for (int i = 0; i < 19; ++i) rt().Frame(1.0 / 80);
+        EXPECT_LT(pc().Lambda, 1.0f);
+        EXPECT_NEAR(pc().Lambda, 0.5f + 0.5f * 19 / 20, 1e-4f);
+        rt().Frame(1.0 / 80);
+        EXPECT_NEAR(pc().Lambda, 1.0f, 1e-5f);
         rt_.reset();
     }
 }
@@ -317,6 +340,123 @@ TEST_F(RunFixture, AMissileHeldWhenTheRunEndsStaysTaken) {
     EXPECT_TRUE(m->rigidBody->isKinematic());
     EXPECT_FALSE(m->collider->enabled());
     EXPECT_EQ(Played("missleLaunch"), 0);
+}
+
+// ---- aim ----
+
+// A skeleton stands `offset` units across the lane from its centre, 40 units ahead;
+// the character is steered to `lane` units across, charges for `hold` seconds and
+// lets go. Whether the missile defeats it.
+struct Shot {
+    bool burst = false;     // the missile touched something
+    bool defeated = false;  // the skeleton went down
+    int level = 0;          // the missile's
+};
+
+class AimFixture : public RunFixture {
+protected:
+
+    // `fromItsEdge`: the offset is from the edge of its harmful capsule, not its middle.
+    Shot Cast(float lane, float offset, double hold, int skeletonLevel, bool fromItsEdge = false) {
+        LevelData level = test::StraightLevel(200);
+        EnemyData skeleton;
+        skeleton.at = 40.0f / 200;
+        skeleton.level = skeletonLevel;
+        level.enemies.push_back(skeleton);
+        StartWith(level);
+        Shot shot;
+        Skeleton* k = scene().FindObjectOfType<Skeleton>();
+        if (!k) {
+            ADD_FAILURE() << "no skeleton";
+            return shot;
+        }
+        // Across the lane: from its centre towards the rig's right edge.
+        const Vec3 left = rig().left->position(), right = rig().right->position();
+        const Vec3 across = glm::normalize(right - left);
+        const float halfWidth = glm::length(right - left) / 2;
+        const Vec3 centre = (left + right) * 0.5f;
+        if (fromItsEdge) {
+            const auto* capsule = dynamic_cast<const CapsuleCollider*>(k->HarmfulCollider());
+            if (!capsule) {
+                ADD_FAILURE() << "no capsule";
+                return shot;
+            }
+            offset += capsule->radius * capsule->gameObject().lossyScale().x;
+        }
+        Vec3 stand = k->target->position();
+        stand += across * (offset - glm::dot(stand - centre, across));
+        k->target->SetPosition(stand);
+        Run();
+        pc().water = 200;
+        pc().Lambda = 0.5f + lane / (2 * halfWidth);
+        Seconds(1);  // the chase settles on the lane
+        EXPECT_NEAR(glm::dot(pc().gameObject().position() - centre, across), lane, 0.02f);
+        EXPECT_NEAR(glm::dot(k->gameObject().position() - centre, across), offset, 0.02f);
+
+        in().PointerDown(ChargePoint());
+        RunUntil([&] { return pc().charging(); }, 2);  // the wand's swing
+        Seconds(hold);
+        WaterMissle* m = pc().HeldMissle();
+        if (!m) {
+            ADD_FAILURE() << "no missile held";
+            return shot;
+        }
+        in().PointerUp(ChargePoint());
+        Frames(1);
+        shot.level = m->Level;
+        // Until it bursts or is well past the skeleton.
+        RunUntil([&] { return !m->collider->enabled() || m->gameObject().position().z > k->gameObject().position().z + 5; },
+                 5);
+        shot.burst = !m->collider->enabled();
+        shot.defeated = k->IsDead();
+        return shot;
+    }
+};
+
+TEST_F(AimFixture, AMissileHitsASkeletonDeadAheadAcrossTheLaneAtAnyCharge) {
+    struct Hold {
+        double seconds;
+        int level;  // the water it spends, rounded down, plus one
+    };
+    // Two seconds spend 20 + 40 water, a hair under 60 in sixtieths of a second.
+    for (const Hold h : {Hold{0, 1}, Hold{2, 60}}) {
+        for (float offset : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << "hold " << h.seconds << " s, offset " << offset);
+            const Shot s = Cast(offset, offset, h.seconds, h.level);
+            EXPECT_EQ(s.level, h.level);
+            EXPECT_TRUE(s.burst);
+            EXPECT_TRUE(s.defeated);
+            rt_.reset();
+        }
+        // Grazing its side: the hit shape is as wide as the drop's glow, however small
+        // the drop.
+        {
+            SCOPED_TRACE(testing::Message() << "hold " << h.seconds << " s, grazing");
+            const Shot s = Cast(0, 0.15f, h.seconds, h.level, /*fromItsEdge=*/true);
+            EXPECT_TRUE(s.burst);
+            EXPECT_TRUE(s.defeated);
+            rt_.reset();
+        }
+        // Two units beside the character's lane it flies past.
+        for (float side : {-2.0f, 2.0f}) {
+            SCOPED_TRACE(testing::Message() << "hold " << h.seconds << " s, skeleton " << side << " beside");
+            const Shot s = Cast(0, side, h.seconds, h.level);
+            EXPECT_FALSE(s.burst);
+            EXPECT_FALSE(s.defeated);
+            rt_.reset();
+        }
+    }
+}
+
+TEST_F(AimFixture, OneLevelShortTheMissileBurstsOnTheSkeletonAndLeavesItStanding) {
+    for (const int level : {1, 60}) {
+        SCOPED_TRACE(level);
+        const Shot s = Cast(0, 0, level == 1 ? 0 : 2, level + 1);
+        EXPECT_EQ(s.level, level);
+        EXPECT_TRUE(s.burst);
+        EXPECT_FALSE(s.defeated);
+        rt_.reset();
+    }
 }
 
 // ---- gates and droplets ----

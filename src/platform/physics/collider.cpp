@@ -72,7 +72,8 @@ std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale, float& s
         Complain("sphere radius must be finite and not negative");
         r = std::isfinite(r) ? std::fabs(r) : 0.5f;
     }
-    r = std::max(r * std::max(std::fabs(scale.x), MaxAbs(scale.y, scale.z)), kMinExtent);
+    const float least = std::isfinite(minRadius) ? minRadius : 0;
+    r = std::max({r * std::max(std::fabs(scale.x), MaxAbs(scale.y, scale.z)), least, kMinExtent});
     smallest = r;
     return std::make_unique<btSphereShape>(r);
 }

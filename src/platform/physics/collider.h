@@ -94,9 +94,10 @@ protected:
 class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;  // scaled by the largest axis of the object's scale
+    float minRadius = 0;  // the scaled radius never drops below this
 
 protected:
-    std::array<float, 4> Dimensions() const override { return {2, radius, 0, 0}; }
+    std::array<float, 4> Dimensions() const override { return {2, radius, minRadius, 0}; }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
 };
 
