@@ -25,10 +25,12 @@
 #include "backends/browser_page.h"
 #include "backends/mixer_audio.h"
 #include "showcase/render_demo.h"
+#include "backends/sdl_haptics.h"
 #include "backends/sdl_input.h"
 #include "backends/system_folders.h"
 #include "backends/window_backend.h"
 #include "platform/devui.h"
+#include "platform/haptics.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/memory.h"
@@ -100,7 +102,7 @@ namespace {
 bool ReadOptionFile(const char* option, const std::string& path, std::string& text) {
     bool ok = false;
     text = ReadFile(path, ok);
-    if (!ok) std::fprintf(stderr, "rainwand: %s: cannot read \"%s\"\n", option, path.c_str());
+    if (!ok) std::fprintf(stderr, "rainwand: %s: cannot read \"%s\" (see --help)\n", option, path.c_str());
     return ok;
 }
 
@@ -265,6 +267,8 @@ bool GameSession::StartBackend() {
     runtime.SetBackend(std::move(made.object));
     ConnectSdlInput(*window_, runtime.Service<Input>());
     if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
+    if (!shot)
+        if (auto device = OpenSdlHaptics()) runtime.Service<Haptics>().SetDevice(std::move(device));
     return true;
 }
 

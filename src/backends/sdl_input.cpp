@@ -17,7 +17,9 @@ std::optional<Key> KeyOf(const SDL_Keysym& k) {
         case SDL_SCANCODE_LCTRL: return Key::LeftControl;
         default: break;
     }
-    if (k.sym == SDLK_AC_BACK) return Key::Escape;  // the phone's back button
+    // The phone's back button. In the browser the page's history back is turned into
+    // the same key event (SDL_KEYDOWN with SDLK_AC_BACK), so it pauses a run too.
+    if (k.scancode == SDL_SCANCODE_AC_BACK || k.sym == SDLK_AC_BACK) return Key::Back;
     return std::nullopt;
 }
 

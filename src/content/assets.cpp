@@ -7,6 +7,7 @@
 #include "content/level_template.h"
 #include "content/run_templates.h"
 #include "game/game_controller.h"
+#include "game/next_scene.h"
 #include "platform/runtime.h"
 
 namespace rw::content {
@@ -42,6 +43,7 @@ void InstallContentServices(Runtime& runtime) {
     const FarmArt& art = runtime.AddService(FarmArt::Make());
     runtime.AddService(FarmTemplates::Make(art, assets));
     InstallEnemyModels(runtime);
+    runtime.AddService(std::make_shared<NextSceneRequest>());
 }
 
 void Assets::ReplaceLevel(int index, LevelData level) {

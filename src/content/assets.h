@@ -37,7 +37,8 @@ struct Assets {
     static std::string& ContentDir();
     static std::string SourceContentDir();
     // Where the clips' WAV files are read from: the build writes them to its own
-    // sounds/ folder; the app takes content/sounds instead when there is one.
+    // sounds/ folder (the browser's build has none: empty); the app takes
+    // content/sounds instead when there is one.
     static std::string& SoundsDir();
 };
 

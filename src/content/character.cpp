@@ -5,6 +5,7 @@
 
 #include "content/particle_presets.h"
 #include "content/run_templates.h"
+#include "content/scene_wiring.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -274,6 +275,7 @@ TemplateRef MakeCharacterTemplate(const GameClips& clips) {
 
             Text& label = MakeWorldLabel(s, root, "WaterLabel", {0, 1.45f, 0}, {150, 84}, "", 64, Rgb(1, 1, 1),
                                          Rgb(0.12f, 0.45f, 0.95f, 0.9f));
+            label.gameObject().parent()->AddComponent<GoneWhenWateringBegins>();
 
             PlayerController& pc = root.AddComponent<PlayerController>();
             pc.horizontalSpeed = t.horizontalSpeed;

@@ -548,6 +548,7 @@ GameClips MakeGameClips() {
 }
 
 GameClips LoadGameClips(const std::filesystem::path& folder) {
+    if (folder.empty()) return MakeGameClips();  // a build without the files
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         log::Warning("sounds: no folder \"" + folder.string() + "\"; every clip is made instead");

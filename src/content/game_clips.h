@@ -46,7 +46,8 @@ struct GameClips {
 GameClips MakeGameClips();
 // The clips from the files in `folder` (NAME.wav): headers now, samples on first use.
 // A missing or damaged file costs one log line and that clip is made instead; a
-// missing folder one line and every clip made.
+// missing folder one line and every clip made; no folder at all (a build that could not
+// write the files) makes every clip without a word.
 GameClips LoadGameClips(const std::filesystem::path& folder);
 // Writes every clip to `folder` as NAME.wav, making the folder. One line on failure.
 std::string WriteGameClips(const GameClips& clips, const std::filesystem::path& folder);

@@ -2,6 +2,7 @@
 
 #include "audio/audio_player.h"
 #include "content/shop_content.h"
+#include "content/scene_wiring.h"
 #include "content/ui_kit.h"
 #include "game/game_controller.h"
 #include "ui/level_menu_controller.h"
@@ -66,24 +67,27 @@ void BuildLevelPanel(Scene& s, GameObject& canvas, MainMenuController& mainMenu,
 }
 
 void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
-    GameObject& panel = MakePanel(s, canvas, "SettingsPanel", "Settings", {900, 1100});
+    GameObject& panel = MakePanel(s, canvas, "SettingsPanel", "Settings", {900, 1320});
     GameObject& card = *panel.FindChild("SettingsPanelCard");
     SettingsMenuController& settings = panel.AddComponent<SettingsMenuController>();
 
-    MakeText(s, card, "HandednessCaption", kTop, {0, 270}, {760, 80}, "Left-handed controls", 54, pal::kInk);
-    Button& on = MakeButton(s, card, "LeftHandedOnButton", kTop, {0, 380}, {420, 120}, "Turn on", pal::kGo, 56);
-    Button& off = MakeButton(s, card, "LeftHandedOffButton", kTop, {0, 380}, {420, 120}, "Turn off", pal::kRed, 56);
-    settings.LeftHandedOn = &on;
-    settings.LeftHandedOff = &off;
     SettingsMenuController* sm = &settings;
-    on.onClick.Add([sm, audio] {
-        sm->OnLeftHandedButtonClicked(true);
-        if (audio) audio->PlayToggleSound();
-    });
-    off.onClick.Add([sm, audio] {
-        sm->OnLeftHandedButtonClicked(false);
-        if (audio) audio->PlayToggleSound();
-    });
+    // A switch: its caption, and the one of its two buttons that offers the change.
+    auto onOff = [&](const std::string& name, const std::string& caption, float y, Ref<Button>& onButton,
+                     Ref<Button>& offButton, void (SettingsMenuController::*clicked)(bool)) {
+        MakeText(s, card, name + "Caption", kTop, {0, y}, {760, 80}, caption, 54, pal::kInk);
+        for (bool on : {true, false}) {
+            Button& b = MakeButton(s, card, name + (on ? "OnButton" : "OffButton"), kTop, {0, y + 110}, {420, 120},
+                                   on ? "Turn on" : "Turn off", on ? pal::kGo : pal::kRed, 56);
+            (on ? onButton : offButton) = &b;
+            b.onClick.Add([sm, audio, clicked, on] {
+                (sm->*clicked)(on);
+                if (audio) audio->PlayToggleSound();
+            });
+        }
+    };
+    onOff("LeftHanded", "Left-handed controls", 270, settings.LeftHandedOn, settings.LeftHandedOff,
+          &SettingsMenuController::OnLeftHandedButtonClicked);
 
     MakeText(s, card, "AudioVolumeCaption", kTop, {0, 540}, {760, 70}, "Sound effects", 50, pal::kInk);
     Slider& sfx = MakeSlider(s, card, "AudioVolumeSlider", kTop, {0, 630}, {680, 90});
@@ -96,7 +100,10 @@ void BuildSettingsPanel(Scene& s, GameObject& canvas, AudioPlayer* audio) {
         music.onValueChanged.Add([audio](float v) { audio->SetMusicVolume(v); });
     }
 
-    Button& back = MakeButton(s, card, "SettingsBackButton", kBottom, {0, -90}, {360, 120}, "Back", pal::kRed, 56);
+    onOff("Vibration", "Vibration", 950, settings.VibrationOn, settings.VibrationOff,
+          &SettingsMenuController::OnVibrationButtonClicked);
+
+    Button& back = MakeButton(s, card, "SettingsBackButton", kBottom, {0, -80}, {360, 120}, "Back", pal::kRed, 56);
     GameObject* p = &panel;
     back.onClick.Add([p, audio] {
         p->SetActive(false);
@@ -208,6 +215,15 @@ void BuildEndScreen(Scene& s, GameController& gc) {
     gc.claimButton = &claim;
     GameController* g = &gc;
     claim.onClick.Add([g] { g->OnOkButtonClicked(); });
+    // After a loss: the same level again at once, beside the claim.
+    Button& retry = MakeButton(s, p, "RetryButton", kBottom, {215, -140}, {400, 170}, "Try again", pal::kPrimary, 66);
+    retry.gameObject().SetActive(false);
+    ShiftWhileActive& shift = retry.gameObject().AddComponent<ShiftWhileActive>();
+    shift.target = &claim.gameObject();
+    shift.offset = {-215, 0};
+    shift.resize = {-160, 0};
+    gc.retryButton = &retry;
+    retry.onClick.Add([g] { g->RestartLevel(true); });
     canvas.SetActive(false);
 }
 

@@ -11,6 +11,7 @@
 #include "game/game_controller.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
+#include "platform/haptics.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
 #include "platform/ui/canvas.h"
@@ -32,7 +33,8 @@ GameController* Controller(Runtime& rt) {
 enum class KeyType { Int, Float, Unknown };
 KeyType TypeOf(const std::string& key) {
     using namespace game;
-    for (const char* k : {CURRENT_LEVEL_PREF_KEY, MAX_AVAILABLE_LEVEL_PREF_KEY, GOLD_PREF_KEY, LEFT_HANDED_PREF_KEY})
+    for (const char* k : {CURRENT_LEVEL_PREF_KEY, MAX_AVAILABLE_LEVEL_PREF_KEY, GOLD_PREF_KEY, LEFT_HANDED_PREF_KEY,
+                          WATER_PACKETS_PREF_KEY, FARM_HINT_SHOWN_PREF_KEY, ENEMY_HINT_SHOWN_PREF_KEY, VIBRATION_PREF_KEY})
         if (key == k) return KeyType::Int;
     for (const char* k : {AUDIO_VOLUME_PREF_KEY, MUSIC_VOLUME_PREF_KEY})
         if (key == k) return KeyType::Float;
@@ -96,6 +98,11 @@ void RegisterGameProbes(Runtime& rt) {
         for (std::size_t i = 0; i < out.played().size() && i < out.playedVolumes().size(); ++i)
             list.push_back({{"clip", out.played()[i]}, {"volume", ProbeFloat(out.playedVolumes()[i])}});
         return list;
+    });
+    p.Add("haptics.played", [r](const std::string&) { return json(r->Service<Haptics>().played()); });
+    p.Add("progress", [r](const std::string&) -> json {
+        GameController* gc = Controller(*r);
+        return gc ? ProbeFloat(gc->RunProgress()) : json(nullptr);
     });
 
     p.Add(

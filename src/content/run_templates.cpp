@@ -1,4 +1,5 @@
 #include "content/run_templates.h"
+#include "content/scene_wiring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,12 @@ TemplateRef MakeWaterMissleTemplate() {
         m.rigidBody = &body;
         m.collider = &collider;
         m.drop = &core;
+        Text& level = MakeWorldLabel(s, root, "MissleLevelLabel", {0, 1.2f, 0}, {150, 70}, "", 50, Rgb(1, 1, 1),
+                                     Rgb(0.10f, 0.35f, 0.85f, 0.9f));
+        m.levelLabel = level.gameObject().parent();
+        m.levelLabel->GetComponent<Canvas>()->worldUnitsPerUnit = 0.0075f;
+        m.levelText = &level;
+        m.levelLabel->SetActive(false);
         return root;
     });
 }
@@ -276,7 +283,8 @@ GameObject& BuildFinish(Scene& s, GameObject& levelRoot, const PathFrame& at, fl
     banner.SetLocalScale({2 * half, 0.8f, 1});
     banner.AddComponent<MeshRenderer>(meshes::Box({1, 1, 0.08f}), p.checker);
     MakeWorldLabel(s, finish, "FinishLabel", {0, h + 0.45f, 0}, {300, 90}, "FINISH", 64, Rgb(1, 1, 1),
-                   Rgb(0.15f, 0.15f, 0.2f, 0.85f));
+                   Rgb(0.15f, 0.15f, 0.2f, 0.85f))
+        .gameObject().parent()->AddComponent<GoneWhenWateringBegins>();
     GameObject& line = s.CreateObject("FinishLine", &finish);
     line.SetLocalPosition({0, 0.02f, 0});
     line.AddComponent<MeshRenderer>(meshes::Plane({pathWidth, 1.0f}, 1), p.checker);

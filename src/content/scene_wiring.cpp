@@ -98,6 +98,25 @@ void ShowWith::LateTick() {
         if (GameObject* o = gameObject().FindChild(name); o && o->activeSelf() != on) o->SetActive(on);
 }
 
+void GoneWhenWateringBegins::LateTick() {
+    if (!gameController_) gameController_ = scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME);
+    if (!gameController_ || gameController_->CurrentGameState != GameState::Watering) return;
+    shrunk_ += time().deltaTime;
+    const float left = seconds > 0 ? 1 - shrunk_ / seconds : 0;
+    if (left <= 0) {
+        gameObject().SetActive(false);
+        return;
+    }
+    gameObject().SetLocalScale(Vec3(left));
+}
+
+void ShiftWhileActive::Move(float sign) {
+    if (RectTransform* r = target ? target->GetComponent<RectTransform>() : nullptr) {
+        r->anchoredPosition += offset * sign;
+        r->sizeDelta += resize * sign;
+    }
+}
+
 void Spin::Tick() {
     GameObject& o = gameObject();
     o.SetLocalRotation(o.localRotation() * AngleAxisDegrees(degreesPerSecond * time().deltaTime, axis::up));

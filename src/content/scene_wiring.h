@@ -11,6 +11,7 @@
 
 namespace rw {
 class Camera;
+class GameController;
 class ShopMenuController;
 class Text;
 }
@@ -88,6 +89,35 @@ public:
     std::vector<std::string> children;
 
     void LateTick() override;
+};
+
+// A world label of the run (the finish sign, the character's water) that shrinks
+// away as the watering begins: the camera's swing to the farm passes close over
+// them, where they would grow past the screen's edge.
+class GoneWhenWateringBegins : public Component {
+public:
+    float seconds = 0.25f;
+
+    void LateTick() override;
+
+private:
+    Ref<GameController> gameController_;
+    float shrunk_ = 0;  // seconds of the shrink so far
+};
+
+// Moves another widget aside while its own object is active (the claim button
+// steps left to make room for "Try again" beside it), and back when it is hidden.
+class ShiftWhileActive : public Component {
+public:
+    Ref<GameObject> target;  // a widget with a RectTransform
+    Vec2 offset{0};
+    Vec2 resize{0};  // added to its size meanwhile
+
+    void OnEnable() override { Move(1); }
+    void OnDisable() override { Move(-1); }
+
+private:
+    void Move(float sign);
 };
 
 // Turns its object about its own up axis.

@@ -12,6 +12,7 @@
 #include "content/farm_content.h"
 #include "content/farm_probes.h"
 #include "content/menus.h"
+#include "content/run_screens.h"
 #include "devtools/gui_controller.h"
 #include "farm/farm.h"
 #include "farm/water_beam.h"
@@ -183,6 +184,7 @@ void BuildMainScene(Scene& s) {
     gc.distantGroundRenderer = &groundRenderer;
 
     BuildMenus(s, MenuRefs{&gc, &audio});
+    BuildRunScreens(s, gc, &audio);
     RegisterFarmProbes(s.runtime());
     BuildDeveloperOverlay(s, assets);
 }

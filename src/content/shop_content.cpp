@@ -14,6 +14,7 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime.h"
 #include "ui/shop_farm.h"
+#include "ui/shop_buy_look.h"
 #include "ui/shop_menu_controller.h"
 #include "ui/show_podium.h"
 
@@ -204,6 +205,15 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
     Button& confirm = MakeButton(s, panel, "ShopConfirmButton", kBottom, {0, -250}, {560, 170}, "Plant here", pal::kGo, 76);
     shop.confirmButton = &confirm;
     confirm.onClick.Add([m] { m->OnConfirmButtonClicked(); });
+
+    ShopBuyLook& look = panel.AddComponent<ShopBuyLook>();
+    look.shop = &shop;
+    look.buyImage = buy.gameObject().GetComponent<Image>();
+    look.buyImage->color = look.buyColor = pal::kGo;
+    look.buyLabel = buy.gameObject().GetComponentInChildren<Text>();
+    look.priceText = shop.priceText;
+    look.priceColor = pal::kInk;
+    look.nextRunText = &MakeText(s, panel, "ShopNextRunText", kBottom, {0, -128}, {900, 56}, "", 42, pal::kWater);
 
     ShopCaption& caption = panel.AddComponent<ShopCaption>();
     caption.shop = &shop;

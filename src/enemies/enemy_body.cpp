@@ -7,6 +7,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/ui/widgets.h"
+#include "player/run_events.h"
 #include "player/water_missle.h"
 
 namespace rw {
@@ -82,7 +83,10 @@ void EnemyBody::Ascend() {
 void EnemyBody::OnContact(Collider& other) {
     if (other.CompareTag(MISSLE_TAG)) {
         const WaterMissle* missle = other.gameObject().GetComponent<WaterMissle>();
-        if (missle && missle->Level >= Level) Die();
+        if (missle && missle->Level >= Level) {
+            Die();
+            RunEvents::Report(scene(), RunEvents::Kind::EnemyDefeated, gameObject().position());
+        }
     }
     if (other.CompareTag(PLAYER_TAG)) TouchedPlayer();
 }

@@ -11,6 +11,7 @@
 #include "platform/render/particles.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "player/run_events.h"
 
 namespace rw {
 
@@ -21,6 +22,12 @@ void Flower::OnFirstRun() {
     psCooldown = audioPlayer ? audioPlayer->blossomCooldown : 0.25f;
     psTimer = 0;
     fullBlossomWaterDose = (MaxGrowthScale - 1) / waterToGrowthConversionRatio;
+}
+
+float Flower::BlossomProgress() const {
+    if (!(MaxGrowthScale > 1)) return 0;
+    const float f = (GrowthScale - 1) / (MaxGrowthScale - 1);
+    return f < 0 ? 0 : f > 1 ? 1 : f;
 }
 
 void Flower::Water(float dose) {
@@ -53,7 +60,10 @@ void Flower::LateTick() {
             blossomedThisFrame = true;
         }
         if (flowerMesh) flowerMesh->SetLocalScale(Vec3(GrowthScale));
-        if (blossomedThisFrame) PlayPS();
+        if (blossomedThisFrame) {
+            PlayPS();
+            RunEvents::Report(scene(), RunEvents::Kind::Blossom, gameObject().position());
+        }
     }
     blossomedThisFrame = false;
     wateredThisFrame = false;

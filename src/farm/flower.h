@@ -24,6 +24,9 @@ public:
     int I = 0;
     int J = 0;
 
+    // How far it has grown from size 1 towards its blossom, 0 to 1.
+    float BlossomProgress() const;
+
     void Water(float dose);
     void SetScale(float scale);
 

@@ -1,12 +1,14 @@
 #include "game/game_controller.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "audio/audio_player.h"
 #include "farm/farm.h"
 #include "farm/flower.h"
 #include "farm/water_beam.h"
 #include "game/level_settings.h"
+#include "game/next_scene.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/path/path_follower.h"
@@ -60,6 +62,7 @@ void GameController::InitCallback(Runtime& rt) {
 void GameController::OnFirstRun() {
     flowerGold = 0;
     if (Camera* cam = Camera::Main(scene())) cameraController = cam->gameObject().GetComponent<CameraController>();
+    TakeSavedPackets();
     InitializeLevelAndCharacter();
     SetLabel(goldUpperRightCorner, runtime().prefs().GetInt(GOLD_PREF_KEY, 0));
 
@@ -71,6 +74,24 @@ void GameController::OnFirstRun() {
 
 int GameController::StoredCurrentLevel() const {
     return runtime().prefs().GetInt(CURRENT_LEVEL_PREF_KEY, 0);
+}
+
+int GameController::PacketsForNextRun() const {
+    return std::max(runtime().prefs().GetInt(WATER_PACKETS_PREF_KEY, 0), 0);
+}
+
+// Packets paid for before the last restart of the game join the starting water.
+void GameController::TakeSavedPackets() {
+    const int stored = runtime().prefs().GetInt(WATER_PACKETS_PREF_KEY, 0);
+    // Only a damaged store holds a negative count or one no shop could have sold.
+    const int most = waterPacketSize > 0 ? (INT32_MAX / 2 - water) / waterPacketSize : 0;
+    if (stored < 0 || stored > most) {
+        log::Warning("stored " + std::string(WATER_PACKETS_PREF_KEY) + " " + std::to_string(stored) +
+                     " is out of range; starting without bought packets");
+        runtime().prefs().SetInt(WATER_PACKETS_PREF_KEY, 0);
+        return;
+    }
+    water += stored * waterPacketSize;
 }
 
 void GameController::InitializeLevelAndCharacter() {
@@ -140,6 +161,8 @@ void GameController::ClearLevelAndCharacter() {
 
 void GameController::SetIntroMode() {
     SetupFarm();
+    // This run takes the bought packets, whether it is won or lost.
+    if (runtime().prefs().HasKey(WATER_PACKETS_PREF_KEY)) runtime().prefs().SetInt(WATER_PACKETS_PREF_KEY, 0);
     if (StoredCurrentLevel() != 0) {
         if (player) player->SetGameActive();
         return;
@@ -157,6 +180,7 @@ void GameController::SetGameActive() {
 
 void GameController::SetWateringState(float w) {
     CurrentGameState = GameState::Watering;
+    reachedEnd = true;
     if (cameraController && farm) cameraController->SetMode(false, farm->cameraPosition.get(), nullptr, nullptr);
     if (farm) farm->gameObject().SetActive(true);
     if (waterBeam) {
@@ -168,12 +192,16 @@ void GameController::SetWateringState(float w) {
 void GameController::WaterPacketBought() {
     water += waterPacketSize;
     if (player) player->water = static_cast<float>(water);
+    PreferencesStore& prefs = runtime().prefs();
+    prefs.SetInt(WATER_PACKETS_PREF_KEY, std::max(prefs.GetInt(WATER_PACKETS_PREF_KEY, 0), 0) + 1);
 }
 
 // ---- end of the level ----
 
 void GameController::Endgame(bool win) {
     CurrentGameState = GameState::End;
+    // A win without watering ends at the end point.
+    if (win && player && player->gameState == GameState::Watering) reachedEnd = true;
     if (audioPlayer) audioPlayer->PlayClip(win ? audioPlayer->win : audioPlayer->lose);
     SetObjectActive(engameCanvas, true);
     CalculateResultsAndSetupEngamePanel(win);
@@ -194,6 +222,7 @@ void GameController::CalculateResultsAndSetupEngamePanel(bool win) {
     SetLabel(totalGoldText, totalGold);
     if (winRibbon) winRibbon->SetActive(win);
     if (lostRibbon) lostRibbon->SetActive(!win);
+    if (retryButton) retryButton->gameObject().SetActive(!win);
 }
 
 void GameController::RecalculateMaxAvailableLevelAndCharacter() {
@@ -210,6 +239,17 @@ void GameController::OnOkButtonClicked() {
     PreferencesStore& prefs = runtime().prefs();
     prefs.SetInt(GOLD_PREF_KEY, game::AddGold(prefs.GetInt(GOLD_PREF_KEY, 0), totalGold));
     SaveAndRestart();
+}
+
+void GameController::RestartLevel(bool startAtOnce) {
+    runtime().Service<NextSceneRequest>().startRun = startAtOnce;
+    OnOkButtonClicked();
+}
+
+float GameController::RunProgress() const {
+    if (reachedEnd) return 1;
+    if (!player || !player->follower) return 0;
+    return std::clamp(player->follower->percent(), 0.0f, 1.0f);
 }
 
 void GameController::SaveAndRestart() {

@@ -47,6 +47,7 @@ public:
     static constexpr const char* PLACEMENT_FLOWER_SCALE_KEY = game::PLACEMENT_FLOWER_SCALE_KEY;
     static constexpr const char* GOLD_PREF_KEY = game::GOLD_PREF_KEY;
     static constexpr const char* LEFT_HANDED_PREF_KEY = game::LEFT_HANDED_PREF_KEY;
+    static constexpr const char* WATER_PACKETS_PREF_KEY = game::WATER_PACKETS_PREF_KEY;
     static constexpr int NUMBER_OF_LEVELS = 60;
     // A stored level index brought into the level list: only a damaged store holds
     // one outside it, and the menus name what the game will play.
@@ -67,6 +68,7 @@ public:
     Ref<Button> claimButton;
     Ref<GameObject> winRibbon;
     Ref<GameObject> lostRibbon;
+    Ref<Button> retryButton;  // on the result panel of a lost level, beside the claim
     Ref<Text> goldUpperRightCorner;
     std::vector<TemplateRef> Levels;
     std::vector<TemplateRef> Flowers;
@@ -102,6 +104,11 @@ public:
     void OnOkButtonClicked();
     void SaveAndRestart();
     void FlowerBlossomed(int index, int times);
+    // Leaves the level as the claim does (banking what it earned, if it has ended)
+    // and, with `startAtOnce`, starts the same level's run in the new scene: "Try
+    // again" after a loss, and the pause panel's restart. Its menu button leaves
+    // without starting.
+    void RestartLevel(bool startAtOnce);
 
     // The farm grid.
     static Vec3 GetFarmPlacement(int index);
@@ -114,6 +121,10 @@ public:
     int TotalGold() const { return totalGold; }
     PlayerController* Player() const { return player.get(); }
     GameObject* LevelObject() const { return level.get(); }
+    // How far along its path the run is: 0 at the start, 1 once the end is reached.
+    float RunProgress() const;
+    // Packets bought for the next run and not yet taken into one.
+    int PacketsForNextRun() const;
 
 private:
     static void InitCallback(Runtime& runtime);
@@ -124,9 +135,11 @@ private:
     void SetupFarm();
     void Save();
     int StoredCurrentLevel() const;
+    void TakeSavedPackets();
 
     int flowerGold = 0;
     int totalGold = 0;
+    bool reachedEnd = false;  // the run came to the end of its path
     Ref<GameObject> playerObject;
     Ref<PlayerController> player;
     Ref<GameObject> level;

@@ -15,6 +15,14 @@ inline constexpr const char* PLACEMENT_FLOWER_SCALE_KEY = "PlacementFlowerScale_
 inline constexpr const char* LEFT_HANDED_PREF_KEY = "LeftHanded";
 inline constexpr const char* AUDIO_VOLUME_PREF_KEY = "AudioVolume";
 inline constexpr const char* MUSIC_VOLUME_PREF_KEY = "MusicVolume";
+// Water packets bought in the shop and not yet taken into a run: a restart of the
+// game between the purchase and the run keeps them.
+inline constexpr const char* WATER_PACKETS_PREF_KEY = "WaterPacketsNextRun";
+// Hints shown once per installation: 1 once shown.
+inline constexpr const char* FARM_HINT_SHOWN_PREF_KEY = "FarmHintShown";
+inline constexpr const char* ENEMY_HINT_SHOWN_PREF_KEY = "EnemyHintShown";
+// The vibration switch of the settings: 0 off, anything else on (the default).
+inline constexpr const char* VIBRATION_PREF_KEY = "Vibration";
 
 inline constexpr int NUMBER_OF_PLACEMENTS = 25;
 

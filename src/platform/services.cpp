@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/devui.h"
+#include "platform/haptics.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/probes.h"
@@ -20,7 +21,8 @@ void InstallRuntimeServices(Runtime& runtime) {
     Input::Install(runtime);
     runtime.AddService(std::make_shared<Probes>());
     runtime.AddService(std::make_shared<DevUi>());
-    runtime.AddService(std::make_shared<SessionRecording>());  // empty until a recording starts
+    runtime.AddService(std::make_shared<SessionRecording>());
+    runtime.AddService(std::make_shared<Haptics>());  // silent until a device is set  // empty until a recording starts
     InstallSdks(runtime);
     InstallSilentAudio(runtime);
     UiSystem::Install(runtime);  // on the Input above

@@ -51,8 +51,29 @@ void CameraController::SetInactive() {
     isMovingTowardsWateringPosition = false;
 }
 
+void CameraController::Shake(float seconds, float amplitude) {
+    shakeLeft = shakeSeconds = seconds;
+    shakeAmplitude = amplitude;
+}
+
 void CameraController::LateTick() {
     const float dt = time().deltaTime;
+    GameObject& cam = gameObject();
+    if (shakeOffset != Vec3(0)) {
+        cam.SetPosition(cam.position() - shakeOffset);
+        shakeOffset = Vec3(0);
+    }
+    Follow(dt);
+    if (shakeLeft <= 0) return;
+    shakeLeft -= dt;
+    if (shakeLeft <= 0) return;
+    // A few quick, uneven swings that die away; no random numbers are drawn.
+    const float t = shakeSeconds - shakeLeft, k = shakeAmplitude * shakeLeft / shakeSeconds;
+    shakeOffset = cam.rotation() * Vec3(std::sin(t * 71.0f) * k, std::sin(t * 53.0f + 1.3f) * k, 0);
+    cam.SetPosition(cam.position() + shakeOffset);
+}
+
+void CameraController::Follow(float dt) {
     GameObject& cam = gameObject();
     if (isFollowingPlayer) {
         PlayerController* pc = playerController.get();

@@ -30,6 +30,10 @@ public:
     void SetMode(bool normal, GameObject* parent, PlayerController* playerController, FollowerForPlayer* follower);
     void SetInactive();
     void LateTick() override;
+    // Shakes the view about where it would be, fading over `seconds` (a hit). The
+    // following and the glide to the farm go on from the unshaken place.
+    void Shake(float seconds, float amplitude);
+    bool shaking() const { return shakeLeft > 0; }
 
     bool following() const { return isFollowingPlayer; }
     bool movingToWatering() const { return isMovingTowardsWateringPosition; }
@@ -44,6 +48,10 @@ private:
     Ref<PlayerController> playerController;
     Vec3 vel{0};
     float lambda = 0;
+    float shakeLeft = 0, shakeSeconds = 0, shakeAmplitude = 0;
+    Vec3 shakeOffset{0};
+
+    void Follow(float dt);
 };
 
 }  // namespace rw

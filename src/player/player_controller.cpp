@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "audio/audio_player.h"
 #include "game/game_controller.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/widgets.h"
 #include "player/follower_for_player.h"
 #include "player/game_object_pool.h"
+#include "player/run_events.h"
 #include "player/water_missle.h"
 
 namespace rw {
@@ -48,6 +50,18 @@ std::int32_t WholeWater(float water) {
 // 32-bit integer arithmetic that wraps as the game's counts always have, without
 // the undefined behaviour of signed overflow.
 std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
+// A value as its pop-up shows it: "+17", "-5", "×2".
+std::string Signed(int v) {
+    std::string s = v < 0 ? "" : "+";
+    s += std::to_string(v);
+    return s;
+}
+std::string Times(int v) {
+    std::string s = "\xC3\x97";
+    s += std::to_string(v);
+    return s;
+}
 }  // namespace
 
 // ---- start-up and activation ----
@@ -101,6 +115,9 @@ void PlayerController::CalculateMaxCharge() {
 
 void PlayerController::Tick() {
     ShowWater();
+    // While the game stands still (paused, or covered by the social SDK) the pointer
+    // steers, charges and casts nothing: the taps are the pause panel's.
+    if (time().timeScale <= 0) return;
     Input& input = runtime().Service<Input>();
     if (gameState == GameState::Intro) {
         // The tap that starts the run neither steers nor charges.
@@ -231,6 +248,8 @@ void PlayerController::Charge() {
     if (WaterMissle* m = waterMissle.get()) {
         m->gameObject().SetLocalScale(Vec3(scale));
         if (castEffect) m->gameObject().SetPosition(castEffect->gameObject().position());
+        // The level it will be cast with, as it grows.
+        m->ShowLevel(true, Wrap(static_cast<std::int64_t>(WholeWater(waterSpentOnAttack)) + 1));
     }
 }
 
@@ -247,6 +266,10 @@ Routine PlayerController::CastSpell() {
         if (m->collider) m->collider->SetEnabled(true);
     }
     if (audioPlayer) audioPlayer->PlayClip(audioPlayer->missleLaunch, missleLaunchVolume, 0, false, 0, 20);
+    if (WaterMissle* m = waterMissle.get()) {
+        RunEvents::Report(scene(), RunEvents::Kind::MissileLaunch, m->gameObject().position());
+        m->ShowLevel(false);
+    }
     co_await WaitSeconds{JUST_ENOUGHT_TIME_FOR_ANIMATOR_CAST_TRANSITION};
     if (animator) animator->SetBool(ANIMATOR_CAST_SPELL_KEY, false);
     waterSpentOnAttack = 0;
@@ -289,6 +312,8 @@ void PlayerController::OnTrigger(Collider& other) {
                 ps->Play();
             }
         if (audioPlayer) audioPlayer->PlayClip(audioPlayer->waterCollected, 1, 0, false, 0, 20);
+        RunEvents::Report(scene(), RunEvents::Kind::Droplet, gameObject().position(),
+                          Signed(WaterDroplet::WATER_DROPLET_VALUE));
         scene().Destroy(other.gameObject());
     } else if (other.CompareTag(Gate::GATE_TAG)) {
         Gate* gate = other.gameObject().GetComponent<Gate>();
@@ -296,6 +321,8 @@ void PlayerController::OnTrigger(Collider& other) {
         const std::int64_t w = WholeWater(water);
         water = static_cast<float>(Wrap(gate->IsMultiplication ? w * gate->Value : w + gate->Value));
         if (audioPlayer) audioPlayer->PlayClip(audioPlayer->gatePass, 1, 0, false, 0, 20);
+        RunEvents::Report(scene(), RunEvents::Kind::Gate, gameObject().position(),
+                          gate->IsMultiplication ? Times(gate->Value) : Signed(gate->Value));
     }
 }
 
@@ -314,6 +341,7 @@ void PlayerController::OnContact(Collider& other) {
     if (follower) follower->SetDirection(PathFollower::Direction::Backward);
     CameraMovingBackwards = true;
     if (audioPlayer) audioPlayer->PlayClip(audioPlayer->enemyAttack, 1, 0, false, 0, 20);
+    RunEvents::Report(scene(), RunEvents::Kind::Hit, gameObject().position());
 }
 
 Routine PlayerController::FallAndStandUp() {

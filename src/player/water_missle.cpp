@@ -1,16 +1,39 @@
 #include "player/water_missle.h"
 
+#include <algorithm>
+#include <string>
+
 #include "audio/audio_player.h"
+#include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/particles.h"
 #include "platform/scene.h"
+#include "platform/ui/widgets.h"
 
 namespace rw {
 
 void WaterMissle::OnEnable() {
     if (drop) drop->SetActive(true);
+    ShowLevel(false);
+}
+
+void WaterMissle::ShowLevel(bool shown, int level) {
+    if (!levelLabel) return;
+    if (levelLabel->activeSelf() != shown) levelLabel->SetActive(shown);
+    if (!shown) return;
+    // The same size whatever the drop's, beside it on the side away from the caster's
+    // own water label.
+    const float scale = std::max(gameObject().localScale().x, 0.05f);
+    levelLabel->SetLocalScale(Vec3(1 / scale));
+    const Camera* cam = Camera::Main(scene());
+    const Vec3 right = cam ? cam->gameObject().right() : axis::right;
+    levelLabel->SetPosition(gameObject().position() + right * (0.6f * scale + 0.75f) + axis::up * 0.1f);
+    if (shown && levelText && level != shownLevel_) {
+        levelText->SetText("Lv " + std::to_string(level));
+        shownLevel_ = level;
+    }
 }
 
 void WaterMissle::OnFirstRun() {

@@ -10,6 +10,7 @@ class AudioPlayer;
 class Collider;
 class ParticleSystem;
 class RigidBody;
+class Text;
 
 class WaterMissle : public Component {
 public:
@@ -21,6 +22,12 @@ public:
     // The drawn drop: hidden at impact while the burst plays, shown again when the
     // pool hands the missile out.
     Ref<GameObject> drop;
+    // A label over the drop with the level it would be cast with, shown while it is
+    // charged; optional.
+    Ref<GameObject> levelLabel;
+    Ref<Text> levelText;
+
+    void ShowLevel(bool shown, int level = 0);
 
     void OnEnable() override;
     void OnFirstRun() override;
@@ -30,6 +37,7 @@ private:
     Routine WaitAndDeactivate();
 
     Ref<AudioPlayer> audioPlayer;
+    int shownLevel_ = 0;  // the level the label says, 0 before it says any
 };
 
 }  // namespace rw

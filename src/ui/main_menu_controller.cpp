@@ -2,6 +2,7 @@
 
 #include "audio/audio_player.h"
 #include "game/game_controller.h"
+#include "game/next_scene.h"
 #include "platform/runtime.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
@@ -34,6 +35,18 @@ void MainMenuController::OnEnable() {
 void MainMenuController::OnFirstRun() {
     gameController = FindGameController(scene());
     if (audioPlayer) audioPlayer->SetMusic(true);
+    NextSceneRequest& request = runtime().Service<NextSceneRequest>();
+    if (request.startRun) {
+        request.startRun = false;
+        StartRoutine(StartOnceBuilt());
+    }
+}
+
+// The level and the character are built in this frame's first runs; the character
+// takes its start in the next.
+Routine MainMenuController::StartOnceBuilt() {
+    co_await NextFrame{};
+    if (gameController && gameController->CurrentGameState == GameState::Menu) OnStartButtonClicked();
 }
 
 void MainMenuController::OnStartButtonClicked() {

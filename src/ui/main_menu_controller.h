@@ -28,6 +28,7 @@ public:
 
 private:
     std::string GetCurrentLevelName() const;
+    Routine StartOnceBuilt();
 };
 
 }  // namespace rw

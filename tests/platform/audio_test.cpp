@@ -521,6 +521,9 @@ TEST_F(GameClipsFixture, ReadFromTheirFilesOnFirstUseAndMadeWhenAFileIsBad) {
     fs::remove_all(dir);
     LoadGameClips(dir);
     EXPECT_TRUE(log.Has("no folder"));
+    const std::size_t lines = log.lines.size();
+    EXPECT_TRUE(LoadGameClips("").music->loaded());  // a build without the files: made, quietly
+    EXPECT_EQ(log.lines.size(), lines);
 }
 
 // A clip loaded on first use keeps the length it was given, whatever the loader gives.

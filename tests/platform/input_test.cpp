@@ -291,6 +291,7 @@ TEST_F(InputFixture, SdlEventsTakeTheSamePath) {
     FeedSdlEvent(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 0, 0), in, ww, wh);
     FeedSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LCTRL), in, ww, wh);
     FeedSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK), in, ww, wh);  // a phone's back button
+    FeedSdlEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), in, ww, wh);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.preciseY = 1;
@@ -299,6 +300,8 @@ TEST_F(InputFixture, SdlEventsTakeTheSamePath) {
     Frame();
     EXPECT_TRUE(in.MouseButtonDown(MouseButton::Middle));
     EXPECT_TRUE(in.KeyDown(Key::LeftControl));
+    // The back button pauses a run; it is a key of its own, not the overlay's Escape.
+    EXPECT_TRUE(in.KeyDown(Key::Back));
     EXPECT_TRUE(in.KeyDown(Key::Escape));
     EXPECT_FLOAT_EQ(in.Axis("Mouse ScrollWheel"), -Input::kAxisPerNotch);
     FeedSdlEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE), in, ww, wh);

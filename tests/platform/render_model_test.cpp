@@ -201,6 +201,29 @@ TEST(ProceduralTexture, ShapesTheyPromise) {
     EXPECT_EQ(Texture(100000, -3).height(), 1);
 }
 
+// The pictures are painted the first time anything reads or sets a pixel (a headless
+// run never does), once, and an edit lands on the painted picture.
+TEST(ProceduralTexture, IsPaintedOnceWhenFirstUsed) {
+    int paints = 0;
+    Texture t(2, 2);
+    t.PaintOnFirstUse([&](Texture& x) {
+        ++paints;
+        x.SetPixel(0, 0, {1, 0, 0, 1});
+    });
+    EXPECT_FALSE(t.painted());
+    EXPECT_EQ(paints, 0);
+    t.SetPixel(1, 1, {0, 1, 0, 1});
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(t.GetPixel(0, 0).r, 1);
+    EXPECT_EQ(t.GetPixel(1, 1).g, 1);
+    EXPECT_EQ(t.pixels().size(), 16u);
+    EXPECT_EQ(paints, 1);
+    TextureRef noise = textures::SoftNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 64, 4, 5);
+    EXPECT_FALSE(noise->painted());
+    EXPECT_EQ(noise->pixels(), textures::SoftNoise({0, 0, 0, 1}, {1, 1, 1, 1}, 64, 4, 5)->pixels());
+    EXPECT_TRUE(noise->painted());
+}
+
 // A texture that scrolls or repeats must join up with itself at the seam.
 TEST(ProceduralTexture, RepeatingOnesTileSeamlessly) {
     auto seam = [](const Texture& t) {  // mean jump across the u seam / mean jump inside

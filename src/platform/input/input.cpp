@@ -9,7 +9,7 @@
 namespace rw {
 
 namespace {
-constexpr const char* kKeyNames[kKeyCount] = {"Escape", "LeftAlt", "LeftControl"};
+constexpr const char* kKeyNames[kKeyCount] = {"Escape", "LeftAlt", "LeftControl", "Back"};
 }
 
 std::optional<Key> KeyFromName(std::string_view name) {
@@ -227,7 +227,7 @@ bool ScriptedInput::PointerByName(std::string_view action, Vec2 pixel, std::stri
 bool ScriptedInput::KeyByName(std::string_view name, bool down, std::string* why) {
     auto k = KeyFromName(name);
     if (!k) {
-        if (why) *why = "no key named \"" + std::string(name) + "\" (known: Escape, LeftAlt, LeftControl)";
+        if (why) *why = "no key named \"" + std::string(name) + "\" (known: Escape, LeftAlt, LeftControl, Back)";
         return false;
     }
     down ? KeyDown(*k) : KeyUp(*k);

@@ -17,9 +17,10 @@ namespace rw {
 
 class Runtime;
 
-enum class Key { Escape, LeftAlt, LeftControl };
-inline constexpr int kKeyCount = 3;
-// "Escape", "LeftAlt", "LeftControl"; nullopt for any other name.
+// Back is the phone's back button (and the web page's history back): it pauses a run.
+enum class Key { Escape, LeftAlt, LeftControl, Back };
+inline constexpr int kKeyCount = 4;
+// "Escape", "LeftAlt", "LeftControl", "Back"; nullopt for any other name.
 std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key key);
 

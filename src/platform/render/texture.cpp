@@ -29,7 +29,16 @@ Texture::Texture(int width, int height, std::string n)
       height_(std::clamp(height, 1, 4096)),
       pixels_(static_cast<std::size_t>(width_) * height_ * 4, 255) {}
 
+void Texture::Paint() const {
+    if (!paint_) return;
+    auto paint = std::move(paint_);
+    paint_ = nullptr;
+    // Textures are made as shared, changeable objects: only the painting is put off.
+    paint(const_cast<Texture&>(*this));
+}
+
 void Texture::SetPixel(int x, int y, Color c) {
+    Paint();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     p[0] = ToByte(c.r);
@@ -39,6 +48,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
+    Paint();
     const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(WrapIndex(y, height_)) * width_ + WrapIndex(x, width_)) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
@@ -46,12 +56,15 @@ Color Texture::GetPixel(int x, int y) const {
 namespace textures {
 
 namespace {
+// The colour at each pixel's centre, worked out when the texture is first used.
 template <class F>
-TextureRef Fill(int w, int h, const char* name, F&& colourAt) {
+TextureRef Fill(int w, int h, const char* name, F colourAt) {
     auto t = std::make_shared<Texture>(w, h, name);
-    for (int y = 0; y < t->height(); ++y)
-        for (int x = 0; x < t->width(); ++x)
-            t->SetPixel(x, y, colourAt((x + 0.5f) / t->width(), (y + 0.5f) / t->height()));
+    t->PaintOnFirstUse([colourAt = std::move(colourAt)](Texture& t) {
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x)
+                t.SetPixel(x, y, colourAt((x + 0.5f) / t.width(), (y + 0.5f) / t.height()));
+    });
     return t;
 }
 
@@ -79,12 +92,12 @@ struct ValueNoise {
 }  // namespace
 
 TextureRef Solid(Color c) {
-    return Fill(1, 1, "solid", [&](float, float) { return c; });
+    return Fill(1, 1, "solid", [c](float, float) { return c; });
 }
 
 TextureRef Gradient(Color from, Color to, int size, bool vertical) {
     auto t = Fill(vertical ? 1 : size, vertical ? size : 1, "gradient",
-                  [&](float u, float v) { return Mix(from, to, vertical ? v : u); });
+                  [=](float u, float v) { return Mix(from, to, vertical ? v : u); });
     t->wrapU = t->wrapV = Texture::Wrap::Clamp;
     return t;
 }
@@ -92,7 +105,7 @@ TextureRef Gradient(Color from, Color to, int size, bool vertical) {
 TextureRef Stripes(Color a, Color b, int count, float softness, int width, int height) {
     count = std::max(count, 1);
     softness = std::clamp(softness, 0.0f, 1.0f);
-    return Fill(width, height, "stripes", [&](float u, float) {
+    return Fill(width, height, "stripes", [=](float u, float) {
         float w = 0.5f + 0.5f * std::sin(u * count * 2 * kPi);  // 1 in a's stripes
         float edge = std::max(softness, 1e-3f) * 0.5f;
         return Mix(b, a, Smooth(0.5f - edge, 0.5f + edge, w));
@@ -103,7 +116,7 @@ TextureRef WaterRipples(Color deep, Color light, int width, int height, std::uin
     // Streaks stretched along the flow (few cells along u, many across v), over a
     // bright core that fades to the deep colour and then to nothing at the edges.
     ValueNoise streaks(3, 12, seed), glints(6, 5, seed * 31u + 5u);
-    auto t = Fill(width, height, "water ripples", [&](float u, float v) {
+    auto t = Fill(width, height, "water ripples", [=](float u, float v) {
         float across = std::fabs(v - 0.5f) * 2;  // 0 in the core, 1 at the edges
         float wobble = 0.06f * std::sin(u * 2 * kPi * 2);
         float streak = Smooth(0.5f, 0.85f, streaks(u, v + wobble));
@@ -120,7 +133,7 @@ TextureRef WaterRipples(Color deep, Color light, int width, int height, std::uin
 
 TextureRef Checker(Color a, Color b, int cells, int size) {
     cells = std::max(cells, 1);
-    auto t = Fill(size, size, "checker", [&](float u, float v) {
+    auto t = Fill(size, size, "checker", [=](float u, float v) {
         int cx = static_cast<int>(u * cells), cy = static_cast<int>(v * cells);
         return (cx + cy) % 2 == 0 ? a : b;
     });
@@ -129,7 +142,7 @@ TextureRef Checker(Color a, Color b, int cells, int size) {
 
 TextureRef SoftNoise(Color a, Color b, int size, int scale, std::uint32_t seed) {
     ValueNoise coarse(scale, seed), fine(scale * 2, seed * 7919u + 13u);
-    return Fill(size, size, "soft noise", [&](float u, float v) {
+    return Fill(size, size, "soft noise", [=](float u, float v) {
         float n = coarse(u, v) * 0.7f + fine(u, v) * 0.3f;
         return Mix(a, b, Smooth(0.2f, 0.8f, n));
     });
@@ -144,7 +157,7 @@ TextureRef SoftDot(int size, float hardness) {
     const std::lock_guard<std::mutex> held(lock);
     TextureRef& known = made[{size, hardness}];
     if (known) return known;
-    auto t = Fill(size, size, "soft dot", [&](float u, float v) {
+    auto t = Fill(size, size, "soft dot", [=](float u, float v) {
         float r = std::hypot(u - 0.5f, v - 0.5f) * 2;  // 0 centre, 1 rim
         float a = 1 - Smooth(hardness, 1.0f, r);
         return Color{1, 1, 1, a * a};

@@ -3,6 +3,7 @@
 // once and again after Changed(). Row 0 is v = 0. Procedural ones below tile where
 // they are meant to be repeated (ripples, checker, noise).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,18 +26,28 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const {
+        Paint();
+        return pixels_;
+    }
     std::uint64_t version() const { return version_; }
 
     void SetPixel(int x, int y, Color c);  // colour channels clamped to 0..1
     Color GetPixel(int x, int y) const;    // coordinates wrap
     // Call after SetPixel so that the renderer uploads the change.
     void Changed() { ++version_; }
+    // `paint` sets the pixels the first time anything reads or sets one: a run that
+    // draws nothing (headless) never makes the pictures of its materials.
+    void PaintOnFirstUse(std::function<void(Texture&)> paint) { paint_ = std::move(paint); }
+    bool painted() const { return !paint_; }
 
 private:
+    void Paint() const;
+
     int width_, height_;
     std::vector<std::uint8_t> pixels_;
     std::uint64_t version_ = 1;
+    mutable std::function<void(Texture&)> paint_;
 };
 
 using TextureRef = std::shared_ptr<Texture>;
