@@ -87,7 +87,8 @@ bool FramesUntil(rw::Runtime& rt, const std::function<bool()>& done, double seco
 // seconds on.
 bool Play(rw::Runtime& rt, const std::function<bool(rw::GameState)>& done, double more) {
     std::ostringstream lines;
-    rw::app::Autoplay play(rt, 4, 4, false, 11, lines);
+    const int level = rt.prefs().GetInt(rw::game::CURRENT_LEVEL_PREF_KEY, 0);
+    rw::app::Autoplay play(rt, level, level, false, 11, lines);
     bool reached = false;
     for (int i = 0; i < static_cast<int>(90 / kDt) && play.BeforeFrame(); ++i) {
         if (!reached && rt.hasScene() && rt.scene().Find(rw::GameController::GAME_CONTROLLER_OBJECT_NAME))
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
          }},
         {"lost",
          [](rw::Runtime& rt) {
-             // Straight down the middle of this level runs into an enemy.
+             // Straight down the middle of the screens' level (index 4) runs into an enemy.
              if (!Tap(rt, "StartButton")) return false;
              if (!FramesUntil(rt, [&rt] { return Controller(rt).CurrentGameState == rw::GameState::End; }, 40)) return false;
              Frames(rt, 75);
