@@ -5,6 +5,10 @@
 // second at the nearest enemy standing ahead: the weaker half of the enemies die,
 // rest and rise, the others take the hit; it also runs into some of them. Reports the ratio of game
 // time to wall time (x_realtime) over the 40 seconds of the run.
+//   BM_Crowd/N/0  N enemies at the same spacing along a path N/40 times as long
+//   BM_Crowd/N/1  N enemies at the same density on a path N/40 times as wide
+// are the same 40 seconds among crowds; they report the cost of an enemy in a frame
+// (us_per_enemy), which should stay near flat from 40 to 640.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,6 +26,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/scene_lighting.h"
+#include "platform/log.h"
 #include "platform/runtime.h"
 #include "player/water_missle.h"
 
@@ -86,8 +91,7 @@ struct Caster : Component {
     }
 };
 
-void BuildRun(Scene& s) {
-    LevelData data = bench::EnemyCrowdLevel();
+void BuildRun(Scene& s, const LevelData& data) {
     LevelData bare = data;
     bare.enemies.clear();  // placed below, whatever the level template does with them
     content::Theme theme;
@@ -95,7 +99,6 @@ void BuildRun(Scene& s) {
     GameObject& root = level->Instantiate(s, axis::up * 0.6f, kIdentity);
     Spline& spline = *root.GetComponentInChildren<Spline>();
 
-    SceneLighting::Of(s);  // the game's fog, as the game controller themes it
     GameObject& cam = s.CreateObject("Main Camera");
     cam.SetTag(Camera::MAIN_CAMERA_TAG);
     cam.AddComponent<Camera>();
@@ -117,15 +120,15 @@ void BuildRun(Scene& s) {
     content::BuildEnemies(s, root, spline, data);
 }
 
-void BM_EnemyRun(benchmark::State& state) {
+void RunAmong(benchmark::State& state, const LevelData& data) {
+    log::SetEcho(false);  // the game's log lines stay out of the report
     const int frames = static_cast<int>(kRunSeconds / kDt);
     long long cast = 0, defeated = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Runtime runtime;
         app::InstallServices(runtime);
-        InstallPhysics(runtime);
-        runtime.RegisterScene("EnemyRun", BuildRun);
+        runtime.RegisterScene("EnemyRun", [&data](Scene& s) { BuildRun(s, data); });
         runtime.LoadSceneNow("EnemyRun");
         state.ResumeTiming();
         for (int i = 0; i < frames; ++i) runtime.Frame(kDt);
@@ -134,14 +137,25 @@ void BM_EnemyRun(benchmark::State& state) {
         for (auto* c : s.FindObjectsOfType<Caster>()) cast += c->cast;
         int standing = 0;
         for (auto* b : s.FindObjectsOfType<EnemyBody>()) standing += b->IsDead() ? 0 : 1;
-        defeated += static_cast<long long>(bench::EnemyCrowdLevel().enemies.size()) - standing;
+        defeated += static_cast<long long>(data.enemies.size()) - standing;
         state.ResumeTiming();
     }
     state.counters["x_realtime"] = benchmark::Counter(kRunSeconds, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["missiles"] = static_cast<double>(cast) / state.iterations();
     state.counters["defeated"] = static_cast<double>(defeated) / state.iterations();
+    // Seconds per iteration over frames and enemies, in microseconds.
+    state.counters["us_per_enemy"] =
+        benchmark::Counter(frames * static_cast<double>(data.enemies.size()) / 1e6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_EnemyRun(benchmark::State& state) { RunAmong(state, bench::EnemyCrowdLevel()); }
 // By the wall clock: the rate counters would otherwise divide by CPU time.
 BENCHMARK(BM_EnemyRun)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Crowd(benchmark::State& state) {
+    RunAmong(state, bench::EnemyCrowdLevel(static_cast<int>(state.range(0)), state.range(1) != 0));
+}
+BENCHMARK(BM_Crowd)->ArgsProduct({{40, 160, 640}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,7 +30,7 @@ void Build(Scene& s, int followers, int tweened) {
         f.endBehaviour = PathFollower::EndBehaviour::PingPong;
         f.startDistance = spline.Length() * static_cast<float>(i) / static_cast<float>(followers);
     }
-    Tweens& tweens = Tweens::Of(s);
+    Tweens& tweens = s.System<Tweens>();
     for (int i = 0; i < tweened; ++i) {
         GameObject& o = s.CreateObject("droplet");
         o.SetPosition({0, 1, static_cast<float>(i)});

@@ -24,15 +24,14 @@ void BM_RenderFrame(benchmark::State& state) {
     rw::WindowSettings ws;
     ws.width = w;
     ws.height = h;
-    std::string error;
-    auto window = rw::WindowBackend::Create(ws, error);
+    auto window = rw::WindowBackend::Create(ws);
     if (!window) {
-        state.SkipWithError(error.c_str());
+        state.SkipWithError(window.error.c_str());
         return;
     }
-    rw::WindowBackend* raw = window.get();
+    rw::WindowBackend* raw = window.object.get();
     rw::Runtime runtime;
-    runtime.SetBackend(std::move(window));
+    runtime.SetBackend(std::move(window.object));
     runtime.pacing() = {-1, 0};
     rw::InstallRendering(runtime);
     runtime.RegisterScene("Bench", rw::demo::BuildBenchScene);

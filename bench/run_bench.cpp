@@ -114,7 +114,7 @@ void BM_WholeRunAmongEnemies(benchmark::State& state) {
     log::SetEcho(false);
     constexpr int kLevel = 20;  // the crowd stands in for this one of the sixty
     auto crowd = [](Runtime& rt) {
-        content::Assets& a = content::Assets::Of(rt);
+        content::Assets& a = rt.Service<content::Assets>();
         LevelData l = bench::EnemyCrowdLevel();
         l.theme = a.levels[kLevel].theme;
         a.ReplaceLevel(kLevel, std::move(l));

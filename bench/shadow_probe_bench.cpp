@@ -38,7 +38,7 @@ void BM_ShadowProbe(benchmark::State& state) {
     });
     runtime.LoadSceneNow("Level");
     runtime.Frame(1.0 / 60.0);
-    const rw::SceneLighting& lighting = rw::SceneLighting::Of(runtime.scene());
+    const rw::SceneLighting& lighting = runtime.scene().System<rw::SceneLighting>();
     rw::Time& time = runtime.time();
     float sum = 0;
     for (auto _ : state) {

@@ -20,15 +20,14 @@ void BM_MenuFrame(benchmark::State& state) {
     rw::Runtime runtime;  // preferences in memory: nothing is written
     runtime.screen() = {540, 1170};
     rw::app::InstallServices(runtime);
-    std::string error;
-    auto window = rw::WindowBackend::Create(rw::WindowSettings{}, error);
+    auto window = rw::WindowBackend::Create(rw::WindowSettings{});
     if (!window) {
-        state.SkipWithError(error.c_str());
+        state.SkipWithError(window.error.c_str());
         return;
     }
-    rw::WindowBackend* raw = window.get();
+    rw::WindowBackend* raw = window.object.get();
     raw->pacingOn = false;
-    runtime.SetBackend(std::move(window));
+    runtime.SetBackend(std::move(window.object));
     rw::content::RegisterScenes(runtime);
     runtime.LoadSceneNow(rw::content::MAIN_SCENE);
     for (int i = 0; i < 60; ++i) runtime.Frame(1.0 / 60.0);

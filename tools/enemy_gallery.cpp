@@ -17,6 +17,7 @@
 #include "backends/window_backend.h"
 #include "platform/animator/animator.h"
 #include "platform/camera.h"
+#include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/path/spline.h"
 #include "platform/physics/collider.h"
@@ -63,16 +64,21 @@ struct Gallery {
         ws.width = w;
         ws.height = h;
         ws.msaaSamples = 4;
-        auto backend = WindowBackend::Create(ws, error);
-        if (!backend) return false;
-        window = backend.get();
-        runtime.SetBackend(std::move(backend));
+        auto backend = WindowBackend::Create(ws);
+        if (!backend) {
+            error = backend.error;
+            return false;
+        }
+        window = backend.object.get();
+        runtime.SetBackend(std::move(backend.object));
         runtime.screen() = {w, h};
         runtime.pacing() = {-1, 0};
+        Input::Install(runtime);
         UiSystem::Install(runtime);
         InstallTweens(runtime);
         InstallPhysics(runtime);
         InstallRendering(runtime);
+        content::InstallContentServices(runtime);
         runtime.RegisterScene("Gallery", [this](Scene& s) { Build(s); });
         runtime.LoadSceneNow("Gallery");
         return true;
@@ -97,7 +103,7 @@ struct Gallery {
         GameObject& ground = s.CreateObject("Ground");
         ground.SetPosition({0, -1.5f, 0});
         ground.AddComponent<MeshRenderer>(meshes::Plane(Vec2(1200), 1), mats.ground);
-        SceneLighting& lighting = SceneLighting::Of(s);
+        SceneLighting& lighting = s.System<SceneLighting>();
         lighting.skybox = mats.sky;
         lighting.fogColor = theme.fog;
         lighting.shadowGroundHeight = 0.6f;  // the path's surface

@@ -73,16 +73,14 @@ int main(int argc, char** argv) {
     ws.width = w;
     ws.height = h;
     ws.msaaSamples = msaa;
-    std::string error;
-    auto window = WindowBackend::Create(ws, error);
+    auto window = WindowBackend::Create(ws);
     if (!window) {
-        std::fprintf(stderr, "run_shots: %s\n", error.c_str());
+        std::fprintf(stderr, "run_shots: %s\n", window.error.c_str());
         return 1;
     }
-    WindowBackend* win = window.get();
-    runtime.SetBackend(std::move(window));
+    WindowBackend* win = window.object.get();
+    runtime.SetBackend(std::move(window.object));
     app::InstallServices(runtime);
-    InstallRendering(runtime);
     runtime.prefs().SetInt(GameController::CURRENT_LEVEL_PREF_KEY, level);
     runtime.prefs().SetInt(GameController::MAX_AVAILABLE_LEVEL_PREF_KEY, level);
     content::RegisterScenes(runtime);

@@ -149,15 +149,14 @@ bool Take(const std::string& file, int w, int h, const Shot& shot, const std::fi
     ws.width = w;
     ws.height = h;
     ws.msaaSamples = 4;
-    std::string error;
-    auto window = rw::WindowBackend::Create(ws, error);
+    auto window = rw::WindowBackend::Create(ws);
     if (!window) {
-        std::fprintf(stderr, "screens: %s\n", error.c_str());
+        std::fprintf(stderr, "screens: %s\n", window.error.c_str());
         return false;
     }
-    rw::WindowBackend* win = window.get();
+    rw::WindowBackend* win = window.object.get();
     win->pacingOn = false;
-    rt.SetBackend(std::move(window));
+    rt.SetBackend(std::move(window.object));
     rw::content::RegisterScenes(rt);
     rw::content::RegisterGameProbes(rt);
     rt.LoadSceneNow(rw::content::MAIN_SCENE);

@@ -169,9 +169,9 @@ bool Autoplay::BeforeFrame() {
 void Autoplay::Water(GameController& gc) {
     Flower* middle = gc.flowers[2][2].get();
     Camera* cam = Camera::Main(rt_.scene());
-    PhysicsWorld* physics = rt_.scene().System<PhysicsWorld>();
+    PhysicsWorld& physics = rt_.scene().System<PhysicsWorld>();
     GameObject* farm = rt_.scene().Find("Farm");
-    if (!middle || !cam || !physics || !farm) return;
+    if (!middle || !cam || !farm) return;
     const Screen& screen = rt_.screen();
     const Vec3 p = cam->WorldToScreenPoint(middle->gameObject().position(), screen.width, screen.height);
     const Vec2 at{p.x, p.y};
@@ -179,7 +179,7 @@ void Autoplay::Water(GameController& gc) {
     // Once the finger has found the flower the camera keeps it there.
     bool onFarm = beamHeld_ && onScreen;
     if (onScreen && !onFarm)
-        if (auto hit = physics->Raycast(cam->ScreenPointToRay(at, screen.width, screen.height)))
+        if (auto hit = physics.Raycast(cam->ScreenPointToRay(at, screen.width, screen.height)))
             onFarm = &hit->collider->gameObject() == farm || hit->collider->gameObject().IsDescendantOf(*farm);
     ScriptedInput in(rt_.Service<Input>());
     if (!onFarm) {

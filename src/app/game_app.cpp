@@ -1,7 +1,7 @@
 #include "app/game_app.h"
 
 #include <algorithm>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "app/autoplay.h"
+#include "app/browser_app.h"
+#include "app/recorder.h"
 #include "app/script.h"
 #include "content/assets.h"
 #include "level/level_data.h"
@@ -20,6 +22,7 @@
 #include "content/scenes.h"
 #include "game/game_controller.h"
 #include "platform/audio/audio_output.h"
+#include "backends/browser_page.h"
 #include "backends/mixer_audio.h"
 #include "showcase/render_demo.h"
 #include "backends/sdl_input.h"
@@ -29,13 +32,11 @@
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/memory.h"
-#include "platform/physics/physics_world.h"
 #include "platform/probes.h"
+#include "platform/recording.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
-#include "platform/sdk/sdk.h"
-#include "platform/tween/tweens.h"
-#include "platform/ui/ui_system.h"
+#include "platform/services.h"
 
 namespace rw::app {
 
@@ -77,21 +78,20 @@ std::string ReadFile(const std::string& path, bool& ok) {
     return s.str();
 }
 
-double NowSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+// SIGINT, SIGTERM and SIGHUP end the game as its quit does, with the quit's save: the
+// handler only notes the signal, and the frame loop ends at the next frame. Installed
+// before the window's library starts, which then leaves them to us.
+volatile std::sig_atomic_t quitSignal = 0;
+extern "C" void NoteQuitSignal(int signal) { quitSignal = signal; }
+void CatchQuitSignals() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, NoteQuitSignal);
 }
 
 }  // namespace
 
 void InstallServices(Runtime& runtime) {
-    UiSystem::Install(runtime);  // and Input
-    InstallSdks(runtime);
-    InstallTweens(runtime);
-    InstallPhysics(runtime);
-    InstallRendering(runtime);
-    runtime.Service<Probes>();
-    runtime.Service<DevUi>();
+    InstallRuntimeServices(runtime);
+    content::InstallContentServices(runtime);
 }
 
 namespace {
@@ -110,29 +110,38 @@ bool ReadLevelOption(const Options& o, std::optional<LevelData>& level) {
     if (!ReadOptionFile("--level", o.levelFile, text)) return false;
     LevelParse parsed = ParseLevel(text, o.levelFile);
     if (!parsed.level) {
-        std::fprintf(stderr, "rainwand: --level: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: --level: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     level = std::move(parsed.level);
     return true;
 }
 
-bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps) {
+bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps, std::optional<ReplayStart>& replay) {
     if (o.scriptFile.empty()) return true;
     std::string text;
     if (!ReadOptionFile("--script", o.scriptFile, text)) return false;
     ScriptParse parsed = ParseScript(text);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", log::OneLine(parsed.error).c_str());
         return false;
     }
     steps = std::move(parsed.steps);
+    replay = std::move(parsed.replay);
     return true;
 }
 
 // The bot plays on progress of its own unless told which file to use: a player's
 // saved game (and the folder it lives in) is never touched by it.
-PreferencesStore OpenPreferences(const Options& o) {
+// A replay plays on a copy in memory of the store its recording started from, so
+// that it never touches a saved game.
+PreferencesStore OpenPreferences(const Options& o, const std::optional<ReplayStart>& replay) {
+    if (replay) {
+        PreferencesStore copy;
+        for (const auto& [key, v] : replay->ints) copy.SetInt(key, v);
+        for (const auto& [key, v] : replay->floats) copy.SetFloat(key, v);
+        return copy;
+    }
     if (!o.prefsFile.empty()) return PreferencesStore(o.prefsFile);
     if (!o.autoplay) return PreferencesStore(PreferencesFile());
     return {};
@@ -149,10 +158,19 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
     }
     std::unique_ptr<GameSession> s(new GameSession);
     s->o_ = o;
-    if (!ReadLevelOption(o, s->levelFile_) || !ReadScriptOption(o, s->steps_)) {
+    if (!ReadLevelOption(o, s->levelFile_) || !ReadScriptOption(o, s->steps_, s->replay_)) {
         exitCode = 2;
         return nullptr;
     }
+    if (s->replay_) {
+        // A replay starts where its recording did.
+        s->o_.seed = s->replay_->seed;
+        s->o_.seedGiven = true;
+        s->o_.dt = s->replay_->dt;
+        s->o_.width = s->replay_->width;
+        s->o_.height = s->replay_->height;
+    }
+    const Options& opts = s->o_;
     std::string error;
     const std::filesystem::path content = FindContentFolder({content::Assets::SourceContentDir()}, error);
     if (content.empty()) {
@@ -161,31 +179,69 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& o, int& exitCode)
         return nullptr;
     }
     content::Assets::ContentDir() = content.string();
+    if (std::error_code ec; std::filesystem::is_directory(content / "sounds", ec))
+        content::Assets::SoundsDir() = (content / "sounds").string();
 
-    const std::uint64_t seed = o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::random_device{}());
-    s->runtime_ = std::make_unique<Runtime>(OpenPreferences(o), seed);
-    s->runtime_->screen() = {o.width, o.height};
+    CatchQuitSignals();
+    if (opts.verbose) log::SetDebug(true);
+    const std::uint64_t seed = opts.seedGiven ? opts.seed : static_cast<std::uint64_t>(std::random_device{}());
+    s->runtime_ = std::make_unique<Runtime>(OpenPreferences(opts, s->replay_), seed);
+    s->runtime_->screen() = {opts.width, opts.height};
     InstallServices(*s->runtime_);
     if (!s->StartBackend()) {
         exitCode = 1;
         return nullptr;
     }
-    s->LoadMainScene();
+    // A windowed session is always recorded, so that the overlay's "Save replay" has
+    // something to save; it costs a few bytes a frame.
+    const bool shot = !opts.screenshotFile.empty();
+    if (!opts.recordFile.empty() || (s->window_ && !shot)) {
+        const std::string store = s->runtime_->prefs().file().string();
+        s->recorder_ = std::make_unique<SessionRecorder>(*s->runtime_, seed, opts.dt, store, !opts.recordFile.empty());
+        GameSession* session = s.get();
+        s->runtime_->Service<SessionRecording>().save = [session](std::string& error) {
+            const std::filesystem::path file = session->ReplayFileName();
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            return session->recorder_->Write(file.string(), error, SessionRecorder::kSaveSeconds) ? file.string()
+                                                                                                  : std::string();
+        };
+    }
+    if (!s->LoadMainScene()) {
+        exitCode = 2;
+        return nullptr;
+    }
     s->driver_ = std::make_unique<InputScriptDriver>(*s->runtime_);
     if (!o.scriptFile.empty()) s->script_ = std::make_unique<ScriptRunner>(std::move(s->steps_), *s->runtime_, *s->driver_, std::cout);
     if (o.autoplay) s->autoplay_ = std::make_unique<Autoplay>(*s->runtime_, o.firstLevel, o.lastLevel, o.randomGates, seed, std::cout);
+    if (s->script_ && s->replay_) s->script_->SetFrameTime(opts.dt);
+    if (s->script_ && s->recorder_) {
+        SessionRecorder* rec = s->recorder_.get();
+        s->script_->onDirectStep = [rec](const nlohmann::json& step) { rec->Add(step); };
+    }
 
     // Real time in a window; a fixed step headless and for screenshots, so that they repeat.
-    const bool shot = !o.screenshotFile.empty();
     s->realTime_ = s->window_ && !shot;
     s->limit_ = o.frames;
     if (shot && !s->limit_ && !s->script_) s->limit_ = kScreenshotFrames;
     s->wallStart_ = NowSeconds();
-    s->last_ = s->wallStart_ - o.dt;
+    s->last_ = s->wallStart_ - opts.dt;
     return s;
 }
 
 GameSession::~GameSession() = default;
+
+// "Save replay" writes beside the --record file, else in a "replays" folder beside
+// the preferences, one new file a press.
+std::filesystem::path GameSession::ReplayFileName() const {
+    std::filesystem::path dir = !o_.recordFile.empty() ? std::filesystem::path(o_.recordFile).parent_path()
+                                : !runtime_->prefs().file().empty() ? runtime_->prefs().file().parent_path() / "replays"
+                                                                    : std::filesystem::path();
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::filesystem::path file = dir / ("replay-" + std::to_string(stamp) + ".json");
+    for (int n = 2; std::filesystem::exists(file); ++n) file = dir / ("replay-" + std::to_string(stamp) + "-" + std::to_string(n) + ".json");
+    return file;
+}
 
 // A screenshot draws even with --headless; it takes no real time and plays no sound.
 bool GameSession::StartBackend() {
@@ -199,35 +255,51 @@ bool GameSession::StartBackend() {
     WindowSettings ws;
     ws.width = o_.width;
     ws.height = o_.height;
-    std::string error;
-    auto made = WindowBackend::Create(ws, error);
+    auto made = WindowBackend::Create(ws);
     if (!made) {
-        std::fprintf(stderr, "rainwand: %s\n", error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", made.error.c_str());
         return false;
     }
-    window_ = made.get();
+    window_ = made.object.get();
     window_->pacingOn = !shot;
-    runtime.SetBackend(std::move(made));
+    runtime.SetBackend(std::move(made.object));
     ConnectSdlInput(*window_, runtime.Service<Input>());
     if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
     return true;
 }
 
-void GameSession::LoadMainScene() {
+bool GameSession::LoadMainScene() {
     Runtime& runtime = *runtime_;
     if (levelFile_) {
         const int at = GameController::WithinLevels(runtime.prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
-        content::Assets::Of(runtime).ReplaceLevel(at, std::move(*levelFile_));
+        runtime.Service<content::Assets>().ReplaceLevel(at, std::move(*levelFile_));
         levelFile_.reset();
     }
     content::RegisterScenes(runtime);
     content::RegisterGameProbes(runtime);
+    if (replay_ && replay_->start) {
+        // A replay of a session's last minute: the runtime as it was before the frame
+        // that loaded the scene, and that load still to come in the first frame.
+        const ReplayContinuation& c = *replay_->start;
+        if (!runtime.HasScene(c.scene)) {
+            std::fprintf(stderr, "rainwand: script: the replay starts in a scene \"%s\" this game does not have\n",
+                         c.scene.c_str());
+            return false;
+        }
+        runtime.time() = c.time;
+        runtime.SetFixedAccumulator(c.accumulator);
+        runtime.random().SetState(c.random);
+        runtime.Service<Input>().Restore(c.input);
+        runtime.LoadScene(c.scene);
+        return true;
+    }
     runtime.LoadSceneNow(content::MAIN_SCENE);
+    return true;
 }
 
 bool GameSession::Step() {
     Runtime& runtime = *runtime_;
-    if (runtime.quitRequested() || (limit_ && frames_ >= *limit_)) return false;
+    if (runtime.quitRequested() || quitSignal != 0 || (limit_ && frames_ >= *limit_)) return false;
     double dt = o_.dt;
     if (realTime_) {
         const double now = NowSeconds();
@@ -237,20 +309,32 @@ bool GameSession::Step() {
     if (script_) {
         ScriptRunner::Status s = script_->Advance(dt);
         if (s == ScriptRunner::Status::Failed) {
-            std::fprintf(stderr, "rainwand: %s\n", script_->message().c_str());
+            std::fprintf(stderr, "rainwand: %s\n", log::OneLine(script_->message()).c_str());
             exitCode_ = script_->exitCode();
             return false;
         }
         if (s == ScriptRunner::Status::Done) return false;
     }
     if (autoplay_ && !autoplay_->BeforeFrame()) return false;
+    // A replay's frame times are those it was recorded with, whatever the clock says.
+    if (script_ && script_->frameTime()) dt = *script_->frameTime();
+    if (recorder_) recorder_->BeforeFrame(dt);
     runtime.Frame(dt);
+    if (recorder_) recorder_->AfterFrame();
     ++frames_;
     return true;
 }
 
 int GameSession::Finish() {
     Runtime& runtime = *runtime_;
+    if (recorder_ && !o_.recordFile.empty()) {
+        // Whatever ended the session, what it did so far is kept.
+        std::string error;
+        if (!recorder_->Write(o_.recordFile, error)) {
+            std::fprintf(stderr, "rainwand: --record: %s\n", error.c_str());
+            if (exitCode_ == 0) exitCode_ = 1;
+        }
+    }
     if (exitCode_ != 0) return exitCode_;  // a failed script step ends without the quit
     const bool shot = !o_.screenshotFile.empty();
     if (shot && !window_->SaveScreenshot(o_.screenshotFile)) return 1;
@@ -275,6 +359,10 @@ int GameSession::Finish() {
 }
 
 int RunGame(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser runs the frames; in node (headless runs) this loop does.
+    if (browser::InPage()) return RunInPage(o);
+#endif
     int exitCode = 0;
     std::unique_ptr<GameSession> session = GameSession::Start(o, exitCode);
     if (!session) return exitCode;

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up of the game: the runtime with every service, the backend chosen by the
 // options, the frame loop, scripted runs.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,9 +19,11 @@ namespace rw::app {
 
 class Autoplay;
 class InputScriptDriver;
+class SessionRecorder;
 
-// Every runtime service and per-scene system the game uses (the same for the
-// shipped game, headless runs and tests).
+// Every service and per-scene system the game uses, made here at start (the same for
+// the shipped game, headless runs, tools and tests): the runtime's, then the content.
+// Nothing is made on first use; a look-up of one never installed fails loudly.
 void InstallServices(Runtime& runtime);
 
 // One run of the game as the options say. The desktop loops over Step() until it
@@ -43,16 +46,19 @@ public:
 private:
     GameSession() = default;
     bool StartBackend();
-    void LoadMainScene();
+    std::filesystem::path ReplayFileName() const;
+    bool LoadMainScene();
 
     Options o_;
     std::optional<LevelData> levelFile_;
     std::vector<ScriptStep> steps_;
+    std::optional<ReplayStart> replay_;
     std::unique_ptr<Runtime> runtime_;
     WindowBackend* window_ = nullptr;
     std::unique_ptr<InputScriptDriver> driver_;
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<SessionRecorder> recorder_;
     bool realTime_ = false;
     std::optional<long long> limit_;
     long long frames_ = 0;

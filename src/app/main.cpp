@@ -5,12 +5,13 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     rw::app::ParseResult parsed = rw::app::ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "rainwand: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "rainwand: %s\n", rw::log::OneLine(parsed.error).c_str());
         return 2;
     }
     if (parsed.options.help) {

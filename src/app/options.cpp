@@ -1,169 +1,224 @@
 #include "app/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
 
 namespace rw::app {
 
 namespace {
+
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-}  // namespace
-
-std::string HelpText() {
-    return "usage: rainwand [options]\n"
-           "  --headless         run without a window or sound\n"
-           "  --frames N         stop after N frames\n"
-           "  --dt SECONDS       frame time of a headless run (default 1/60, at most 1/3)\n"
-           "  --seed N           seed of the random numbers (a headless run repeats exactly)\n"
-           "  --prefs FILE       preferences file to use instead of the per-user one\n"
-           "  --script FILE      drive the run from a JSON script (see docs/scripting.md)\n"
-           "  --level FILE       play this level file in place of the stored current level\n"
-           "                     (e.g. content/levels/showcase/showcase_01.json)\n"
-           "  --size WxH         window size in pixels (default 540x1170)\n"
-           "  --screenshot FILE.png  render offscreen (no display needed) and write frame N of\n"
-           "                     --frames (default 90), or the last frame of a --script; fixed --dt\n"
-           "  --bench-render FRAMES  draw the render benchmark scene offscreen at --size and\n"
-           "                     print frames per second, CPU ms per frame, draw calls, peak memory\n"
-           "  --autoplay         the bot plays the levels, from the menu to the claimed reward,\n"
-           "                     and prints one JSON line per level, then the totals and wall time\n"
-           "  --levels A-B       the levels the bot plays, indices 0 to 59 (default 0-59)\n"
-           "  --random-gates     the bot takes either gate of a pair at random\n"
-           "  --help             show this text\n";
+#if !defined(__cpp_lib_to_chars)
+    // A library without floating-point from_chars (libc++ 13): strtod, which reads
+    // the same forms in the C locale, and nothing may follow the number.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+') return false;
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(s.c_str(), &end);
+        if (errno == ERANGE || end != s.c_str() + s.size()) return false;
+        out = static_cast<T>(d);
+        return true;
+    } else
+#endif
+    {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
 }
 
-namespace {
+// Every error for a bad option ends here, so the reader knows where the options are listed.
+constexpr const char* kSeeHelp = " (see --help)";
 
-// The options that name a file.
-struct FileOption {
+// What a setter says about a refused value: the value in quotes, then why.
+std::string Refused(const std::string& v, const char* why) { return "\"" + v + "\" " + why; }
+
+// Sets Options from an option's value (empty for a flag); returns why the value is refused, or "".
+// --help lists the options in these groups, in this order.
+enum class OptionGroup { Play, Scripting, Pictures, Developer };
+
+using Setter = std::string (*)(Options&, const std::string&);
+
+struct OptionRow {
     const char* name;
-    const char* what;
-    std::string Options::*field;
+    const char* argument;  // shown in --help; nullptr for a flag
+    const char* needs;     // what a missing value should have been
+    OptionGroup group;
+    const char* help;  // one line
+    Setter set;
 };
 
-const FileOption* FileOptionNamed(const std::string& name) {
-    static const FileOption kFiles[] = {{"--prefs", "a file", &Options::prefsFile},
-                                        {"--script", "a script file", &Options::scriptFile},
-                                        {"--level", "a level file", &Options::levelFile}};
-    for (const FileOption& f : kFiles)
-        if (name == f.name) return &f;
+template <std::string Options::*field>
+std::string SetFile(Options& o, const std::string& v) {
+    if (v.empty()) return "the file name is empty";
+    o.*field = v;
+    return {};
+}
+
+const OptionRow kOptions[] = {
+    // play
+    {"--size", "WxH", "a size like 540x1170", OptionGroup::Play, "window size in pixels (default 540x1170)",
+     [](Options& o, const std::string& v) -> std::string {
+         const auto x = v.find('x');
+         int w = 0, h = 0;
+         if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w < 64 ||
+             h < 64 || w > 8192 || h > 8192)
+             return Refused(v, "is not WIDTHxHEIGHT with each from 64 to 8192");
+         o.width = w;
+         o.height = h;
+         return {};
+     }},
+    {"--prefs", "FILE", "a file", OptionGroup::Play, "preferences file to use instead of the per-user one",
+     SetFile<&Options::prefsFile>},
+    {"--help", nullptr, nullptr, OptionGroup::Play, "show this text",
+     [](Options& o, const std::string&) -> std::string { return o.help = true, std::string(); }},
+    // headless and scripting
+    {"--headless", nullptr, nullptr, OptionGroup::Scripting, "run without a window or sound",
+     [](Options& o, const std::string&) -> std::string { return o.headless = true, std::string(); }},
+    {"--frames", "N", "a number of frames", OptionGroup::Scripting, "stop after N frames",
+     [](Options& o, const std::string& v) -> std::string {
+         long long n = 0;
+         if (!ParseNumber(v, n) || n < 0) return Refused(v, "is not a number of frames");
+         o.frames = n;
+         return {};
+     }},
+    {"--dt", "SECONDS", "a frame time in seconds", OptionGroup::Scripting,
+     "frame time of a headless run (default 1/60, at most 1/3)",
+     [](Options& o, const std::string& v) -> std::string {
+         double d = 0;
+         if (!ParseNumber(v, d) || !std::isfinite(d) || d <= 0 || d > 1.0 / 3.0 + 1e-12)
+             return Refused(v, "is not a frame time above 0 and at most 1/3 second");
+         o.dt = d;
+         return {};
+     }},
+    {"--seed", "N", "a number", OptionGroup::Scripting, "seed of the random numbers (a headless run repeats exactly)",
+     [](Options& o, const std::string& v) -> std::string {
+         if (!ParseNumber(v, o.seed)) return Refused(v, "is not a non-negative integer");
+         o.seedGiven = true;
+         return {};
+     }},
+    {"--script", "FILE", "a script file", OptionGroup::Scripting,
+     "drive the run from a JSON script (see docs/scripting.md)", SetFile<&Options::scriptFile>},
+    {"--record", "FILE", "a file to write the replay to", OptionGroup::Scripting,
+     "write the session, windowed or headless, as a replay script for --script", SetFile<&Options::recordFile>},
+    {"--autoplay", nullptr, nullptr, OptionGroup::Scripting,
+     "the bot plays the levels, menu to reward: a JSON line per level, then the totals",
+     [](Options& o, const std::string&) -> std::string { return o.autoplay = true, std::string(); }},
+    {"--levels", "A-B", "a range like 0-59", OptionGroup::Scripting,
+     "the levels --autoplay plays, indices 0 to 59 (default 0-59)",
+     [](Options& o, const std::string& v) -> std::string {
+         const auto dash = v.find('-');
+         int from = 0, to = 0;
+         const bool range = dash != std::string::npos && ParseNumber(v.substr(0, dash), from) &&
+                            ParseNumber(v.substr(dash + 1), to);
+         const bool single = dash == std::string::npos && ParseNumber(v, from) && (to = from, true);
+         if ((!range && !single) || from < 0 || to > 59 || from > to)
+             return Refused(v, "is not a range A-B of level indices with 0 <= A <= B <= 59");
+         o.firstLevel = from;
+         o.lastLevel = to;
+         return {};
+     }},
+    {"--random-gates", nullptr, nullptr, OptionGroup::Scripting, "with --autoplay, take either gate of a pair at random",
+     [](Options& o, const std::string&) -> std::string { return o.randomGates = true, std::string(); }},
+    // pictures and benchmarks
+    {"--screenshot", "FILE.png", "a PNG file", OptionGroup::Pictures,
+     "render offscreen, write frame --frames (default 90) or a script's last; fixed --dt",
+     [](Options& o, const std::string& v) -> std::string {
+         if (!(v.size() > 4 && (v.ends_with(".png") || v.ends_with(".PNG"))))
+             return Refused(v, "is not a file name ending in .png");
+         o.screenshotFile = v;
+         return {};
+     }},
+    {"--bench-render", "FRAMES", "a number of frames", OptionGroup::Pictures,
+     "draw the render benchmark scene offscreen at --size; print fps, ms, draws, memory",
+     [](Options& o, const std::string& v) -> std::string {
+         int n = 0;
+         if (!ParseNumber(v, n) || n < 1 || n > 1000000) return Refused(v, "is not a number of frames from 1 to 1000000");
+         o.benchRenderFrames = n;
+         return {};
+     }},
+    // developer
+    {"--level", "FILE", "a level file", OptionGroup::Developer,
+     "play this level file in place of the stored one (e.g. content/levels/showcase/)",
+     SetFile<&Options::levelFile>},
+    {"--verbose", nullptr, nullptr, OptionGroup::Developer, "write the log's debug lines too (the shop's taps, ...)",
+     [](Options& o, const std::string&) -> std::string { return o.verbose = true, std::string(); }},
+};
+
+const OptionRow* RowNamed(const std::string& name) {
+    const std::string n = name == "-h" ? "--help" : name;
+    for (const OptionRow& row : kOptions)
+        if (n == row.name) return &row;
     return nullptr;
 }
 
+// The rules between options, checked once all are read.
+std::string CombinationError(const Options& o) {
+    if (o.autoplay && !o.scriptFile.empty()) return "--autoplay and --script cannot be used together";
+    if (o.autoplay && !o.levelFile.empty()) return "--autoplay plays the sixty levels, not --level";
+    if (!o.recordFile.empty() && o.recordFile == o.scriptFile) return "--record would write over the --script it plays";
+    if (!o.autoplay && (o.randomGates || o.firstLevel != 0 || o.lastLevel != 59))
+        return "--levels and --random-gates go with --autoplay";
+    return {};
+}
+
+const char* GroupTitle(OptionGroup g) {
+    switch (g) {
+        case OptionGroup::Play: return "play";
+        case OptionGroup::Scripting: return "headless and scripting";
+        case OptionGroup::Pictures: return "pictures and benchmarks";
+        case OptionGroup::Developer: return "developer";
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string HelpText() {
+    std::string out = "usage: rainwand [options]\n";
+    for (OptionGroup g : {OptionGroup::Play, OptionGroup::Scripting, OptionGroup::Pictures, OptionGroup::Developer}) {
+        out += std::string("\n") + GroupTitle(g) + ":\n";
+        for (const OptionRow& row : kOptions) {
+            if (row.group != g) continue;
+            std::string left = std::string("  ") + row.name + (row.argument ? std::string(" ") + row.argument : "");
+            if (left.size() < 26) left.resize(26, ' ');
+            else left += ' ';
+            out += left + row.help + "\n";
+        }
+    }
+    return out;
+}
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
-    Options& o = r.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
+        const OptionRow* row = RowNamed(a);
+        if (!row) {
+            r.error = "unknown option \"" + a + "\"" + kSeeHelp;
+            return r;
+        }
+        std::string value;
+        if (row->argument) {
             // "--prefs --headless" is a missing value, not a file named "--headless".
             if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-                r.error = a + " needs " + what;
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--frames") {
-            const std::string* v = value("a number of frames");
-            if (!v) return r;
-            long long n = 0;
-            if (!ParseNumber(*v, n) || n < 0) {
-                r.error = "--frames: \"" + *v + "\" is not a number of frames";
+                r.error = a + " needs " + row->needs + kSeeHelp;
                 return r;
             }
-            o.frames = n;
-        } else if (a == "--dt") {
-            const std::string* v = value("a frame time in seconds");
-            if (!v) return r;
-            double d = 0;
-            if (!ParseNumber(*v, d) || !std::isfinite(d) || d <= 0 || d > 1.0 / 3.0 + 1e-12) {
-                r.error = "--dt: \"" + *v + "\" is not a frame time above 0 and at most 1/3 second";
-                return r;
-            }
-            o.dt = d;
-        } else if (a == "--seed") {
-            const std::string* v = value("a number");
-            if (!v) return r;
-            if (!ParseNumber(*v, o.seed)) {
-                r.error = "--seed: \"" + *v + "\" is not a non-negative integer";
-                return r;
-            }
-            o.seedGiven = true;
-        } else if (const FileOption* f = FileOptionNamed(a)) {
-            const std::string* v = value(f->what);
-            if (!v) return r;
-            if (v->empty()) {
-                r.error = a + ": the file name is empty";
-                return r;
-            }
-            o.*(f->field) = *v;
-        } else if (a == "--size") {
-            const std::string* v = value("a size like 540x1170");
-            if (!v) return r;
-            auto x = v->find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) || !ParseNumber(v->substr(x + 1), h) ||
-                w < 64 || h < 64 || w > 8192 || h > 8192) {
-                r.error = "--size: \"" + *v + "\" is not WIDTHxHEIGHT with each from 64 to 8192";
-                return r;
-            }
-            o.width = w;
-            o.height = h;
-        } else if (a == "--screenshot") {
-            const std::string* v = value("a PNG file");
-            if (!v) return r;
-            const bool png = v->size() > 4 && (v->ends_with(".png") || v->ends_with(".PNG"));
-            if (!png) {
-                r.error = "--screenshot: \"" + *v + "\" is not a file name ending in .png";
-                return r;
-            }
-            o.screenshotFile = *v;
-        } else if (a == "--bench-render") {
-            const std::string* v = value("a number of frames");
-            if (!v) return r;
-            int n = 0;
-            if (!ParseNumber(*v, n) || n < 1 || n > 1000000) {
-                r.error = "--bench-render: \"" + *v + "\" is not a number of frames from 1 to 1000000";
-                return r;
-            }
-            o.benchRenderFrames = n;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--random-gates") {
-            o.randomGates = true;
-        } else if (a == "--levels") {
-            const std::string* v = value("a range like 0-59");
-            if (!v) return r;
-            const auto dash = v->find('-');
-            int from = 0, to = 0;
-            const bool range = dash != std::string::npos && ParseNumber(v->substr(0, dash), from) &&
-                               ParseNumber(v->substr(dash + 1), to);
-            const bool single = dash == std::string::npos && ParseNumber(*v, from) && (to = from, true);
-            if ((!range && !single) || from < 0 || to > 59 || from > to) {
-                r.error = "--levels: \"" + *v + "\" is not a range A-B of level indices with 0 <= A <= B <= 59";
-                return r;
-            }
-            o.firstLevel = from;
-            o.lastLevel = to;
-        } else {
-            r.error = "unknown option \"" + a + "\" (see --help)";
+            value = args[++i];
+        }
+        if (std::string why = row->set(r.options, value); !why.empty()) {
+            r.error = std::string(row->name) + ": " + why + kSeeHelp;
             return r;
         }
     }
-    if (r.error.empty() && o.autoplay && !o.scriptFile.empty()) r.error = "--autoplay and --script cannot be used together";
-    if (r.error.empty() && o.autoplay && !o.levelFile.empty()) r.error = "--autoplay plays the sixty levels, not --level";
-    if (r.error.empty() && !o.autoplay && (o.randomGates || o.firstLevel != 0 || o.lastLevel != 59))
-        r.error = "--levels and --random-gates go with --autoplay";
+    if (std::string why = CombinationError(r.options); !why.empty()) r.error = why + kSeeHelp;
     return r;
 }
 

@@ -10,12 +10,15 @@ namespace rw::app {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool verbose = false;  // the log's debug lines on
     std::optional<long long> frames;  // stop after this many frames
     double dt = 1.0 / 60.0;          // headless frame time
     std::uint64_t seed = 0;
     bool seedGiven = false;
     std::string prefsFile;
     std::string scriptFile;
+    // Writes the session as a replay script here when it ends (docs/scripting.md).
+    std::string recordFile;
     // A level file played in place of the level the store names (a level being made,
     // or one of content/levels/showcase).
     std::string levelFile;
@@ -36,10 +39,12 @@ inline constexpr long long kScreenshotFrames = 90;
 
 struct ParseResult {
     Options options;
-    std::string error;  // one line naming the bad option; empty when all is well
+    std::string error;  // one line naming the bad option and pointing to --help; empty when all is well
 };
 
+// One table of options both parses the arguments and writes --help.
+// A bad option gives one line that names it and points to --help.
 ParseResult ParseOptions(const std::vector<std::string>& args);
-std::string HelpText();
+std::string HelpText();  // every option, one line each, grouped
 
 }  // namespace rw::app

@@ -49,10 +49,11 @@ constexpr Vec3 kShadowLift{0, 0.02f, 0};
 
 }  // namespace
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(int msaaSamples, std::string& error) {
+Made<GlRenderer> GlRenderer::Create(int msaaSamples) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
-    if (!r->Init(msaaSamples, error)) return nullptr;
-    return r;
+    std::string error;
+    if (!r->Init(msaaSamples, error)) return Made<GlRenderer>::Failed(error);
+    return {std::move(r), {}};
 }
 
 bool GlRenderer::Init(int msaaSamples, std::string& error) {
@@ -394,7 +395,10 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#ifndef __EMSCRIPTEN__
+    // (WebGL cannot wait on a fence, and the browser keeps the page's frames in step.)
     inFlight_.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+#endif
     haveFrame_ = true;
     if (++frames_ % 300 == 0) Prune();
     CheckErrors();

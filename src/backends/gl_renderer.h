@@ -19,6 +19,7 @@
 
 #include <GLES3/gl3.h>
 
+#include "platform/made.h"
 #include "platform/render/render_list.h"
 
 namespace rw {
@@ -48,8 +49,8 @@ public:
     // for overlays.
     using CameraPass = std::function<void(const CameraView& view)>;
 
-    // A renderer needs a context; on failure `error` says why and nothing is usable.
-    static std::unique_ptr<GlRenderer> Create(int msaaSamples, std::string& error);
+    // A renderer needs a context current.
+    static Made<GlRenderer> Create(int msaaSamples);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -73,6 +74,8 @@ public:
         stats_.triangles += triangles;
     }
     int msaaSamples() const { return samples_; }
+    // 1x1 opaque white: what an untextured draw samples, shared with the passes.
+    GLuint whiteTexture() const { return whiteTexture_; }
 
 private:
     GlRenderer() = default;

@@ -20,7 +20,7 @@ ImVec4 Vec(Color c, float scale = 1, float alpha = 1) { return ImVec4(c.r * scal
 
 }  // namespace
 
-std::unique_ptr<ImGuiOverlay> ImGuiOverlay::Create(SDL_Window* window, SDL_GLContext gl, std::string& error) {
+Made<ImGuiOverlay> ImGuiOverlay::Create(SDL_Window* window, SDL_GLContext gl) {
     std::unique_ptr<ImGuiOverlay> o(new ImGuiOverlay());
     IMGUI_CHECKVERSION();
     o->context_ = ImGui::CreateContext();
@@ -48,16 +48,10 @@ std::unique_ptr<ImGuiOverlay> ImGuiOverlay::Create(SDL_Window* window, SDL_GLCon
     style.WindowBorderSize = 0;
 
     o->sdlReady_ = ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    if (!o->sdlReady_) {
-        error = "ImGui cannot use the SDL window";
-        return nullptr;
-    }
+    if (!o->sdlReady_) return Made<ImGuiOverlay>::Failed("ImGui cannot use the SDL window");
     o->glReady_ = ImGui_ImplOpenGL3_Init("#version 300 es");
-    if (!o->glReady_) {
-        error = "ImGui cannot use the GL ES 3.0 context";
-        return nullptr;
-    }
-    return o;
+    if (!o->glReady_) return Made<ImGuiOverlay>::Failed("ImGui cannot use the GL ES 3.0 context");
+    return {std::move(o), {}};
 }
 
 ImGuiOverlay::~ImGuiOverlay() {

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "platform/devui.h"
+#include "platform/made.h"
 
 struct ImGuiContext;
 
@@ -15,8 +16,8 @@ namespace rw {
 
 class ImGuiOverlay final : public DevUiDrawer {
 public:
-    // Needs the window's GL ES 3.0 context current. Null with `error` set on failure.
-    static std::unique_ptr<ImGuiOverlay> Create(SDL_Window* window, SDL_GLContext context, std::string& error);
+    // Needs the window's GL ES 3.0 context current.
+    static Made<ImGuiOverlay> Create(SDL_Window* window, SDL_GLContext context);
     ~ImGuiOverlay() override;
     ImGuiOverlay(const ImGuiOverlay&) = delete;
     ImGuiOverlay& operator=(const ImGuiOverlay&) = delete;

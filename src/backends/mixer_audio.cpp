@@ -41,11 +41,8 @@ void QuietAlsa() {}
 #endif
 }  // namespace
 
-std::unique_ptr<MixerAudioOutput> MixerAudioOutput::Open(std::string* error) {
-    auto fail = [error](std::string why) {
-        if (error) *error = std::move(why);
-        return nullptr;
-    };
+Made<MixerAudioOutput> MixerAudioOutput::Open() {
+    auto fail = [](std::string why) { return Made<MixerAudioOutput>::Failed(std::move(why)); };
     if (g_open) return fail("the sound device is already open");
     QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no sound: ") + SDL_GetError());
@@ -61,7 +58,7 @@ std::unique_ptr<MixerAudioOutput> MixerAudioOutput::Open(std::string* error) {
     Mix_QuerySpec(&frequency, &format, &channels);
     Mix_AllocateChannels(kChannels);
     g_open = true;
-    return std::unique_ptr<MixerAudioOutput>(new MixerAudioOutput(frequency, channels, format));
+    return {std::unique_ptr<MixerAudioOutput>(new MixerAudioOutput(frequency, channels, format)), {}};
 }
 
 MixerAudioOutput::~MixerAudioOutput() {
@@ -195,7 +192,7 @@ int MixerAudioOutput::PlayingCount() const { return Mix_Playing(-1); }
 std::shared_ptr<AudioOutput> OpenAudioOutput(NullAudioOutput::Clock clock) {
     // What the player needs to know, and no more: why the device failed is the sound
     // system's business.
-    if (auto mixer = MixerAudioOutput::Open(nullptr)) return mixer;
+    if (Made<MixerAudioOutput> mixer = MixerAudioOutput::Open()) return std::move(mixer.object);
     log::Info("no sound device: playing silently");
     return std::make_shared<NullAudioOutput>(std::move(clock));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/audio_output.h"
+#include "platform/made.h"
 
 struct Mix_Chunk;
 
@@ -19,9 +20,9 @@ public:
     static constexpr int kChannels = 32;
     static constexpr int kLoopChannels = 8;  // channels 0..7 are kept for looping voices
 
-    // Opens the sound device (SDL_AUDIODRIVER chooses the driver). Null, with `error`
-    // set to one line, when none can be opened or the mixer is already open.
-    static std::unique_ptr<MixerAudioOutput> Open(std::string* error);
+    // Opens the sound device (SDL_AUDIODRIVER chooses the driver). Fails when none can
+    // be opened or the mixer is already open.
+    static Made<MixerAudioOutput> Open();
     ~MixerAudioOutput() override;
     MixerAudioOutput(const MixerAudioOutput&) = delete;
     MixerAudioOutput& operator=(const MixerAudioOutput&) = delete;

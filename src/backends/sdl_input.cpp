@@ -84,11 +84,36 @@ void FeedSdlEvent(const SDL_Event& e, Input& input, int windowW, int windowH) {
     }
 }
 
+void FeedSdlEvent(const SDL_Event& e, Input& input, int windowW, int windowH, TouchMouseGuard& guard) {
+    switch (e.type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            if (e.type == SDL_FINGERDOWN) ++guard.fingersDown;
+            if (e.type == SDL_FINGERUP && guard.fingersDown > 0) --guard.fingersDown;
+            guard.touched = true;
+            guard.lastTouchMs = e.tfinger.timestamp;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            const Uint32 at = e.type == SDL_MOUSEMOTION ? e.motion.timestamp : e.button.timestamp;
+            const bool afterTouch = guard.touched && at - guard.lastTouchMs < TouchMouseGuard::kQuietMs;
+            if (guard.fingersDown > 0 || afterTouch) return;
+            break;
+        }
+        default:
+            break;
+    }
+    FeedSdlEvent(e, input, windowW, windowH);
+}
+
 void ConnectSdlInput(WindowBackend& window, Input& input) {
-    window.eventSink = [&input, &window](const SDL_Event& e) {
+    window.eventSink = [&input, &window, guard = TouchMouseGuard{}](const SDL_Event& e) mutable {
         int w = 0, h = 0;
         SDL_GetWindowSize(window.window(), &w, &h);
-        FeedSdlEvent(e, input, w, h);
+        FeedSdlEvent(e, input, w, h, guard);
     };
 }
 

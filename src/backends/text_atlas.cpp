@@ -215,6 +215,108 @@ void TextAtlas::Sweep() {
         if (p.live == 0) p.shelfY = p.shelfHeight = p.cursorX = 0;
 }
 
+// The glyphs' coverage and the shadow's margins and blur, at the size it was drawn.
+struct TextAtlas::Image {
+    Fonts::Raster r;
+    int pixelSize = 0;
+    int blur = 0, drop = 0, margin = 0;
+    int w = 0, h = 0;  // with the margin
+};
+
+namespace {
+constexpr int kLimit = TextAtlas::kPageSize - 2;  // an image and its gutter fit a page
+}
+
+const TextEntry* TextAtlas::TooLong(std::size_t bytes) {
+    if (!longReported_) log::Error("text: a string of " + std::to_string(bytes) + " bytes is too long to draw; it is left out");
+    longReported_ = true;
+    return nullptr;
+}
+
+// Longer than a page: drawn smaller, and scaled up where it is shown. Measured first, so
+// that a runaway string is refused before it is drawn at all.
+int TextAtlas::FitSize(std::string_view text, int pixelSize, bool bold) {
+    const Vec2 measured = fonts_.Measure(text, static_cast<float>(pixelSize), bold) * 1.1f + Vec2(pixelSize * 0.5f);
+    if (measured.x > kLimit || measured.y > kLimit) {
+        const float fit = std::min(kLimit / measured.x, kLimit / measured.y);
+        if (pixelSize * fit < 4) return 0;
+        pixelSize = static_cast<int>(pixelSize * fit);
+    }
+    return pixelSize;
+}
+
+bool TextAtlas::Draw(std::string_view text, int pixelSize, bool bold, int lineAlign, Image& out) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!fonts_.Render(text, pixelSize, bold, lineAlign, out.r)) return false;
+        ++rasterised_;
+        // The shadow: a blurred copy a little lower, inside a margin around the text.
+        out.pixelSize = pixelSize;
+        out.blur = std::max(1, pixelSize / 14);
+        out.drop = std::max(1, pixelSize / 18);
+        out.margin = out.blur * 2 + out.drop + 1;
+        out.w = out.r.width + 2 * out.margin;
+        out.h = out.r.height + 2 * out.margin;
+        if (out.w <= kLimit && out.h <= kLimit) break;
+        // Longer than a page even so (the measure was short): smaller again.
+        const float fit = std::min(static_cast<float>(kLimit) / out.w, static_cast<float>(kLimit) / out.h) * 0.97f;
+        pixelSize = std::max(4, static_cast<int>(pixelSize * fit));
+    }
+    return true;
+}
+
+void TextAtlas::AddPage() {
+    Page p;
+    glGenTextures(1, &p.texture);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kPageSize, kPageSize, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pages_.push_back(p);
+}
+
+// A free spot on a page: on one in use, on a new page, or on the page used longest ago
+// (emptied first), unless this frame drew from it.
+int TextAtlas::FindRoom(int w, int h, int& x, int& y) {
+    for (int i = 0; i < pageCount(); ++i)
+        if (Place(pages_[i], w, h, x, y)) return i;
+    if (pageCount() < kMaxPages) {
+        AddPage();
+        if (Place(pages_.back(), w, h, x, y)) return pageCount() - 1;
+    }
+    int oldest = -1;
+    for (int i = 0; i < pageCount(); ++i)
+        if (pages_[i].lastUsed < frame_ && (oldest < 0 || pages_[i].lastUsed < pages_[oldest].lastUsed)) oldest = i;
+    if (oldest < 0) return -1;
+    Empty(oldest);
+    return Place(pages_[oldest], w, h, x, y) ? oldest : -1;
+}
+
+// Red: the glyphs; green: the shadow. One empty texel of gutter all round.
+void TextAtlas::Upload(int page, int x, int y, const Image& im) {
+    const Fonts::Raster& r = im.r;
+    const int w = im.w, h = im.h, margin = im.margin, gw = w + 2, gh = h + 2;
+    std::vector<float> shadow(static_cast<std::size_t>(w) * h, 0.0f);
+    for (int yy = 0; yy < r.height; ++yy)
+        for (int xx = 0; xx < r.width; ++xx)
+            shadow[static_cast<std::size_t>(yy + margin + im.drop) * w + xx + margin] = r.coverage[static_cast<std::size_t>(yy) * r.width + xx] / 255.0f;
+    Blur(shadow, w, h, im.blur);
+    Blur(shadow, w, h, im.blur);
+    scratch_.assign(static_cast<std::size_t>(gw) * gh * 2, 0);
+    for (int yy = 0; yy < h; ++yy) {
+        for (int xx = 0; xx < w; ++xx) {
+            std::uint8_t* px = &scratch_[(static_cast<std::size_t>(yy + 1) * gw + xx + 1) * 2];
+            const int tx = xx - margin, ty = yy - margin;
+            if (tx >= 0 && ty >= 0 && tx < r.width && ty < r.height) px[0] = r.coverage[static_cast<std::size_t>(ty) * r.width + tx];
+            px[1] = static_cast<std::uint8_t>(std::min(1.0f, shadow[static_cast<std::size_t>(yy) * w + xx] * 1.6f) * 255.0f + 0.5f);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, pages_[page].texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, gw, gh, GL_RG, GL_UNSIGNED_BYTE, scratch_.data());
+}
+
 const TextEntry* TextAtlas::Get(std::string_view text, int pixelSize, bool bold, int lineAlign) {
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 4, kMaxPixelSize);
@@ -230,107 +332,30 @@ const TextEntry* TextAtlas::Get(std::string_view text, int pixelSize, bool bold,
         return &it->second;
     }
 
-    // Longer than a page: drawn smaller, and scaled up where it is shown. Measured
-    // first, so that a runaway string is refused before it is drawn at all.
-    const int limit = kPageSize - 2;
-    const Vec2 measured = fonts_.Measure(text, static_cast<float>(pixelSize), bold) * 1.1f + Vec2(pixelSize * 0.5f);
-    if (measured.x > limit || measured.y > limit) {
-        const float fit = std::min(limit / measured.x, limit / measured.y);
-        if (pixelSize * fit < 4) {
-            if (!longReported_)
-                log::Error("text: a string of " + std::to_string(text.size()) + " bytes is too long to draw; it is left out");
-            longReported_ = true;
-            return nullptr;
-        }
-        pixelSize = static_cast<int>(pixelSize * fit);
-    }
-    Fonts::Raster r;
-    int blur = 0, drop = 0, margin = 0, w = 0, h = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!fonts_.Render(text, pixelSize, bold, lineAlign, r)) return nullptr;
-        ++rasterised_;
-        // The shadow: a blurred copy a little lower, inside a margin around the text.
-        blur = std::max(1, pixelSize / 14);
-        drop = std::max(1, pixelSize / 18);
-        margin = blur * 2 + drop + 1;
-        w = r.width + 2 * margin;
-        h = r.height + 2 * margin;
-        if (w <= limit && h <= limit) break;
-        // Longer than a page: drawn smaller, and scaled up where it is shown.
-        const float fit = std::min(static_cast<float>(limit) / w, static_cast<float>(limit) / h) * 0.97f;
-        pixelSize = std::max(4, static_cast<int>(pixelSize * fit));
-    }
-    if (w > kPageSize - 2 || h > kPageSize - 2) {
-        if (!longReported_)
-            log::Error("text: a string of " + std::to_string(text.size()) + " bytes is too long to draw; it is left out");
-        longReported_ = true;
-        return nullptr;
-    }
-    // One empty texel of gutter all round keeps neighbours out of the filtering.
-    const int gw = w + 2, gh = h + 2;
-
-    int page = -1, x = 0, y = 0;
-    for (int i = 0; i < pageCount() && page < 0; ++i)
-        if (Place(pages_[i], gw, gh, x, y)) page = i;
-    if (page < 0 && pageCount() < kMaxPages) {
-        Page p;
-        glGenTextures(1, &p.texture);
-        glBindTexture(GL_TEXTURE_2D, p.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kPageSize, kPageSize, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        pages_.push_back(p);
-        if (Place(pages_.back(), gw, gh, x, y)) page = pageCount() - 1;
-    }
+    pixelSize = FitSize(text, pixelSize, bold);
+    if (pixelSize == 0) return TooLong(text.size());
+    Image im;
+    if (!Draw(text, pixelSize, bold, lineAlign, im)) return nullptr;
+    if (im.w > kLimit || im.h > kLimit) return TooLong(text.size());
+    int x = 0, y = 0;
+    const int page = FindRoom(im.w + 2, im.h + 2, x, y);
     if (page < 0) {
-        // Every page is full: empty the one used longest ago, unless this frame drew from it.
-        int oldest = -1;
-        for (int i = 0; i < pageCount(); ++i)
-            if (pages_[i].lastUsed < frame_ && (oldest < 0 || pages_[i].lastUsed < pages_[oldest].lastUsed)) oldest = i;
-        if (oldest >= 0) {
-            Empty(oldest);
-            if (Place(pages_[oldest], gw, gh, x, y)) page = oldest;
-        }
-    }
-    if (page < 0) {
-        if (!fullReported_)
-            log::Error("text: too much text in one frame for the atlas; some labels are not drawn");
+        if (!fullReported_) log::Error("text: too much text in one frame for the atlas; some labels are not drawn");
         fullReported_ = true;
         return nullptr;
     }
-
-    // Red: the glyphs; green: the shadow.
-    std::vector<float> shadow(static_cast<std::size_t>(w) * h, 0.0f);
-    for (int yy = 0; yy < r.height; ++yy)
-        for (int xx = 0; xx < r.width; ++xx)
-            shadow[static_cast<std::size_t>(yy + margin + drop) * w + xx + margin] = r.coverage[static_cast<std::size_t>(yy) * r.width + xx] / 255.0f;
-    Blur(shadow, w, h, blur);
-    Blur(shadow, w, h, blur);
-    scratch_.assign(static_cast<std::size_t>(gw) * gh * 2, 0);
-    for (int yy = 0; yy < h; ++yy) {
-        for (int xx = 0; xx < w; ++xx) {
-            std::uint8_t* px = &scratch_[(static_cast<std::size_t>(yy + 1) * gw + xx + 1) * 2];
-            const int tx = xx - margin, ty = yy - margin;
-            if (tx >= 0 && ty >= 0 && tx < r.width && ty < r.height) px[0] = r.coverage[static_cast<std::size_t>(ty) * r.width + tx];
-            px[1] = static_cast<std::uint8_t>(std::min(1.0f, shadow[static_cast<std::size_t>(yy) * w + xx] * 1.6f) * 255.0f + 0.5f);
-        }
-    }
-    glBindTexture(GL_TEXTURE_2D, pages_[page].texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, gw, gh, GL_RG, GL_UNSIGNED_BYTE, scratch_.data());
+    Upload(page, x, y, im);
 
     TextEntry e;
     e.page = page;
     e.x = x + 1;
     e.y = y + 1;
-    e.width = w;
-    e.height = h;
-    e.margin = margin;
-    e.boxWidth = r.width;
-    e.boxHeight = r.height;
-    e.pixelSize = pixelSize;
+    e.width = im.w;
+    e.height = im.h;
+    e.margin = im.margin;
+    e.boxWidth = im.r.width;
+    e.boxHeight = im.r.height;
+    e.pixelSize = im.pixelSize;
     e.lastUsed = frame_;
     pages_[page].lastUsed = frame_;
     ++pages_[page].live;

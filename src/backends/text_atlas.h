@@ -108,6 +108,14 @@ private:
         long long lastUsed = -1;
         int live = 0;  // entries in the map that point here
     };
+    struct Image;  // a string drawn with its shadow margin, ready for a page
+    // The steps of Get.
+    int FitSize(std::string_view text, int pixelSize, bool bold);  // 0: too long to draw
+    bool Draw(std::string_view text, int pixelSize, bool bold, int lineAlign, Image& out);
+    int FindRoom(int w, int h, int& x, int& y);  // the page, or -1: every page holds this frame's text
+    void AddPage();
+    void Upload(int page, int x, int y, const Image& image);
+    const TextEntry* TooLong(std::size_t bytes);
     bool Place(Page& page, int w, int h, int& x, int& y);
     void Empty(int page);
     void Sweep();

@@ -116,15 +116,16 @@ int UiPainter::WorldTextSize(float pixels) {
     return kSizes[std::size(kSizes) - 1];
 }
 
-std::unique_ptr<UiPainter> UiPainter::Create(GlRenderer& renderer, std::string& error, std::string fontFolder) {
+Made<UiPainter> UiPainter::Create(GlRenderer& renderer, std::string fontFolder) {
     std::unique_ptr<UiPainter> p(new UiPainter(renderer));
     p->fonts_ = std::make_unique<Fonts>(std::move(fontFolder));
     p->atlas_ = std::make_unique<TextAtlas>(*p->fonts_);
-    if (!p->Init(error)) return nullptr;
+    std::string error;
+    if (!p->Init(error)) return Made<UiPainter>::Failed(error);
     UiPainter* self = p.get();
     p->overlayPass_ = renderer.AddOverlay([self](int w, int h) { self->DrawScreen(w, h); }, kOverlayOrder);
     p->cameraPass_ = renderer.AddCameraPass([self](const CameraView& v) { self->DrawWorld(v); }, kCameraOrder);
-    return p;
+    return {std::move(p), {}};
 }
 
 bool UiPainter::Init(std::string& error) {
@@ -161,13 +162,6 @@ bool UiPainter::Init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up the UI";
         return false;
@@ -180,7 +174,6 @@ UiPainter::~UiPainter() {
     renderer_.RemovePass(cameraPass_);
     atlas_.reset();  // its pages are GL textures
     for (auto& [_, s] : sprites_) glDeleteTextures(1, &s.id);
-    glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
@@ -266,7 +259,7 @@ void UiPainter::PaintImage(const Image& img, const UiElement& e, const Rect& r, 
     const Color bottom = Darker(color, 0.3f * std::max(shade, 0.0f));
     color = Darker(color, 0.3f * std::max(-shade, 0.0f));
     if (!img.sprite.empty() && runtime_) {
-        auto* library = runtime_->FindService<UiSprites>();
+        auto* library = runtime_->HasService<UiSprites>() ? &runtime_->Service<UiSprites>() : nullptr;
         TextureRef tex = library ? library->Find(img.sprite) : nullptr;
         if (tex) {
             const float pad = 1.0f / std::max(space.pixelsPerUnit, 1e-4f);
@@ -463,9 +456,9 @@ void UiPainter::Flush(const Mat4& viewProjection) {
     for (const Batch& b : batches_) {
         if (b.quads == 0) continue;
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, b.sprite ? b.sprite : white_);
+        glBindTexture(GL_TEXTURE_2D, b.sprite ? b.sprite : renderer_.whiteTexture());
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, b.atlas ? b.atlas : white_);
+        glBindTexture(GL_TEXTURE_2D, b.atlas ? b.atlas : renderer_.whiteTexture());
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT, Offset(b.firstQuad * 6 * sizeof(std::uint32_t)));
         ++stats_.drawCalls;
         renderer_.CountDraws(1, static_cast<long long>(b.quads) * 2);

@@ -41,8 +41,8 @@ public:
     static constexpr int kCameraOrder = 0;
 
     // Compiles the program and adds the painter's passes to `renderer`, which must
-    // outlive it. Null with `error` set when the program does not build.
-    static std::unique_ptr<UiPainter> Create(GlRenderer& renderer, std::string& error, std::string fontFolder = {});
+    // outlive it. Fails when the program does not build.
+    static Made<UiPainter> Create(GlRenderer& renderer, std::string fontFolder = {});
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
@@ -109,7 +109,6 @@ private:
     int overlayPass_ = 0, cameraPass_ = 0;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint uViewProj_ = -1, uAtlas_ = -1, uSprite_ = -1;
-    GLuint white_ = 0;
     std::size_t indexQuads_ = 0;  // quads the index buffer covers
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;

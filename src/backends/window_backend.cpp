@@ -1,6 +1,5 @@
 #include "backends/window_backend.h"
 
-#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -12,22 +11,16 @@
 
 namespace rw {
 
-namespace {
-double NowSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
 
-std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowSettings& s, std::string& error) {
+Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     if (s.width < 1 || s.height < 1 || s.width > 16384 || s.height > 16384) {
-        error = "window size " + std::to_string(s.width) + "x" + std::to_string(s.height) + " is out of range";
-        return nullptr;
+        return Made<WindowBackend>::Failed("window size " + std::to_string(s.width) + "x" + std::to_string(s.height) + " is out of range");
     }
     std::unique_ptr<WindowBackend> b(new WindowBackend());
+    b->pacingClock = {NowSeconds, [](double seconds) { SDL_Delay(static_cast<Uint32>(seconds * 1000)); },
+                      [] { std::this_thread::yield(); }};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start video (no display? try SDL_VIDEODRIVER=offscreen): ") + SDL_GetError();
-        return nullptr;
+        return Made<WindowBackend>::Failed(std::string("cannot start video (no display? try SDL_VIDEODRIVER=offscreen): ") + SDL_GetError());
     }
     b->videoStarted_ = true;
     b->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -43,23 +36,24 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowSettings& s, st
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame target has its own depth
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas in CSS pixels; it draws in the device's pixels.
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+#endif
     b->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
     if (!b->window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
+        return Made<WindowBackend>::Failed(std::string("cannot open a window: ") + SDL_GetError());
     }
     b->context_ = SDL_GL_CreateContext(b->window_);
     if (!b->context_) {
-        error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
-        return nullptr;
+        return Made<WindowBackend>::Failed(std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(b->window_, b->context_);
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;
     if (version && std::strncmp(version, "OpenGL ES ", 10) == 0) major = std::atoi(version + 10);
     if (major < 3) {
-        error = std::string("OpenGL ES 3.0 is needed; the context is ") + (version ? version : "unknown");
-        return nullptr;
+        return Made<WindowBackend>::Failed(std::string("OpenGL ES 3.0 is needed; the context is ") + (version ? version : "unknown"));
     }
     int samples = s.msaaSamples;
     if (samples <= 0) {
@@ -69,22 +63,18 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowSettings& s, st
                         name.find("SwiftShader") != std::string::npos;
         samples = software ? 1 : 4;
     }
-    b->renderer_ = GlRenderer::Create(samples, error);
-    if (!b->renderer_) {
-        error = "renderer: " + error;
-        return nullptr;
-    }
-    b->ui_ = UiPainter::Create(*b->renderer_, error);
-    if (!b->ui_) {
-        error = "UI: " + error;
-        return nullptr;
-    }
-    std::string why;
-    b->devOverlay_ = ImGuiOverlay::Create(b->window_, b->context_, why);
-    if (!b->devOverlay_) log::Warning("developer overlay: " + why + "; it is not drawn");
+    Made<GlRenderer> renderer = GlRenderer::Create(samples);
+    if (!renderer) return Made<WindowBackend>::Failed("renderer: " + renderer.error);
+    b->renderer_ = std::move(renderer.object);
+    Made<UiPainter> ui = UiPainter::Create(*b->renderer_);
+    if (!ui) return Made<WindowBackend>::Failed("UI: " + ui.error);
+    b->ui_ = std::move(ui.object);
+    Made<ImGuiOverlay> overlay = ImGuiOverlay::Create(b->window_, b->context_);
+    if (!overlay) log::Warning("developer overlay: " + overlay.error + "; it is not drawn");
+    b->devOverlay_ = std::move(overlay.object);
     WindowBackend* self = b.get();
     b->renderer_->AddOverlay([self](int, int) { self->DrawDevOverlay(); }, kDevOverlayOrder);
-    return b;
+    return {std::move(b), {}};
 }
 
 WindowBackend::~WindowBackend() {
@@ -176,8 +166,8 @@ void WindowBackend::Render(Runtime& runtime, Scene& scene) {
 void WindowBackend::DrawDevOverlay() {
     Runtime* rt = frameRuntime_;
     if (!rt || !rt->hasScene()) return;
-    DevUi* gui = rt->FindService<DevUi>();
-    if (!gui) return;
+    if (!rt->HasService<DevUi>()) return;
+    DevUi* gui = &rt->Service<DevUi>();
     gui->RunPass(rt->scene(), rt->screen(), devOverlay_.get());
     if (devOverlay_) {
         devOverlay_->Draw();
@@ -196,6 +186,11 @@ void WindowBackend::ApplySwapInterval(int vSyncCount) {
 }
 
 void WindowBackend::Pace(const FramePacing& pacing, double frameStart) {
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames pace the page; a wait here would only spin, and
+    // a swap interval would move the main loop off them.
+    return;
+#endif
     if (!pacingOn) {
         ApplySwapInterval(0);
         return;
@@ -211,15 +206,7 @@ void WindowBackend::Pace(const FramePacing& pacing, double frameStart) {
     } else if (pacing.targetFrameRate > 0) {
         rate = pacing.targetFrameRate;
     }
-    if (rate <= 0) return;
-    const double until = frameStart + 1.0 / rate;
-    // Sleep most of the wait, then yield for the last bit: sleeps overshoot.
-    for (double left = until - NowSeconds(); left > 0; left = until - NowSeconds()) {
-        if (left > 0.002)
-            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
-        else
-            std::this_thread::yield();
-    }
+    WaitForFrameEnd(frameStart, rate, pacingClock);
 }
 
 bool WindowBackend::SaveScreenshot(const std::string& path) {

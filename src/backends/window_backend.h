@@ -35,7 +35,7 @@ public:
 
     // The window, its context and renderer; null with `error` set to one line when
     // there is no display, no usable video driver or no GL ES 3.0.
-    static std::unique_ptr<WindowBackend> Create(const WindowSettings& settings, std::string& error);
+    static Made<WindowBackend> Create(const WindowSettings& settings);
     ~WindowBackend() override;
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
@@ -49,7 +49,7 @@ public:
     // developer interface pass of the runtime's DevUi (when it has one) drawn on top.
     void Render(Runtime& runtime, Scene& scene) override;
     // With vertical sync the swap waits; otherwise this sleeps until the target
-    // frame rate's period has passed since `frameStartSeconds` (steady clock). Vsync
+    // frame rate's period has passed since `frameStartSeconds` (on pacingClock). Vsync
     // asked for where it cannot work (the offscreen driver) paces to the display's
     // refresh rate instead, 60 Hz when unknown.
     void Pace(const FramePacing& pacing, double frameStartSeconds) override;
@@ -60,6 +60,8 @@ public:
     std::function<void(const SDL_Event&)> eventSink;
     // False: Pace never waits (screenshots and benchmarks run as fast as they can).
     bool pacingOn = true;
+    // What Pace waits on: the steady clock, SDL's sleep and a thread yield.
+    PacingClock pacingClock;
 
     GlRenderer& renderer() { return *renderer_; }
     UiPainter& ui() { return *ui_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/particle_presets.h"
 #include "content/run_templates.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -10,7 +11,6 @@
 #include "platform/render/particles.h"
 #include "platform/render/procedural_mesh.h"
 #include "platform/render/renderer.h"
-#include "platform/render/texture.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 
@@ -103,20 +103,7 @@ ParticleSystem& HoverEffect(Scene& s, GameObject& root, const char* name, float 
     GameObject& o = s.CreateObject(name, &root);
     o.SetLocalPosition({x, kHem + 0.02f, -0.05f});
     o.SetLocalRotation(LookRotation(-axis::up, axis::forward));  // emits downwards
-    ParticleSystem& ps = o.AddComponent<ParticleSystem>();
-    // Blended rather than added, so that it shows on a pale path too.
-    ps.material = Material::Make("Hover Glow", Rgb(0.35f, 0.7f, 1.0f, 0.85f), Shading::Alpha, textures::SoftDot(64, 0.25f));
-    ps.playOnAwake = false;
-    ps.simulationSpace = ParticleSystem::Space::World;
-    ps.rateOverTime = 38;
-    ps.angle = 35;
-    ps.radius = 0.12f;
-    ps.startSpeed = {0.6f, 1.4f};
-    ps.startLifetime = {0.25f, 0.45f};
-    ps.startSize = {0.18f, 0.32f};
-    ps.endSize = 0.1f;
-    ps.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
-    return ps;
+    return AddParticles(o, "Hover");
 }
 
 float Wave(float t, float hz) { return std::sin(t * hz * 6.2831853f); }
@@ -271,17 +258,7 @@ TemplateRef MakeCharacterTemplate(const GameClips& clips) {
             wandMesh.AddComponent<MeshRenderer>(WandMesh(t), material);
             GameObject& tip = s.CreateObject("CastEffect", &wandMesh);
             tip.SetLocalPosition({0, 0.74f, 0});
-            ParticleSystem& castEffect = tip.AddComponent<ParticleSystem>();
-            castEffect.material = Material::Make("Cast Sparkle", Rgb(0.6f, 0.9f, 1.0f), Shading::Additive, textures::SoftDot(64, 0.1f));
-            castEffect.playOnAwake = false;
-            castEffect.simulationSpace = ParticleSystem::Space::World;
-            castEffect.shape = ParticleSystem::Shape::Sphere;
-            castEffect.radius = 0.12f;
-            castEffect.rateOverTime = 30;
-            castEffect.startSpeed = {0.2f, 0.8f};
-            castEffect.startLifetime = {0.3f, 0.6f};
-            castEffect.startSize = {0.08f, 0.2f};
-            castEffect.endSize = 0;
+            ParticleSystem& castEffect = AddParticles(tip, "Cast Sparkle");
 
             ParticleSystem& hoverL = HoverEffect(s, root, "HoverLeft", -0.18f);
             ParticleSystem& hoverR = HoverEffect(s, root, "HoverRight", 0.18f);

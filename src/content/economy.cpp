@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json_read.h"
 #include "platform/log.h"
 
 namespace rw::content {
@@ -20,7 +21,7 @@ std::vector<int> ReadInts(const json& doc, const char* key, std::size_t count) {
                                  std::to_string(count));
     std::vector<int> out;
     for (const json& v : *it) {
-        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000000)
+        if (!IsIntegerIn(v, 0, 1000000))
             throw std::runtime_error(std::string("\"") + key + "\" needs whole numbers from 0 to 1000000");
         out.push_back(v.get<int>());
     }
@@ -44,14 +45,16 @@ Economy BuiltIn(int levels, int kinds) {
 
 Economy ParseEconomy(const std::string& text, int levels, int kinds, std::string& error) {
     Economy e;
-    json doc = json::parse(text, nullptr, false);
+    json doc;
+    std::string bad;
     try {
-        if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("not valid JSON");
-        if (doc.value("version", 0) != 1) throw std::runtime_error("unknown version");
+        if (!ParseJson(text, doc, bad)) throw std::runtime_error(bad);
+        if (!doc.is_object()) throw std::runtime_error("not a JSON object");
+        if (auto v = doc.find("version"); v == doc.end() || !IsIntegerIn(*v, 1, 1)) throw std::runtime_error("unknown version");
         e.levelWinGold = ReadInts(doc, "LevelWinGold", static_cast<std::size_t>(levels));
         e.flowerBlossomRewards = ReadInts(doc, "FlowerBlossomRewards", static_cast<std::size_t>(kinds));
         auto init = doc.find("InitialFlowerBlossomReward");
-        if (init == doc.end() || !init->is_number_integer() || init->get<long long>() < 0)
+        if (init == doc.end() || !IsIntegerIn(*init, 0, 1000000))
             throw std::runtime_error("\"InitialFlowerBlossomReward\" is not a whole number");
         e.initialFlowerBlossomReward = init->get<int>();
         e.waterAndFlowerPrices = ReadInts(doc, "waterAndFlowerPrices", static_cast<std::size_t>(kinds) + 1);

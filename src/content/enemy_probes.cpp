@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "enemies/enemy.h"
+#include "content/run_probes.h"
 #include "enemies/enemy_body.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
@@ -42,10 +43,13 @@ void RegisterEnemyProbes(Runtime& rt) {
         if (!r->hasScene()) return list;
         for (const EnemyBody* b : r->scene().FindObjectsOfType<EnemyBody>()) {
             const Vec3 at = b->gameObject().position();
+            const json rig = RigJson(b->AnimatorComponent(), b->gameObject());
             list.push_back({{"kind", b->KindName()},
                             {"level", b->Level},
                             {"position", {ProbeFloat(at.x), ProbeFloat(at.y), ProbeFloat(at.z)}},
-                            {"state", b->StateName()}});
+                            {"state", b->StateName()},
+                            {"animator", rig["state"]},
+                            {"scale", rig["scale"]}});
         }
         return list;
     });

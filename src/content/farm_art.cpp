@@ -319,8 +319,7 @@ MeshRef WaterPacketSolid() {
 
 }  // namespace
 
-FarmArt& FarmArt::Of(Runtime& runtime) {
-    if (FarmArt* a = runtime.FindService<FarmArt>()) return *a;
+std::shared_ptr<FarmArt> FarmArt::Make() {
     auto a = std::make_shared<FarmArt>();
 
     Parts p;
@@ -385,7 +384,7 @@ FarmArt& FarmArt::Of(Runtime& runtime) {
     a->waterPacket = WaterPacketSolid();
     a->waterPacketGlass = meshes::Cylinder(0.62f, 1.3f, 20);
     a->floor = meshes::Cylinder(40, 0.2f, 48);
-    return runtime.AddService(std::move(a));
+    return a;
 }
 
 }  // namespace rw::content

@@ -63,9 +63,8 @@ struct FarmArt {
     MeshRef waterPacketGlass;
     MeshRef floor;
 
-    // Made on first use and kept for the life of the runtime, so a scene reload
-    // only builds objects.
-    static FarmArt& Of(Runtime& runtime);
+    // Made once per run (InstallContentServices), so a scene reload only builds objects.
+    static std::shared_ptr<FarmArt> Make();
 };
 
 }  // namespace rw::content

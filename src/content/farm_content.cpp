@@ -2,6 +2,7 @@
 
 #include "content/farm_art.h"
 #include "content/game_clips.h"
+#include "content/particle_presets.h"
 #include "content/assets.h"
 #include "content/scene_wiring.h"
 #include "content/ui_kit.h"
@@ -34,18 +35,7 @@ MeshRenderer& Draw(Scene& s, GameObject& parent, const char* name, MeshRef mesh,
 void Glints(Scene& s, GameObject& parent, const FarmArt& art, float height, Color c) {
     GameObject& o = s.CreateObject("Glints", &parent);
     o.SetLocalPosition({0, height, 0});
-    auto& ps = o.AddComponent<ParticleSystem>();
-    ps.material = art.sparkle;
-    ps.shape = ParticleSystem::Shape::Sphere;
-    ps.radius = 0.12f;
-    ps.rateOverTime = 5;
-    ps.startLifetime = {0.7f, 1.2f};
-    ps.startSpeed = {0.05f, 0.15f};
-    ps.startSize = {0.05f, 0.09f};
-    ps.startColor = c;
-    ps.startColor2 = Rgb(1, 1, 1);
-    ps.endSize = 0.3f;
-    ps.colorOverLifetime = {{0, Rgb(1, 1, 1, 0)}, {0.3f, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
+    AddParticles(o, "Glints", art.sparkle).startColor = c;
 }
 
 // The flower's parts that grow: its mesh (and glowing part), under `flowerMesh`.
@@ -61,33 +51,10 @@ GameObject& FlowerMesh(Scene& s, GameObject& root, const FlowerLook& look, const
 ParticleSystem& BlossomBurst(Scene& s, GameObject& root, const FlowerLook& look, const FarmArt& art) {
     GameObject& o = s.CreateObject("BlossomPS", &root);
     o.SetLocalPosition({0, 0.9f, 0});
-    auto& petals = o.AddComponent<ParticleSystem>();
-    petals.material = art.petalBurst;
-    petals.SetOneShotBurst(26, 0.45f, 0.5f);
-    petals.startLifetime = {0.8f, 1.3f};
-    petals.startSpeed = {2.0f, 4.0f};
-    petals.startSize = {0.2f, 0.36f};
+    ParticleSystem& petals = AddParticles(o, "Blossom Petals", art.petalBurst);
     petals.startColor = look.petals;
     petals.startColor2 = Mix(look.petals, Rgb(1, 1, 1), 0.45f);
-    petals.gravity = 0.35f;
-    petals.drag = 1.5f;
-    petals.endSize = 0.35f;
-    petals.simulationSpace = ParticleSystem::Space::World;
-    petals.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {0.65f, Rgb(1, 1, 1, 0.9f)}, {1, Rgb(1, 1, 1, 0)}};
-
-    GameObject& sparkObject = s.CreateObject("BlossomSparks", &o);
-    auto& sparks = sparkObject.AddComponent<ParticleSystem>();
-    sparks.material = art.sparkle;
-    sparks.SetOneShotBurst(16, 0.3f, 0.5f);
-    sparks.startLifetime = {0.6f, 1.1f};
-    sparks.startSpeed = {1.0f, 3.0f};
-    sparks.startSize = {0.14f, 0.26f};
-    sparks.startColor = Rgb(1.0f, 0.85f, 0.35f);
-    sparks.startColor2 = Rgb(1.0f, 1.0f, 0.8f);
-    sparks.gravity = -0.08f;
-    sparks.drag = 1.0f;
-    sparks.endSize = 0.1f;
-    sparks.simulationSpace = ParticleSystem::Space::World;
+    AddParticles(s.CreateObject("BlossomSparks", &o), "Blossom Sparks", art.sparkle);
     return petals;
 }
 
@@ -158,18 +125,7 @@ TemplateRef BeamStartTemplate(const FarmArt& art) {
         GameObject& ring = Draw(s, o, "OrbRing", a->orbRing, a->orbCore).gameObject();
         ring.SetLocalEulerAngles({70, 0, 0});
         ring.AddComponent<Spin>().degreesPerSecond = 140;
-        auto& swirl = o.AddComponent<ParticleSystem>();
-        swirl.material = a->sparkle;
-        swirl.shape = ParticleSystem::Shape::Sphere;
-        swirl.radius = 0.4f;
-        swirl.rateOverTime = 16;
-        swirl.startLifetime = {0.5f, 0.9f};
-        swirl.startSpeed = {0.2f, 0.6f};
-        swirl.startSize = {0.08f, 0.16f};
-        swirl.startColor = Rgb(0.55f, 0.85f, 1.0f);
-        swirl.startColor2 = Rgb(1, 1, 1);
-        swirl.endSize = 0.2f;
-        swirl.colorOverLifetime = {{0, Rgb(1, 1, 1, 0)}, {0.25f, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
+        AddParticles(o, "Beam Swirl", a->sparkle);
         return o;
     });
 }
@@ -180,33 +136,8 @@ std::shared_ptr<BeamEndTemplate> BeamEndTemplateFor(const FarmArt& art, ClipRef 
         "Beam End", BeamEndTuning{},
         [a = &art, spray](Scene& s, GameObject* parent, const BeamEndTuning& t) -> GameObject& {
             GameObject& o = s.CreateObject("BeamEnd", parent);
-            auto& drops = o.AddComponent<ParticleSystem>();
-            drops.material = a->splash;
-            drops.shape = ParticleSystem::Shape::Sphere;
-            drops.radius = 0.2f;
-            drops.rateOverTime = 90;
-            drops.startLifetime = {0.45f, 0.8f};
-            drops.startSpeed = {1.5f, 3.2f};
-            drops.startSize = {0.16f, 0.32f};
-            drops.startColor = Rgb(0.70f, 0.88f, 1.0f);
-            drops.startColor2 = Rgb(1, 1, 1);
-            drops.gravity = 1.0f;
-            drops.endSize = 0.5f;
-            drops.simulationSpace = ParticleSystem::Space::World;
-            drops.colorOverLifetime = {{0, Rgb(1, 1, 1, 0.95f)}, {0.7f, Rgb(1, 1, 1, 0.7f)}, {1, Rgb(1, 1, 1, 0)}};
-
-            GameObject& mistObject = s.CreateObject("Mist", &o);
-            auto& mist = mistObject.AddComponent<ParticleSystem>();
-            mist.material = a->mist;
-            mist.shape = ParticleSystem::Shape::Sphere;
-            mist.radius = 0.25f;
-            mist.rateOverTime = 14;
-            mist.startLifetime = {0.35f, 0.6f};
-            mist.startSpeed = {0.2f, 0.5f};
-            mist.startSize = {0.5f, 0.9f};
-            mist.startColor = Rgb(0.45f, 0.75f, 1.0f, 0.6f);
-            mist.endSize = 1.6f;
-            mist.colorOverLifetime = {{0, Rgb(1, 1, 1, 0)}, {0.3f, Rgb(1, 1, 1, 0.8f)}, {1, Rgb(1, 1, 1, 0)}};
+            AddParticles(o, "Beam Drops", a->splash);
+            AddParticles(s.CreateObject("Mist", &o), "Beam Mist", a->mist);
 
             auto& sound = o.AddComponent<AudioSource>();
             sound.clip = spray;
@@ -227,9 +158,7 @@ Vec3 FarmCameraOffset() {
 
 Quat FarmCameraRotation() { return EulerDegrees(55, 0, 0); }
 
-FarmTemplates& FarmTemplates::Of(Runtime& runtime) {
-    if (FarmTemplates* t = runtime.FindService<FarmTemplates>()) return *t;
-    const FarmArt& art = FarmArt::Of(runtime);
+std::shared_ptr<FarmTemplates> FarmTemplates::Make(const FarmArt& art, const Assets& assets) {
     auto t = std::make_shared<FarmTemplates>();
     t->initialFlower = FarmFlowerTemplate(art, -1);
     t->shopInitialFlower = ShopFlowerTemplate(art, -1);
@@ -239,12 +168,12 @@ FarmTemplates& FarmTemplates::Of(Runtime& runtime) {
     }
     t->beamLine = BeamLineTemplate(art);
     t->beamStart = BeamStartTemplate(art);
-    t->beamEnd = BeamEndTemplateFor(art, Assets::Of(runtime).clips.beamEnd);
-    return runtime.AddService(std::move(t));
+    t->beamEnd = BeamEndTemplateFor(art, assets.clips.beamEnd);
+    return t;
 }
 
 void BuildFarmGround(Scene& s, GameObject& root, bool withCollider) {
-    const FarmArt& art = FarmArt::Of(s.runtime());
+    const FarmArt& art = s.runtime().Service<FarmArt>();
     Draw(s, root, "IslandSides", art.islandSides, art.painted);
     Draw(s, root, "IslandGrass", art.islandTop, art.grass, {0, -0.06f, 0});
     Draw(s, root, "SoilTiles", art.soilTiles, art.soil);
@@ -264,7 +193,7 @@ void BuildFarmGround(Scene& s, GameObject& root, bool withCollider) {
 
 BuiltFarm BuildFarm(Scene& s, Vec3 centre) {
     Runtime& rt = s.runtime();
-    FarmTemplates& templates = FarmTemplates::Of(rt);
+    FarmTemplates& templates = rt.Service<FarmTemplates>();
 
     GameObject& root = s.CreateObject("Farm");
     root.SetPosition(centre);

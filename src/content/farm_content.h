@@ -17,6 +17,9 @@ class Runtime;
 
 namespace rw::content {
 
+struct Assets;
+struct FarmArt;
+
 // What a flower template is tuned with.
 struct FlowerTuning {
     int kind = -1;  // -1 the initial flower, 0..8 a kind
@@ -33,7 +36,8 @@ struct FarmTemplates {
     TemplateRef beamStart;
     std::shared_ptr<BeamEndTemplate> beamEnd;
 
-    static FarmTemplates& Of(Runtime& runtime);
+    // Made once per run from the art and the assets (InstallContentServices).
+    static std::shared_ptr<FarmTemplates> Make(const FarmArt& art, const Assets& assets);
 };
 
 // Where the camera watches the watering from, relative to the farm's centre, and

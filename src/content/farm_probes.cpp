@@ -7,6 +7,7 @@
 #include "game/game_controller.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
+#include "ui/shop_flower.h"
 #include "ui/shop_menu_controller.h"
 
 namespace rw::content {
@@ -15,9 +16,12 @@ using nlohmann::json;
 
 namespace {
 
-template <class T>
-T* FindComponentOn(Runtime& rt, const char* objectName) {
-    return rt.hasScene() ? rt.scene().FindComponent<T>(objectName) : nullptr;
+// Between scene loads there is none to look in.
+WaterBeam* Beam(Runtime& rt) {
+    return rt.hasScene() ? rt.scene().FindComponent<WaterBeam>(WaterBeam::WATER_BEAM_OBJECT_NAME) : nullptr;
+}
+GameController* Controller(Runtime& rt) {
+    return rt.hasScene() ? rt.scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME) : nullptr;
 }
 
 ShopMenuController* Shop(Runtime& rt) {
@@ -28,7 +32,7 @@ ShopMenuController* Shop(Runtime& rt) {
 // for the tile (what the next layout will plant).
 template <class FromFlower, class FromStore>
 json ByTile(Runtime& rt, FromFlower fromFlower, FromStore fromStore) {
-    GameController* gc = FindComponentOn<GameController>(rt, GameController::GAME_CONTROLLER_OBJECT_NAME);
+    GameController* gc = Controller(rt);
     json out = json::array();
     for (int i = 0; i < GameController::NUMBER_OF_PLACEMENTS; ++i) {
         auto [I, J] = GameController::GetFarmPlacementIndex(i);
@@ -46,19 +50,19 @@ void RegisterFarmProbes(Runtime& rt) {
     p.Add(
         "beam.water",
         [r](const std::string&) -> json {
-            WaterBeam* b = FindComponentOn<WaterBeam>(*r, WaterBeam::WATER_BEAM_OBJECT_NAME);
+            WaterBeam* b = Beam(*r);
             return b ? ProbeFloat(b->water) : json(nullptr);
         },
         [r](const std::string& name, const json& v) -> std::string {
             if (!IsFloat(v) || v.get<double>() < 0)
                 return "\"" + name + "\" takes a number of 0 or more";
-            WaterBeam* b = FindComponentOn<WaterBeam>(*r, WaterBeam::WATER_BEAM_OBJECT_NAME);
+            WaterBeam* b = Beam(*r);
             if (!b) return "\"" + name + "\": there is no water beam (its water was spent)";
             b->water = v.get<float>();
             return "";
         });
     p.Add("beam.active", [r](const std::string&) -> json {
-        WaterBeam* b = FindComponentOn<WaterBeam>(*r, WaterBeam::WATER_BEAM_OBJECT_NAME);
+        WaterBeam* b = Beam(*r);
         return b ? json(b->StateActive) : json(false);
     });
     p.Add("flowers.growth", [r](const std::string&) {
@@ -74,6 +78,23 @@ void RegisterFarmProbes(Runtime& rt) {
     p.Add("shop.state", [r](const std::string&) -> json {
         ShopMenuController* s = Shop(*r);
         return s ? json(TransactionStateName(s->transactionState)) : json(nullptr);
+    });
+    // The shop's farm preview, by tile: what stands there, how grown, and whether it is the chosen one.
+    p.Add("shop.farm", [r](const std::string&) -> json {
+        ShopMenuController* s = Shop(*r);
+        if (!s) return nullptr;
+        json tiles = json::array();
+        for (const Ref<ShopFlower>& ref : s->shopFlowers) {
+            const ShopFlower* f = ref.get();
+            if (!f) {
+                tiles.push_back(nullptr);
+                continue;
+            }
+            tiles.push_back({{"kind", f->flowerIndex},
+                             {"growth", ProbeFloat(f->growthScale)},
+                             {"highlighted", f->highlight && f->highlight->activeSelf()}});
+        }
+        return tiles;
     });
     p.Add("shop.item", [r](const std::string&) -> json {
         ShopMenuController* s = Shop(*r);

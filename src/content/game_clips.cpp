@@ -7,8 +7,10 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "platform/audio/synth.h"
+#include "platform/log.h"
 
 namespace rw {
 
@@ -471,38 +473,115 @@ ClipRef GameClips::Find(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+
+// How each clip is made, in the order of All(). `slot` is where it goes, or for a
+// button click its place among the variants.
+struct Recipe {
+    const char* name;
+    ClipRef GameClips::*slot;
+    int click;
+    ClipRef (*make)();
+};
+
+constexpr double kClickHz[] = {1800, 1600, 2000};
+
+const Recipe kRecipes[] = {
+    {"buttonClick1", nullptr, 0, [] { return OneShotClip("buttonClick1", ButtonClick(kClickHz[0]), 0.6f); }},
+    {"buttonClick2", nullptr, 1, [] { return OneShotClip("buttonClick2", ButtonClick(kClickHz[1]), 0.6f); }},
+    {"buttonClick3", nullptr, 2, [] { return OneShotClip("buttonClick3", ButtonClick(kClickHz[2]), 0.6f); }},
+    {"toggleClick", &GameClips::toggleClick, -1, [] { return OneShotClip("toggleClick", ToggleClick(), 0.6f); }},
+    {"win", &GameClips::win, -1, [] { return OneShotClip("win", Win(), 0.85f); }},
+    {"lose", &GameClips::lose, -1, [] { return OneShotClip("lose", Lose(), 0.8f); }},
+    {"coinsSound", &GameClips::coinsSound, -1, [] { return OneShotClip("coinsSound", CoinsSound(), 0.7f); }},
+    {"failedAction", &GameClips::failedAction, -1, [] { return OneShotClip("failedAction", FailedAction(), 0.7f); }},
+    {"successfulAction", &GameClips::successfulAction, -1,
+     [] { return OneShotClip("successfulAction", SuccessfulAction(), 0.75f); }},
+    {"positiveActionGeneral", &GameClips::positiveActionGeneral, -1,
+     [] { return OneShotClip("positiveActionGeneral", PositiveActionGeneral(), 0.8f); }},
+    {"positiveCollectible", &GameClips::positiveCollectible, -1,
+     [] { return OneShotClip("positiveCollectible", PositiveCollectible(), 0.75f); }},
+    {"missleLaunch", &GameClips::missleLaunch, -1, [] { return OneShotClip("missleLaunch", MissleLaunch(), 0.85f); }},
+    {"missleImpact", &GameClips::missleImpact, -1, [] { return OneShotClip("missleImpact", MissleImpact(), 0.85f); }},
+    {"enemyAttack", &GameClips::enemyAttack, -1, [] { return OneShotClip("enemyAttack", EnemyAttack(), 0.85f); }},
+    {"transitionToFarm", &GameClips::transitionToFarm, -1,
+     [] { return OneShotClip("transitionToFarm", TransitionToFarm(), 0.8f); }},
+    {"gatePass", &GameClips::gatePass, -1, [] { return OneShotClip("gatePass", GatePass(), 0.75f); }},
+    {"gatePassMultiply", &GameClips::gatePassMultiply, -1,
+     [] { return OneShotClip("gatePassMultiply", GatePassMultiply(), 0.8f); }},
+    {"blossom", &GameClips::blossom, -1, [] { return OneShotClip("blossom", Blossom(), 0.75f); }},
+    {"waterCollected", &GameClips::waterCollected, -1,
+     [] { return OneShotClip("waterCollected", WaterCollected(), 0.8f); }},
+    {"missleCharge", &GameClips::missleCharge, -1, [] { return LoopClip("missleCharge", MissleCharge(), 0.7f); }},
+    {"hover", &GameClips::hover, -1, [] { return LoopClip("hover", Hover(), 0.6f); }},
+    {"beamEnd", &GameClips::beamEnd, -1, [] { return LoopClip("beamEnd", BeamEnd(), 0.7f); }},
+    {"music", &GameClips::music, -1,
+     [] {
+         Signal right;
+         Signal left = MakeMusic(&right);
+         return StereoLoopClip("music", std::move(left), std::move(right), 0.85f);
+     }},
+};
+
+void Put(GameClips& g, const Recipe& r, ClipRef c) {
+    if (r.slot) {
+        g.*r.slot = std::move(c);
+        return;
+    }
+    if (g.buttonClicks.size() <= static_cast<std::size_t>(r.click)) g.buttonClicks.resize(r.click + 1);
+    g.buttonClicks[r.click] = std::move(c);
+}
+
+}  // namespace
+
 GameClips MakeGameClips() {
-    // The music is the longest to make: it is made on a second thread meanwhile.
-    auto music = std::async(std::launch::async | std::launch::deferred, [] {
-        Signal right;
-        Signal left = MakeMusic(&right);
-        return StereoLoopClip("music", std::move(left), std::move(right), 0.85f);
-    });
+    // The music is the longest to make: it is made on a second thread meanwhile,
+    // where there is one (a build without threads would wait for it forever).
+    const Recipe& last = std::end(kRecipes)[-1];
+    const auto policy = std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
+    auto music = std::async(policy, last.make);
     GameClips g;
-    const std::array<double, 3> clickHz{1800, 1600, 2000};
-    for (std::size_t i = 0; i < clickHz.size(); ++i)
-        g.buttonClicks.push_back(OneShotClip("buttonClick" + std::to_string(i + 1), ButtonClick(clickHz[i]), 0.6f));
-    g.toggleClick = OneShotClip("toggleClick", ToggleClick(), 0.6f);
-    g.win = OneShotClip("win", Win(), 0.85f);
-    g.lose = OneShotClip("lose", Lose(), 0.8f);
-    g.coinsSound = OneShotClip("coinsSound", CoinsSound(), 0.7f);
-    g.failedAction = OneShotClip("failedAction", FailedAction(), 0.7f);
-    g.successfulAction = OneShotClip("successfulAction", SuccessfulAction(), 0.75f);
-    g.positiveActionGeneral = OneShotClip("positiveActionGeneral", PositiveActionGeneral(), 0.8f);
-    g.positiveCollectible = OneShotClip("positiveCollectible", PositiveCollectible(), 0.75f);
-    g.missleLaunch = OneShotClip("missleLaunch", MissleLaunch(), 0.85f);
-    g.missleImpact = OneShotClip("missleImpact", MissleImpact(), 0.85f);
-    g.enemyAttack = OneShotClip("enemyAttack", EnemyAttack(), 0.85f);
-    g.transitionToFarm = OneShotClip("transitionToFarm", TransitionToFarm(), 0.8f);
-    g.gatePass = OneShotClip("gatePass", GatePass(), 0.75f);
-    g.gatePassMultiply = OneShotClip("gatePassMultiply", GatePassMultiply(), 0.8f);
-    g.blossom = OneShotClip("blossom", Blossom(), 0.75f);
-    g.waterCollected = OneShotClip("waterCollected", WaterCollected(), 0.8f);
-    g.missleCharge = LoopClip("missleCharge", MissleCharge(), 0.7f);
-    g.hover = LoopClip("hover", Hover(), 0.6f);
-    g.beamEnd = LoopClip("beamEnd", BeamEnd(), 0.7f);
-    g.music = music.get();
+    for (const Recipe& r : kRecipes)
+        if (&r != &last) Put(g, r, r.make());
+    Put(g, last, music.get());
     return g;
+}
+
+GameClips LoadGameClips(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        log::Warning("sounds: no folder \"" + folder.string() + "\"; every clip is made instead");
+        return MakeGameClips();
+    }
+    GameClips g;
+    for (const Recipe& r : kRecipes) {
+        const std::filesystem::path file = folder / (std::string(r.name) + ".wav");
+        std::string error;
+        const WavInfo info = ReadWavInfo(file, error);
+        if (!error.empty()) {
+            log::Error(error + "; the clip is made instead");
+            Put(g, r, r.make());
+            continue;
+        }
+        // Read when first played; should the file have gone bad meanwhile, the clip is made.
+        Put(g, r, AudioClip::CreateOnFirstUse(r.name, info.channels, info.frames, [file, info, make = r.make] {
+                std::string error;
+                std::vector<std::int16_t> s = ReadWavSamples(file, info, error);
+                if (error.empty()) return s;
+                log::Error(error + "; the clip is made instead");
+                return make()->samples();
+            }));
+    }
+    return g;
+}
+
+std::string WriteGameClips(const GameClips& clips, const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return "cannot make \"" + folder.string() + "\": " + ec.message();
+    for (const ClipRef& c : clips.All())
+        if (std::string error = WriteWav(*c, folder / (c->name() + ".wav")); !error.empty()) return error;
+    return {};
 }
 
 }  // namespace rw

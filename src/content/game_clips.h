@@ -1,6 +1,9 @@
 #pragma once
-// Every sound of the game, synthesised at start-up. Each clip is named as the slot
-// that holds it, which is also the name the played-sounds record shows.
+// Every sound of the game. They are synthesised once, when the game is built, into
+// WAV files that the game reads as it plays them. Each clip is named as the slot that
+// holds it, which is also the name the played-sounds record shows (and its file's).
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +42,13 @@ struct GameClips {
     ClipRef Find(std::string_view name) const;
 };
 
-// Deterministic: the same samples on every run.
+// Synthesises every clip. Deterministic: the same samples on every run.
 GameClips MakeGameClips();
+// The clips from the files in `folder` (NAME.wav): headers now, samples on first use.
+// A missing or damaged file costs one log line and that clip is made instead; a
+// missing folder one line and every clip made.
+GameClips LoadGameClips(const std::filesystem::path& folder);
+// Writes every clip to `folder` as NAME.wav, making the folder. One line on failure.
+std::string WriteGameClips(const GameClips& clips, const std::filesystem::path& folder);
 
 }  // namespace rw

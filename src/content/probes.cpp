@@ -4,6 +4,8 @@
 #include "content/run_probes.h"
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "audio/audio_player.h"
 #include "game/game_controller.h"
@@ -11,6 +13,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/probes.h"
 #include "platform/runtime.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
 namespace rw::content {
@@ -46,6 +49,13 @@ KeyType TypeOf(const std::string& key) {
     return KeyType::Unknown;
 }
 
+// What a "ui." probe reads, by its ending; null for a name with no NAME or no known ending.
+const char* UiSuffix(const std::string& probe) {
+    for (const char* s : {".text", ".visible", ".scale", ".rect"})
+        if (probe.size() > 3 + std::strlen(s) && probe.ends_with(s)) return s;
+    return nullptr;
+}
+
 // "ui.NAME.text" -> NAME; the name itself may hold dots.
 std::string WidgetName(const std::string& probe, const char* suffix) {
     return probe.substr(3, probe.size() - 3 - std::string(suffix).size());
@@ -79,7 +89,14 @@ void RegisterGameProbes(Runtime& rt) {
         AudioPlayer* a = o ? o->GetComponent<AudioPlayer>() : nullptr;
         return a && a->musicSource ? ProbeFloat(a->musicSource->volume()) : json(nullptr);
     });
-    p.Add("sounds.played", [r](const std::string&) { return json(Audio(*r).played()); });
+    p.Add("sounds.played", [r](const std::string&) { return json(r->Service<AudioOutput>().played()); });
+    p.Add("sounds.volumes", [r](const std::string&) {
+        const AudioOutput& out = r->Service<AudioOutput>();
+        json list = json::array();
+        for (std::size_t i = 0; i < out.played().size() && i < out.playedVolumes().size(); ++i)
+            list.push_back({{"clip", out.played()[i]}, {"volume", ProbeFloat(out.playedVolumes()[i])}});
+        return list;
+    });
 
     p.Add(
         "prefs.",
@@ -112,22 +129,32 @@ void RegisterGameProbes(Runtime& rt) {
         },
         [](const std::string& name) { return TypeOf(name.substr(6)) != KeyType::Unknown; });
 
-    // "ui.NAME.text" and "ui.NAME.visible": null while the scene has no such object.
-    auto isText = [](const std::string& name) { return name.size() > 8 && name.ends_with(".text"); };
-    auto isVisible = [](const std::string& name) { return name.size() > 11 && name.ends_with(".visible"); };
+    // "ui.NAME.text", ".visible", ".scale" and ".rect": null while the scene has no
+    // such object (and a rectangle while it is not on a shown screen canvas).
     p.Add(
         "ui.",
-        [r, isText](const std::string& name) -> json {
-            const bool text = isText(name);
+        [r](const std::string& name) -> json {
+            const char* suffix = UiSuffix(name);
             if (!r->hasScene()) return nullptr;
-            GameObject* o = r->scene().Find(WidgetName(name, text ? ".text" : ".visible"), true);
+            GameObject* o = r->scene().Find(WidgetName(name, suffix), true);
             if (!o) return nullptr;
-            if (!text) return o->activeInHierarchy();
+            const std::string_view what = suffix;
+            if (what == ".visible") return o->activeInHierarchy();
+            if (what == ".scale") {
+                const Vec3 s = o->localScale();
+                return json::array({ProbeFloat(s.x), ProbeFloat(s.y), ProbeFloat(s.z)});
+            }
+            if (what == ".rect") {
+                auto placed = PlaceOnCanvas(*o, r->screen());
+                if (!placed || placed->canvas->renderMode != Canvas::RenderMode::ScreenSpace) return nullptr;
+                const Rect& px = placed->pixelRect;
+                return json::array({ProbeFloat(px.min.x), ProbeFloat(px.min.y), ProbeFloat(px.size().x), ProbeFloat(px.size().y)});
+            }
             Text* t = o->GetComponent<Text>();
             if (!t) t = o->GetComponentInChildren<Text>(true);
             return t ? json(t->text) : json(nullptr);
         },
-        {}, [isText, isVisible](const std::string& name) { return isText(name) || isVisible(name); });
+        {}, [](const std::string& name) { return UiSuffix(name) != nullptr; });
 }
 
 }  // namespace rw::content

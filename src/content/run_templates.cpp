@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/face_camera.h"
+#include "content/particle_presets.h"
 #include "content/ui_kit.h"
 #include "game/game_controller.h"
 #include "level/gate.h"
@@ -62,10 +63,6 @@ const Pieces& Shared() {
     return pieces;
 }
 
-MaterialRef Glow(const char* name, Color c, float hardness = 0.15f) {
-    return Material::Make(name, c, Shading::Additive, textures::SoftDot(64, hardness));
-}
-
 // A gate frame of posts and a top bar `width` wide, coloured by the gate's kind.
 MeshRef GateFrame(float width, Color post, Color knob) {
     MeshBuilder b;
@@ -108,12 +105,9 @@ Gate& BuildGate(Scene& s, GameObject& holder, const char* name, float x, float w
     return gate;
 }
 
-ParticleSystem& Sparkles(Scene& s, GameObject& parent, const char* name, Color c) {
-    GameObject& o = s.CreateObject(name, &parent);
-    ParticleSystem& ps = o.AddComponent<ParticleSystem>();
-    ps.material = Glow("Sparkle", c);
-    ps.playOnAwake = false;
-    return ps;
+// An effect of its own on a child of `parent`.
+ParticleSystem& Effect(Scene& s, GameObject& parent, const char* name, std::string_view preset) {
+    return AddParticles(s.CreateObject(name, &parent), preset);
 }
 
 }  // namespace
@@ -173,28 +167,8 @@ TemplateRef MakeWaterMissleTemplate() {
         halo.AddComponent<MeshRenderer>(meshes::Sphere(0.85f, 12, 8),
                                         Material::Make("Missle Halo", Rgb(0.25f, 0.55f, 1.0f, 0.6f), Shading::Additive));
 
-        ParticleSystem& trail = Sparkles(s, root, "MissleEffect", Rgb(0.55f, 0.85f, 1.0f));
-        trail.simulationSpace = ParticleSystem::Space::World;
-        trail.shape = ParticleSystem::Shape::Sphere;
-        trail.radius = 0.45f;
-        trail.rateOverTime = 45;
-        trail.startLifetime = {0.3f, 0.55f};
-        trail.startSpeed = {0.2f, 1.0f};
-        trail.startSize = {0.4f, 0.8f};
-        trail.endSize = 0.2f;
-        trail.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
-
-        ParticleSystem& burst = Sparkles(s, root, "CollisionEffect", Rgb(0.6f, 0.9f, 1.0f));
-        burst.material = Material::Make("Splash", Rgb(0.75f, 0.90f, 1.0f), Shading::Alpha, textures::SoftDot(64, 0.4f));
-        burst.simulationSpace = ParticleSystem::Space::World;
-        burst.SetOneShotBurst(36, 0.4f, 0.6f);
-        burst.startSpeed = {5.0f, 12.0f};
-        burst.startLifetime = {0.4f, 0.8f};
-        burst.startSize = {0.3f, 0.7f};
-        burst.endSize = 0.3f;
-        burst.gravity = 0.8f;
-        burst.drag = 1.5f;
-        burst.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
+        ParticleSystem& trail = Effect(s, root, "MissleEffect", "Missile Trail");
+        ParticleSystem& burst = Effect(s, root, "CollisionEffect", "Missile Burst");
 
         WaterMissle& m = root.AddComponent<WaterMissle>();
         m.MissleEffect = &trail;
@@ -209,27 +183,9 @@ TemplateRef MakeWaterMissleTemplate() {
 TemplateRef MakeWaterCollectedTemplate() {
     struct Tuning {};
     return MakeTemplate<Tuning>("WaterCollectedPS", {}, [](Scene& s, GameObject* parent, const Tuning&) -> GameObject& {
-        // Sizes and speeds are a third of what shows: the pool scales every effect by 3.
         GameObject& root = s.CreateObject("WaterCollectedPS", parent);
-        ParticleSystem& splash = root.AddComponent<ParticleSystem>();
-        splash.material = Material::Make("Collected Splash", Rgb(0.55f, 0.82f, 1.0f), Shading::Alpha, textures::SoftDot(64, 0.45f));
-        splash.SetOneShotBurst(22, 0.08f, 0.5f);
-        splash.startSpeed = {0.6f, 1.4f};
-        splash.startLifetime = {0.45f, 0.8f};
-        splash.startSize = {0.06f, 0.12f};
-        splash.endSize = 0.4f;
-        splash.gravity = 0.35f;
-        splash.simulationSpace = ParticleSystem::Space::World;
-        splash.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
-
-        ParticleSystem& ring = Sparkles(s, root, "Sparkle", Rgb(0.75f, 0.95f, 1.0f));
-        ring.SetOneShotBurst(12, 0.15f, 0.3f);
-        ring.startSpeed = {0.2f, 0.5f};
-        ring.startLifetime = {0.5f, 0.8f};
-        ring.startSize = {0.15f, 0.25f};
-        ring.endSize = 0;
-        ring.colorOverLifetime = {{0, Rgb(1, 1, 1, 1)}, {1, Rgb(1, 1, 1, 0)}};
-
+        AddParticles(root, "Collected Splash");
+        Effect(s, root, "Sparkle", "Collected Sparkle");
         root.AddComponent<WaterCollectedEffect>();
         return root;
     });
@@ -336,7 +292,7 @@ GameObject& BuildFinish(Scene& s, GameObject& levelRoot, const PathFrame& at, fl
 
 GameObject& BuildPathColliders(Scene& s, GameObject& levelRoot, const Spline& spline, float pathWidth) {
     GameObject& holder = s.CreateObject("PathColliders", &levelRoot);
-    if (auto* world = s.System<PhysicsWorld>()) world->IgnoreLayerCollision(PATH_LAYER, ENEMY_LAYER);
+    s.System<PhysicsWorld>().IgnoreLayerCollision(PATH_LAYER, ENEMY_LAYER);
     const float thickness = 1.0f, step = 1.0f;
     const float length = spline.Length();
     const int n = std::max(1, static_cast<int>(std::ceil(length / step)));

@@ -57,10 +57,9 @@ float Reach(const Collider& c) {
 // the same cell every frame, the character a new one every frame or two. A rebuilt
 // level is under its shadows within a second.
 void ShadowsOnTheGround(Scene& s) {
-    SceneLighting& lighting = SceneLighting::Of(s);
+    SceneLighting& lighting = s.System<SceneLighting>();
     lighting.shadowGroundHeight = kDistantGroundHeight;  // the distant ground has no collider
-    PhysicsWorld* world = s.System<PhysicsWorld>();
-    if (!world) return;
+    PhysicsWorld* world = &s.System<PhysicsWorld>();
     struct Cache {
         std::unordered_map<std::uint64_t, std::optional<float>> heights;
         long long since = 0;
@@ -134,7 +133,7 @@ AudioPlayer& BuildAudioPlayer(Scene& s, const GameClips& clips) {
 }
 
 void BuildMainScene(Scene& s) {
-    Assets& assets = Assets::Of(s.runtime());
+    Assets& assets = s.runtime().Service<Assets>();
     ShadowsOnTheGround(s);
 
     GameObject& cam = s.CreateObject("Main Camera");
@@ -166,7 +165,7 @@ void BuildMainScene(Scene& s) {
     pool.waterCollectedPSPool_Size = 6;
 
     BuiltFarm farm = BuildFarm(s, kFarmPosition);
-    FarmTemplates& flowers = FarmTemplates::Of(s.runtime());
+    FarmTemplates& flowers = s.runtime().Service<FarmTemplates>();
 
     GameObject& gcObject = s.CreateObject(GameController::GAME_CONTROLLER_OBJECT_NAME);
     GameController& gc = gcObject.AddComponent<GameController>();

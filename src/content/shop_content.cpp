@@ -70,7 +70,7 @@ struct Stage {
 };
 
 Stage BuildStage(Scene& s) {
-    const FarmArt& art = FarmArt::Of(s.runtime());
+    const FarmArt& art = s.runtime().Service<FarmArt>();
     GameObject& root = s.CreateObject("ShopStage");
     root.SetPosition(kStage);
     Draw(s, root, "ShopStageFloor", art.floor, art.stageFloor, {0, -0.95f, 0});
@@ -124,8 +124,8 @@ std::vector<std::string> ItemDetails(const GameController& gc) {
 
 void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlayer* audio) {
     Runtime& rt = s.runtime();
-    const FarmArt& art = FarmArt::Of(rt);
-    const FarmTemplates& templates = FarmTemplates::Of(rt);
+    const FarmArt& art = rt.Service<FarmArt>();
+    const FarmTemplates& templates = rt.Service<FarmTemplates>();
     Stage stage = BuildStage(s);
 
     GameObject& panel = MakeFill(s, canvas, "ShopPanel");
@@ -134,7 +134,7 @@ void BuildShopPanel(Scene& s, GameObject& canvas, GameController& gc, AudioPlaye
     shop.placeholder = stage.placeholder;
     shop.farm = stage.farm;
     shop.shopCamera = stage.camera;
-    shop.waterAndFlowerPrices = Assets::Of(rt).economy.waterAndFlowerPrices;
+    shop.waterAndFlowerPrices = rt.Service<Assets>().economy.waterAndFlowerPrices;
     shop.ShopFlowersPrefabs = templates.shopFlowers;
     shop.ShopInitialFlowerPrefab = templates.shopInitialFlower;
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json_read.h"
 #include "platform/log.h"
 #include "platform/render/texture.h"
 
@@ -45,10 +46,12 @@ Color ReadColor(const json& obj, const char* key, const std::string& where) {
 
 std::vector<Theme> ParseThemes(const std::string& text, std::string& error) {
     std::vector<Theme> out;
-    json doc = json::parse(text, nullptr, false);
+    json doc;
+    std::string bad;
     try {
-        if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("not valid JSON");
-        if (doc.value("version", 0) != 1) throw std::runtime_error("unknown version");
+        if (!ParseJson(text, doc, bad)) throw std::runtime_error(bad);
+        if (!doc.is_object()) throw std::runtime_error("not a JSON object");
+        if (auto v = doc.find("version"); v == doc.end() || !IsIntegerIn(*v, 1, 1)) throw std::runtime_error("unknown version");
         const json& list = doc.at("themes");
         if (!list.is_array() || list.empty()) throw std::runtime_error("\"themes\" needs at least one theme");
         int n = 0;
@@ -57,8 +60,10 @@ std::vector<Theme> ParseThemes(const std::string& text, std::string& error) {
             Theme th;
             if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) throw std::runtime_error(where + ": missing \"name\"");
             th.name = t["name"].get<std::string>();
-            th.weight = t.value("weight", 1);
-            if (th.weight < 0 || th.weight > 1000) throw std::runtime_error(where + ": \"weight\" is outside 0 to 1000");
+            auto weight = t.find("weight");
+            if (weight != t.end() && !IsIntegerIn(*weight, 0, 1000))
+                throw std::runtime_error(where + ": \"weight\" is not a whole number from 0 to 1000");
+            th.weight = weight == t.end() ? 1 : weight->get<int>();
             th.path = ReadColor(t, "path", where);
             th.pathStripe = ReadColor(t, "pathStripe", where);
             th.foundation = ReadColor(t, "foundation", where);

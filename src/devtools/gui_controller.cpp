@@ -6,6 +6,8 @@
 
 #include "game/saved_progress.h"
 #include "platform/input/input.h"
+#include "platform/log.h"
+#include "platform/recording.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/runtime.h"
 
@@ -17,7 +19,16 @@ void GUIController::OnFirstRun() {
 }
 
 void GUIController::Tick() {
-    if (runtime().Service<Input>().KeyDown(Key::Escape)) showGUI = !showGUI;
+    if (!runtime().Service<Input>().KeyDown(Key::Escape)) return;
+    showGUI = !showGUI;
+    if (showGUI) debugBeforeOpening = log::DebugOn();
+    log::SetDebug(showGUI || debugBeforeOpening);
+}
+
+// A scene load while it is open (its own buttons do that) closes it.
+void GUIController::OnDisable() {
+    if (showGUI) log::SetDebug(debugBeforeOpening);
+    showGUI = false;
 }
 
 void GUIController::OnGui(DevUi& gui) {
@@ -28,7 +39,7 @@ void GUIController::OnGui(DevUi& gui) {
     if (gui.Button("Reload")) runtime().LoadScene(MAIN_SCENE_NAME);
     if (gui.Button("Skybox")) {
         skyProc = !skyProc;
-        SceneLighting& lighting = SceneLighting::Of(scene());
+        SceneLighting& lighting = scene().System<SceneLighting>();
         lighting.skybox = skyProc ? skyboxProc : skyboxStat;
         lighting.RefreshEnvironment();
     }
@@ -39,6 +50,15 @@ void GUIController::OnGui(DevUi& gui) {
     if (gui.Button("MaxLevel")) {
         runtime().prefs().SetInt(game::MAX_AVAILABLE_LEVEL_PREF_KEY, MAX_LEVEL_INDEX);
         runtime().LoadScene(MAIN_SCENE_NAME);
+    }
+    // Only while the session is being recorded (a window, or --record).
+    if (const SessionRecording& rec = runtime().Service<SessionRecording>(); rec.save) {
+        if (gui.Button("Save replay")) {
+            std::string error;
+            const std::string file = rec.save(error);
+            replayNote = file.empty() ? "Replay not saved: " + error : "Replay saved: " + file;
+        }
+        if (!replayNote.empty()) gui.Label(replayNote);
     }
     gui.Label(FramerateText(time().deltaTime));
     gui.EndArea();

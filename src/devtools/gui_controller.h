@@ -1,8 +1,11 @@
 #pragma once
 // The developer overlay: hidden at start, toggled with Escape. Reload, a switch
-// between two skies, 50000 gold, every level unlocked, and the frame rate. It also
+// between two skies, 50000 gold, every level unlocked, the frame rate and, while
+// the session is recorded, "Save replay". It also
 // sets the game's frame pacing when it first runs, and offers five pacing choices
 // for binding to buttons.
+#include <string>
+
 #include "platform/devui.h"
 #include "platform/render/material.h"
 
@@ -19,9 +22,11 @@ public:
     bool skyProc = true;      // true: skyboxProc is in use, false: skyboxStat
     MaterialRef skyboxProc;
     MaterialRef skyboxStat;
+    std::string replayNote;  // where "Save replay" last wrote, or why it could not
 
     void OnFirstRun() override;
     void Tick() override;
+    void OnDisable() override;
     void OnGui(DevUi& gui) override;
 
     // Vertical sync count first, then the target frame rate (-1: the platform's default).
@@ -36,6 +41,8 @@ public:
 
 private:
     void SetPacing(int vSyncCount, int targetFrameRate);
+
+    bool debugBeforeOpening = false;  // the log's debug lines are on while the overlay is open
 };
 
 }  // namespace rw

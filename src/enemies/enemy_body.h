@@ -49,6 +49,7 @@ public:
     // "alive", "stopped" (an orc after its attack), "dead" (resting or gliding) or "ascending".
     virtual std::string StateName() const;
     Collider* HarmfulCollider() const { return coll.get(); }
+    const Animator* AnimatorComponent() const { return animator.get(); }
 
     void OnContact(Collider& other) override;
 

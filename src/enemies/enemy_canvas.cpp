@@ -1,5 +1,6 @@
 #include "enemies/enemy_canvas.h"
 
+#include "platform/animator/animator.h"
 #include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -8,11 +9,14 @@ namespace rw {
 
 void EnemyCanvas::OnFirstRun() {
     if (Camera* cam = Camera::Main(scene())) lookAt = &cam->gameObject();
+    if (GameObject* body = gameObject().parent())
+        if (Animator* a = body->GetComponent<Animator>()) shownWith = a;
 }
 
 void EnemyCanvas::Tick() {
     GameObject* cam = lookAt.get();
     if (!cam) return;
+    if (const Animator* a = shownWith.get(); a && !a->enabled()) return;
     GameObject& o = gameObject();
     // Looking at the camera and then turning round about the up axis, in one: the
     // canvas's forward points straight away from the camera, its up as near the

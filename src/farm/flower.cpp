@@ -1,6 +1,8 @@
 #include "farm/flower.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/audio_player.h"
 #include "farm/water_beam.h"
@@ -36,7 +38,9 @@ void Flower::LateTick() {
     if (wateredThisFrame) {
         if (waterDose >= fullBlossomWaterDose) {
             // A dose worth whole blossoms counts them at once.
-            int t = static_cast<int>(std::floor(waterDose / fullBlossomWaterDose));
+            // (bounded before the conversion: a dose set by hand may be any size)
+            const double whole = std::floor(static_cast<double>(waterDose) / fullBlossomWaterDose);
+            int t = static_cast<int>(std::min(whole, static_cast<double>(std::numeric_limits<int>::max())));
             if (gameController) gameController->FlowerBlossomed(FlowerIndex, t);
             waterDose -= fullBlossomWaterDose * static_cast<float>(t);
             blossomedThisFrame = true;

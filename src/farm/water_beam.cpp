@@ -84,10 +84,9 @@ void WaterBeam::Tick() {
     if (line) line->widthMultiplier = beamScale;
     if (beamEnd) beamEnd->SetLocalScale(Vec3(beamScale));
 
-    PhysicsWorld* physics = s.System<PhysicsWorld>();
-    if (!cam || !physics) return;
+    if (!cam) return;
     const Screen& screen = rt.screen();
-    std::optional<RaycastHit> hit = physics->Raycast(cam->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
+    std::optional<RaycastHit> hit = s.System<PhysicsWorld>().Raycast(cam->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
     if (!hit) return;  // pointing at nothing spends nothing
 
     const Vec3 p = gameObject().position();
@@ -110,7 +109,7 @@ void WaterBeam::ShootBeamInDir(Vec3 start, Vec3 dir) {
         line->SetPosition(0, start);
     }
     Vec3 end = gameObject().position() + dir * 100.0f;
-    if (std::optional<RaycastHit> hit = scene().System<PhysicsWorld>()->Raycast(start, dir)) {
+    if (std::optional<RaycastHit> hit = scene().System<PhysicsWorld>().Raycast(start, dir)) {
         end = hit->point - glm::normalize(dir) * beamEndOffset;
         // The dose handed on is the one spent in the previous firing frame.
         if (hit->collider->CompareTag(Flower::FLOWER_TAG) && gameController)

@@ -107,7 +107,7 @@ void GameController::InitializeLevelAndCharacter() {
         if (GameObject* spline = s.FindWithTag(SPLINE_TAG))
             if (auto* r = spline->GetComponent<Renderer>()) r->sharedMaterial = theme->splineMaterial;
         if (distantGroundRenderer) distantGroundRenderer->sharedMaterial = theme->ground;
-        SceneLighting& lighting = SceneLighting::Of(s);
+        SceneLighting& lighting = s.System<SceneLighting>();
         lighting.skybox = theme->skybox;
         lighting.fogColor = theme->fogColor;
         if (directionalLight) directionalLight->color = theme->directionalLightColor;
@@ -179,7 +179,7 @@ void GameController::Endgame(bool win) {
     CalculateResultsAndSetupEngamePanel(win);
     if (endgameResultPanel) {
         endgameResultPanel->SetActive(true);
-        Tweens::Of(scene()).ScaleTo(*endgameResultPanel, Vec3(1), 1.0f).SetEase(Ease::OutBounce);
+        scene().System<Tweens>().ScaleTo(*endgameResultPanel, Vec3(1), 1.0f).SetEase(Ease::OutBounce);
     }
     if (win) RecalculateMaxAvailableLevelAndCharacter();
 }
@@ -190,7 +190,7 @@ void GameController::CalculateResultsAndSetupEngamePanel(bool win) {
     if (win && k >= 0 && k < static_cast<int>(LevelWinGold.size())) levelGold = LevelWinGold[k];
     SetLabel(sessionGoldText, flowerGold);
     SetLabel(levelCompletedGoldText, levelGold);
-    totalGold = flowerGold + levelGold;
+    totalGold = game::AddGold(flowerGold, levelGold);
     SetLabel(totalGoldText, totalGold);
     if (winRibbon) winRibbon->SetActive(win);
     if (lostRibbon) lostRibbon->SetActive(!win);
@@ -208,7 +208,7 @@ void GameController::RecalculateMaxAvailableLevelAndCharacter() {
 
 void GameController::OnOkButtonClicked() {
     PreferencesStore& prefs = runtime().prefs();
-    prefs.SetInt(GOLD_PREF_KEY, prefs.GetInt(GOLD_PREF_KEY, 0) + totalGold);
+    prefs.SetInt(GOLD_PREF_KEY, game::AddGold(prefs.GetInt(GOLD_PREF_KEY, 0), totalGold));
     SaveAndRestart();
 }
 
@@ -230,7 +230,7 @@ void GameController::FlowerBlossomed(int index, int times) {
         reward = InitialFlowerBlossomReward;
     else if (index >= 0 && index < static_cast<int>(FlowerBlossomRewards.size()))
         reward = FlowerBlossomRewards[index];
-    flowerGold += times * reward;
+    flowerGold = game::AddGold(flowerGold, static_cast<std::int64_t>(times) * reward);
 }
 
 // ---- saving ----
@@ -277,7 +277,7 @@ void GameController::SetupFarm() {
         Flower* f = copy.GetComponent<Flower>();
         if (!f) continue;
         f->FlowerIndex = k;
-        f->SetScale(prefs.GetFloat(game::PlacementFlowerScaleKey(i), 1.0f));
+        f->SetScale(game::WithinGrowth(prefs.GetFloat(game::PlacementFlowerScaleKey(i), 1.0f), f->MaxGrowthScale));
         auto [I, J] = GetFarmPlacementIndex(i);
         flowers[I][J] = f;
         f->I = I;

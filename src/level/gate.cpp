@@ -22,7 +22,7 @@ bool Gate::GateCrossed() {
 bool GateDuo::GateCrossed(Gate& gate) {
     if (oneOfTheGatesCrossed) return false;
     oneOfTheGatesCrossed = true;
-    Tweens::Of(scene()).ScaleTo(gate.gameObject(), Vec3(0.1f), 1.0f).SetEase(Ease::InOutBounce);
+    scene().System<Tweens>().ScaleTo(gate.gameObject(), Vec3(0.1f), 1.0f).SetEase(Ease::InOutBounce);
     return true;
 }
 

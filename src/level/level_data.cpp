@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json_read.h"
 #include "platform/log.h"
 
 namespace rw {
@@ -15,6 +16,13 @@ using nlohmann::json;
 namespace {
 
 constexpr int kVersion = 1;
+// Far above what the level generator makes (a few of each, nine path points), so a
+// hand-made level has room, and low enough that a bad file cannot cost the builder
+// more than a fraction of a second (docs/levels.md).
+constexpr std::size_t kMaxPathPoints = 256;
+constexpr std::size_t kMaxGatePairs = 256;
+constexpr std::size_t kMaxDropletRows = 256;
+constexpr std::size_t kMaxEnemies = 256;
 
 // Throws std::runtime_error with a message naming the field.
 struct Reader {
@@ -40,9 +48,8 @@ struct Reader {
     }
     int Integer(const json& v, const char* key, long long lo, long long hi) const {
         if (!v.is_number_integer()) Fail(std::string("\"") + key + "\" is not an integer");
-        long long n = v.get<long long>();
-        if (n < lo || n > hi) Fail(std::string("\"") + key + "\" is " + v.dump() + ", outside " + std::to_string(lo) + " to " + std::to_string(hi));
-        return static_cast<int>(n);
+        if (!IsIntegerIn(v, lo, hi)) Fail(std::string("\"") + key + "\" is " + v.dump() + ", outside " + std::to_string(lo) + " to " + std::to_string(hi));
+        return v.get<int>();
     }
     Vec3 Vector(const json& v, const char* key) const {
         if (!v.is_array() || v.size() != 3) Fail(std::string("\"") + key + "\" is not [x, y, z]");
@@ -60,7 +67,7 @@ EnemyKind KindFromName(const Reader& r, const json& v) {
     const std::string s = v.get<std::string>();
     for (EnemyKind k : {EnemyKind::Skeleton, EnemyKind::Orc, EnemyKind::Bat, EnemyKind::Dragon})
         if (s == EnemyKindName(k)) return k;
-    r.Fail("unknown enemy kind \"" + s + "\"");
+    r.Fail("unknown enemy kind \"" + log::OneLine(s) + "\"");
 }
 
 json Vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
@@ -79,9 +86,10 @@ const char* EnemyKindName(EnemyKind kind) {
 
 LevelParse ParseLevel(const std::string& text, const std::string& name) {
     LevelParse out;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        out.error = name + ": not valid JSON";
+    json doc;
+    std::string error;
+    if (!ParseJson(text, doc, error)) {
+        out.error = name + ": " + error;
         return out;
     }
     try {
@@ -92,7 +100,8 @@ LevelParse ParseLevel(const std::string& text, const std::string& name) {
         l.name = name;
         l.theme = r.Integer(r.Field(doc, "theme"), "theme", 0, 63);
         const json& path = r.Field(doc, "path");
-        if (!path.is_array() || path.size() < 2 || path.size() > 256) r.Fail("\"path\" needs 2 to 256 points");
+        if (!path.is_array() || path.size() < 2 || path.size() > kMaxPathPoints)
+            r.Fail("\"path\" needs 2 to " + std::to_string(kMaxPathPoints) + " points");
         for (const json& p : path) l.path.push_back(r.Vector(p, "path"));
         for (std::size_t i = 1; i < l.path.size(); ++i)
             if (glm::distance(l.path[i], l.path[i - 1]) < 0.5f) r.Fail("\"path\" has points closer than 0.5");
@@ -106,15 +115,18 @@ LevelParse ParseLevel(const std::string& text, const std::string& name) {
             if (auto c = g.find("cameraOffset"); c != g.end()) l.rig.cameraOffset = rr.Vector(*c, "cameraOffset");
             if (auto c = g.find("cameraBackOffset"); c != g.end()) l.rig.cameraBackOffset = rr.Vector(*c, "cameraBackOffset");
         }
-        auto list = [&](const char* key) -> const json& {
+        auto list = [&](const char* key, std::size_t most) -> const json& {
             static const json empty = json::array();
             auto it = doc.find(key);
             if (it == doc.end()) return empty;
             if (!it->is_array()) r.Fail(std::string("\"") + key + "\" is not a list");
+            if (it->size() > most)
+                r.Fail(std::string("\"") + key + "\" has " + std::to_string(it->size()) + " entries, more than " +
+                       std::to_string(most));
             return *it;
         };
         int n = 0;
-        for (const json& g : list("gates")) {
+        for (const json& g : list("gates", kMaxGatePairs)) {
             Reader gr{name + ": gates[" + std::to_string(n++) + "]"};
             GatePairData pair;
             pair.at = gr.Number(gr.Field(g, "at"), "at", 0, 1);
@@ -128,7 +140,7 @@ LevelParse ParseLevel(const std::string& text, const std::string& name) {
             l.gates.push_back(pair);
         }
         n = 0;
-        for (const json& d : list("droplets")) {
+        for (const json& d : list("droplets", kMaxDropletRows)) {
             Reader dr{name + ": droplets[" + std::to_string(n++) + "]"};
             DropletRowData row;
             row.at = dr.Number(dr.Field(d, "at"), "at", 0, 1);
@@ -140,7 +152,7 @@ LevelParse ParseLevel(const std::string& text, const std::string& name) {
             l.droplets.push_back(row);
         }
         n = 0;
-        for (const json& e : list("enemies")) {
+        for (const json& e : list("enemies", kMaxEnemies)) {
             Reader er{name + ": enemies[" + std::to_string(n++) + "]"};
             EnemyData en;
             en.kind = KindFromName(er, er.Field(e, "kind"));

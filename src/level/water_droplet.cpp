@@ -21,7 +21,7 @@ Routine WaterDroplet::BounceAfterOffset() {
 void WaterDroplet::EndlessBounce(bool up) {
     GameObject& self = gameObject();
     if (self.destroyed()) return;
-    Tweens& tweens = Tweens::Of(scene());
+    Tweens& tweens = scene().System<Tweens>();
     tweens.Rotate(self, axis::up, 360, 1);
     // The callback may outlive the droplet: it checks before it touches anything.
     Ref<WaterDroplet> me = this;

@@ -41,6 +41,7 @@ bool DevUi::Button(const std::string& label) {
         taken_.push_back(label);
         clicked = true;
     }
+    if (clicked && onPressed) onPressed(label);
     return clicked;
 }
 

@@ -9,6 +9,7 @@
 // back what the last pass showed.
 //
 // The pass runs in the render step of the frame, after the screen UI, once per frame.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,8 @@ public:
     // The text of the first label starting with `prefix`.
     std::optional<std::string> LabelStartingWith(std::string_view prefix) const;
     long long passes() const { return passes_; }
+    // Told of every button that answered a click or a press, in the pass it did.
+    std::function<void(const std::string& label)> onPressed;
 
 private:
     std::vector<DevUiItem> building_, shown_;
@@ -104,6 +107,7 @@ private:
 class HeadlessBackend : public Backend {
 public:
     void Render(Runtime& runtime, Scene& scene) override;
+    bool Shows() const override { return false; }
 };
 
 }  // namespace rw

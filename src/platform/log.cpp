@@ -12,14 +12,47 @@ bool& Echo() {
     static bool echo = true;
     return echo;
 }
+bool& DebugFlag() {
+    static bool on = false;
+    return on;
+}
 }  // namespace
 
-void Write(Level level, std::string_view message) {
-    if (Echo()) {
-        const char* prefix = level == Level::Error ? "error: " : level == Level::Warning ? "warning: " : "";
-        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
+std::string OneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+            continue;
+        }
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: {
+                static const char* hex = "0123456789abcdef";
+                out += "\\x";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            }
+        }
     }
-    if (auto& sink = CurrentSink()) sink(level, message);
+    return out;
+}
+
+void Write(Level level, std::string_view message) {
+    if (level == Level::Debug && !DebugFlag()) return;
+    const std::string line = OneLine(message);
+    if (Echo()) {
+        const char* prefix = level == Level::Error     ? "error: "
+                             : level == Level::Warning ? "warning: "
+                             : level == Level::Debug   ? "debug: "
+                                                       : "";
+        std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+    }
+    if (auto& sink = CurrentSink()) sink(level, line);
 }
 
 Sink SetSink(Sink sink) {
@@ -29,5 +62,7 @@ Sink SetSink(Sink sink) {
 }
 
 void SetEcho(bool on) { Echo() = on; }
+void SetDebug(bool on) { DebugFlag() = on; }
+bool DebugOn() { return DebugFlag(); }
 
 }  // namespace rw::log

@@ -1,17 +1,21 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json_read.h"
 #include "platform/log.h"
 
 namespace rw {
@@ -21,6 +25,42 @@ using nlohmann::json;
 
 namespace {
 constexpr int kFormatVersion = 1;
+// Far above the fifty-odd keys the game writes; a bigger file is not one of ours.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+constexpr const char* kTempMark = ".tmp-";
+
+// Where a save of `file` goes: the file itself, or the end of its chain of links.
+fs::path FollowLinks(const fs::path& file, std::string& why) {
+    std::error_code ec;
+    fs::path at = file;
+    for (int hops = 0; fs::is_symlink(at, ec); ++hops) {
+        if (hops == 32) {
+            why = "too many symbolic links";
+            return {};
+        }
+        fs::path next = fs::read_symlink(at, ec);
+        if (ec) {
+            why = "cannot read the link (" + ec.message() + ")";
+            return {};
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
+// Temporary files of saves that were killed half-way: their process is gone, so
+// nothing will ever rename them.
+void RemoveDeadTemporaries(const fs::path& target) {
+    std::error_code ec;
+    const std::string prefix = target.filename().string() + kTempMark;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(it->path(), ec);
+    }
+}
 
 bool WriteAll(int fd, const std::string& data) {
     const char* p = data.data();
@@ -64,25 +104,59 @@ void PreferencesStore::SetFloat(const std::string& key, float value) {
     values_[key] = value;
 }
 
+namespace {
+// Whole file or the reason it could not be read; a read that fails is not damage.
+bool ReadWhole(const fs::path& file, std::string& text, std::string& why) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kMaxFileBytes) {
+            ::close(fd);
+            text.clear();
+            why = "it is larger than " + std::to_string(kMaxFileBytes / 1024) + " KB";
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+}  // namespace
+
 void PreferencesStore::Load() {
     std::error_code ec;
-    if (file_.empty() || !fs::exists(file_, ec)) return;
+    if (file_.empty() || !fs::exists(file_, ec)) {
+        if (ec) Refuse("its folder cannot be read (" + ec.message() + ")");
+        return;
+    }
     if (!fs::is_regular_file(file_, ec)) {
-        log::Error("preferences file " + file_.string() + " is not a file; running on defaults");
+        Refuse("it is not a regular file");
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        SetAside("it cannot be read");
+    std::string unused;
+    if (fs::path target = FollowLinks(file_, unused); !target.empty()) RemoveDeadTemporaries(target);
+    std::string text, why;
+    if (!ReadWhole(file_, text, why)) {
+        Refuse("it cannot be read (" + why + ")");
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
 
-    json doc = json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        SetAside("it is not valid JSON");
+    std::string error;
+    json doc;
+    if (!ParseJson(text, doc, error) || !doc.is_object()) {
+        SetAside(error.empty() ? "it is not a JSON object" : "it is " + error);
         return;
     }
     auto version = doc.find("version");
@@ -115,18 +189,29 @@ void PreferencesStore::Load() {
     values_ = std::move(loaded);
 }
 
+// The file is there but is not ours to replace: run on defaults and keep away from it.
+void PreferencesStore::Refuse(const std::string& reason) {
+    refused_ = reason;
+    log::Error("preferences file " + file_.string() + ": " + reason +
+               "; running on defaults and saving nothing over it");
+}
+
 void PreferencesStore::SetAside(const std::string& reason) {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
-    fs::path target = file_;
+    // Behind a link the damaged file is its target: the link stays for the next save.
+    std::string unused;
+    fs::path from = FollowLinks(file_, unused);
+    if (from.empty()) from = file_;
+    fs::path target = from;
     target += ".damaged-" + std::to_string(stamp);
     for (int n = 1; fs::exists(target); ++n) {
-        target = file_;
+        target = from;
         target += ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
     }
     std::error_code ec;
-    fs::rename(file_, target, ec);
+    fs::rename(from, target, ec);
     if (ec) {
         log::Error("preferences file " + file_.string() + " is damaged (" + reason +
                    ") and could not be moved aside (" + ec.message() + "); running on defaults");
@@ -149,36 +234,46 @@ bool PreferencesStore::Save() {
     json doc = {{"version", kFormatVersion}, {"ints", ints}, {"floats", floats}};
     std::string data = doc.dump(1) + "\n";
 
-    // Write a sibling, flush it to the disk, then rename it over the old file: a
-    // process killed at any moment leaves either the old or the new file whole.
-    std::error_code ec;
-    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    auto fail = [&](const char* what) {
-        log::Error("could not save preferences to " + file_.string() + ": " + what + " (" +
-                   std::strerror(errno) + ")");
+    auto fail = [&](const std::string& what) {
+        log::Error("could not save preferences to " + file_.string() + ": " + what);
         return false;
     };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create the temporary file");
+    if (!refused_.empty()) return fail(refused_);
+    // A link is followed: its target gets the save, so the link keeps working.
+    std::error_code ec;
+    std::string why;
+    const fs::path target = FollowLinks(file_, why);
+    if (target.empty()) return fail(why);
+    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) return fail("it is not a regular file");
+
+    // Write a sibling of the target, flush it to the disk, then rename it over the old
+    // file: a process killed at any moment leaves either the old or the new file whole.
+    // The sibling's name is this process's own, so two games on one store never write
+    // into each other's half-written file; the last completed save wins.
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    static std::atomic<unsigned> serial{0};
+    fs::path tmp = target;
+    tmp += kTempMark + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    auto failErrno = [&](const char* what) { return fail(std::string(what) + " (" + std::strerror(errno) + ")"); };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return failErrno("cannot create the temporary file");
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
-        return fail("cannot write the temporary file");
+        return failErrno("cannot write the temporary file");
     }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
-        return fail("cannot replace the file");
+        return failErrno("cannot replace the file");
     }
     // Make the rename itself durable.
-    if (file_.has_parent_path()) {
-        int dir = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (target.has_parent_path()) {
+        int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

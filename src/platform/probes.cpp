@@ -52,7 +52,9 @@ std::string Probes::Set(const std::string& name, const nlohmann::json& value) {
     const Entry* e = Find(name);
     if (!e) return "unknown probe \"" + name + "\"";
     if (!e->set) return "probe \"" + name + "\" cannot be set";
-    return e->set(name, value);
+    std::string error = e->set(name, value);
+    if (error.empty() && onSet) onSet(name, value);
+    return error;
 }
 
 }  // namespace rw

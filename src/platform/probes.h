@@ -33,6 +33,8 @@ public:
     std::optional<nlohmann::json> Get(const std::string& name) const;
     // Empty on success; otherwise a one-line reason.
     std::string Set(const std::string& name, const nlohmann::json& value);
+    // Told of every value set, after it has been taken.
+    std::function<void(const std::string& name, const nlohmann::json& value)> onSet;
 
 private:
     struct Entry {

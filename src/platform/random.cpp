@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include <sstream>
+
 namespace rw {
 
 int Random::Range(int min, int maxExclusive) {
@@ -14,6 +16,22 @@ float Random::Range(float min, float max) {
     constexpr std::uint64_t kSteps = 1u << 24;
     std::uint64_t k = engine_() % (kSteps + 1);
     return min + (max - min) * (static_cast<float>(k) / static_cast<float>(kSteps));
+}
+
+std::string Random::State() const {
+    std::ostringstream out;
+    out << engine_;
+    return out.str();
+}
+
+bool Random::SetState(const std::string& state) {
+    std::istringstream in(state);
+    std::mt19937_64 e;
+    if (!(in >> e)) return false;
+    in >> std::ws;
+    if (!in.eof()) return false;
+    engine_ = e;
+    return true;
 }
 
 }  // namespace rw

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace rw {
 
@@ -15,6 +16,10 @@ public:
     // Float in [min, max], either order.
     float Range(float min, float max);
     float Value() { return Range(0.0f, 1.0f); }
+    // The generator's whole state as text, and back (false, unchanged, for text that
+    // is not one): a replay that starts mid-session continues the same numbers.
+    std::string State() const;
+    bool SetState(const std::string& state);
 
 private:
     std::mt19937_64 engine_;

@@ -1,9 +1,23 @@
 #pragma once
 // Timed routines: C++20 coroutines that a component starts and the scene resumes
 // in the routine stage of the frame. A routine ends with its component or object.
-#include <coroutine>
 #include <exception>
 #include <utility>
+// A standard library that predates <coroutine> (libc++ 13) has the same types under
+// std::experimental.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace rw::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace rw::coro
+#else
+#include <experimental/coroutine>
+namespace rw::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace rw::coro
+#endif
 
 namespace rw {
 
@@ -16,14 +30,14 @@ public:
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

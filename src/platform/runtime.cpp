@@ -1,19 +1,30 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 #include "platform/log.h"
 
 namespace rw {
 
-namespace {
-double NowSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+void FailMissing(const char* kind, const std::type_info& type) {
+    std::string name = type.name();
+#if __has_include(<cxxabi.h>)
+    int status = 0;
+    if (char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
+        if (status == 0) name = readable;
+        std::free(readable);
+    }
+#endif
+    const std::string line = std::string("no ") + kind + " " + name +
+                             ": every service is installed at start (InstallRuntimeServices, app::InstallServices)";
+    log::Error(line);
+    throw MissingService(line);
 }
-}  // namespace
 
 Runtime::Runtime(PreferencesStore prefs, std::uint64_t seed)
     : prefs_(std::move(prefs)), random_(seed), backend_(std::make_unique<Backend>()) {}
@@ -44,6 +55,7 @@ void Runtime::LoadSceneNow(const std::string& name) {
 void Runtime::DoLoad(const std::string& name) {
     pendingLoad_.reset();
     scene_.reset();  // every object of the old scene goes, with its disable callbacks
+    for (auto& hook : loadHooks_) hook(name);
     scene_ = std::make_unique<Scene>(*this, name);
     for (auto& make : systemFactories_) scene_->AddSystem(make(*scene_));
     const SceneBuilder& build = scenes_.at(name);

@@ -31,6 +31,10 @@ public:
     virtual void Render(Runtime& runtime, Scene& scene) {}
     // Step 11: wait as the pacing asks (a headless backend never waits).
     virtual void Pace(const FramePacing& pacing, double frameStartSeconds) {}
+    // Whether anything may look at what the scene would draw. What only shows, and no
+    // rule reads (particles), is not worked out when nothing does. Tests and tools
+    // read the scene directly, so the bare backend says yes.
+    virtual bool Shows() const { return true; }
 };
 
 // The drawable surface in pixels, origin at the top left (a window, or the size a
@@ -76,24 +80,27 @@ public:
     void SetBackend(std::unique_ptr<Backend> backend);
     Backend& backend() { return *backend_; }
 
-    // Services that outlive scenes (input, audio output, ...), one per type. Layers
-    // above the core add their own without the core knowing them.
+    // Services that outlive scenes (input, audio output, probes, the loaded content),
+    // one per type. Every one is made at start (InstallRuntimeServices, then the app's
+    // InstallServices; the tests' TestRuntime does the same) and reached only through
+    // Service<T>(). A missing service is a programming error: Service<T>() writes one
+    // line naming it and throws MissingService.
     template <class T>
-    T& AddService(std::shared_ptr<T> service) {
+    T& AddService(std::shared_ptr<T> service) {  // replaces one of the same type
         T& ref = *service;
         services_[std::type_index(typeid(T))] = std::move(service);
         return ref;
     }
     template <class T>
-    T* FindService() const {
+    T& Service() const {
         auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        if (it == services_.end()) FailMissing("service", typeid(T));
+        return *static_cast<T*>(it->second.get());
     }
-    // The service of type T, made with its default constructor on first use.
+    // For the few services a run may go without (a sprite library, the developer overlay).
     template <class T>
-    T& Service() {
-        if (T* s = FindService<T>()) return *s;
-        return AddService(std::make_shared<T>());
+    bool HasService() const {
+        return services_.contains(std::type_index(typeid(T)));
     }
 
     // Hooks that layers above the core may attach to frame stages (input edges at
@@ -104,6 +111,13 @@ public:
     // called after the components have had theirs.
     std::vector<std::function<void(bool)>>& pauseHooks() { return pauseHooks_; }
     std::vector<std::function<void(bool)>>& focusHooks() { return focusHooks_; }
+    // Called on every scene load once the old scene is gone and before the new one is
+    // built, with the new scene's name.
+    std::vector<std::function<void(const std::string&)>>& loadHooks() { return loadHooks_; }
+    // Scaled time not yet taken by a fixed step, kept between frames (a replay that
+    // starts mid-session sets it as it was).
+    double fixedAccumulator() const { return fixedAccumulator_; }
+    void SetFixedAccumulator(double seconds) { fixedAccumulator_ = seconds; }
 
 private:
     void DoLoad(const std::string& name);
@@ -121,6 +135,7 @@ private:
     std::vector<std::function<void()>> beforeFrame_;
     std::vector<std::function<void(bool)>> pauseHooks_;
     std::vector<std::function<void(bool)>> focusHooks_;
+    std::vector<std::function<void(const std::string&)>> loadHooks_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +17,13 @@
 namespace rw {
 
 class Runtime;
+
+// What Runtime::Service<T>() and Scene::System<T>() throw for one that was never installed.
+struct MissingService : std::logic_error {
+    using std::logic_error::logic_error;
+};
+// Logs one line, "no KIND TYPE: ...", names where services are installed, and throws MissingService.
+[[noreturn]] void FailMissing(const char* kind, const std::type_info& type);
 
 // A per-scene service stepped by the frame loop at its fixed places (physics world,
 // tweens). Made fresh for every scene from the runtime's factories.
@@ -74,11 +83,16 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::size_t componentCount() const { return components_.size(); }
 
+    // The scene's system of type T, made from the factories installed at start
+    // (InstallRuntimeServices); a missing one fails as Runtime::Service<T>() does.
     template <class T>
-    T* System() const {
-        for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+    T& System() const {
+        if (T* t = SystemOrNull<T>()) return *t;
+        FailMissing("scene system", typeid(T));
+    }
+    template <class T>
+    bool HasSystem() const {
+        return SystemOrNull<T>() != nullptr;
     }
     void AddSystem(std::unique_ptr<SceneSystem> system) { systems_.push_back(std::move(system)); }
 
@@ -115,6 +129,12 @@ private:
         long long readyFrame = 0;
     };
 
+    template <class T>
+    T* SystemOrNull() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
     void EndBuild();
     void Register(Component& c);
     void Awaken(Component& c);          // creation then enable, if active

@@ -1,6 +1,10 @@
 #pragma once
+#include <functional>
 
 namespace rw {
+
+// Seconds on the steady clock, for real frame times, pacing and wall times.
+double NowSeconds();
 
 // Frame time as components read it. Inside physics-step callbacks deltaTime is the
 // fixed step, so rates multiplied by it work in either place.
@@ -26,5 +30,16 @@ struct FramePacing {
     int targetFrameRate = -1;
     int vSyncCount = 1;
 };
+
+// What waiting out a frame is made of: a clock to read and two ways to let time pass.
+// A window uses the steady clock, a sleep and a yield; tests give their own.
+struct PacingClock {
+    std::function<double()> now;
+    std::function<void(double seconds)> sleep;  // about this long; sleeps overshoot
+    std::function<void()> yield;
+};
+// Waits on `clock` until 1/rate seconds have passed since `frameStart`: sleeps most of
+// the wait, then yields for the last bit. No wait for a rate of 0 or less.
+void WaitForFrameEnd(double frameStart, double rate, const PacingClock& clock);
 
 }  // namespace rw

@@ -26,12 +26,6 @@
 namespace rw {
 
 namespace {
-template <class T>
-T* FindComponentOn(Scene& s, const char* objectName) {
-    GameObject* o = s.Find(objectName);
-    return o ? o->GetComponent<T>() : nullptr;
-}
-
 void PlayEffect(const Ref<ParticleSystem>& ps) {
     if (ps) ps->Play();
 }
@@ -63,9 +57,9 @@ void PlayerController::OnFirstRun() {
     animator = self.GetComponent<Animator>();
     rigidBody = self.GetComponent<RigidBody>();
     coll = self.GetComponent<Collider>();
-    gameController = FindComponentOn<GameController>(scene(), GameController::GAME_CONTROLLER_OBJECT_NAME);
-    audioPlayer = FindComponentOn<AudioPlayer>(scene(), AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
-    gameObjectPool = FindComponentOn<GameObjectPool>(scene(), GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME);
+    gameController = scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME);
+    audioPlayer = scene().FindComponent<AudioPlayer>(AudioPlayer::AUDIO_PLAYER_OBJECT_NAME);
+    gameObjectPool = scene().FindComponent<GameObjectPool>(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME);
     gameState = GameState::Menu;
     ShowWater();
     hoverFullVolumeSpeed = 1 / hoverFullVolumeTime;
@@ -166,7 +160,10 @@ void PlayerController::NewPress(Vec2 pointer, int screenWidth) {
 }
 
 void PlayerController::Steer(Vec2 pointer) {
-    const float dx = pointer.x - inputStartPosition.x;
+    // In the layout's reference pixels, so that any screen steers as the 540-pixel one.
+    const int screenWidth = runtime().Service<Input>().screenWidth();
+    const float toReference = screenWidth > 0 ? STEER_REFERENCE_WIDTH / static_cast<float>(screenWidth) : 1.0f;
+    const float dx = (pointer.x - inputStartPosition.x) * toReference;
     const float factor = std::fabs(dx) > MOVE_MAX_SWIPE_LENGTH ? (dx >= 0 ? 1.0f : -1.0f) : dx / MOVE_MAX_SWIPE_LENGTH;
     Lambda += lambdaMaxChangeSpeed * factor * time().deltaTime;
     if (Lambda > 1) Lambda = 1;

@@ -34,6 +34,8 @@ public:
     static constexpr const char* ANIMATOR_GAME_STARTED_KEY = "GameStarted";
     static constexpr const char* ANIMATOR_WATER_DANCE_KEY = "WaterDance";
     static constexpr float MOVE_MAX_SWIPE_LENGTH = 100.0f;
+    // The screen width that MOVE_MAX_SWIPE_LENGTH is measured against.
+    static constexpr float STEER_REFERENCE_WIDTH = 540.0f;
     static constexpr float FLOOR_HEIGHT_ADJUSTMENT_ON_FALL = 0.2f;
     static constexpr float FLOOR_HEIGHT_ADJUSTMENT_ON_STAND = 0.2f;
     static constexpr float JUST_ENOUGHT_TIME_FOR_ANIMATOR_CAST_TRANSITION = 0.1f;
@@ -84,6 +86,7 @@ public:
     float WaterSpentOnAttack() const { return waterSpentOnAttack; }
     float HoverVolumeModifier() const { return hoverVolumeModifier; }
     WaterMissle* HeldMissle() const { return waterMissle.get(); }
+    const Animator* AnimatorComponent() const { return animator.get(); }
     // Missiles this character has taken from the pool.
     int MisslesTaken() const { return misslesTaken; }
 

@@ -101,6 +101,7 @@ void ShopMenuController::OnBuyButtonClicked() {
         if (gameController) gameController->WaterPacketBought();
     } else {
         boughtFlowerIndex = currentShowIndex - 1;
+        unplantedPrice = price;
         transactionState = TransactionState::ChooseTile;
         SetupShopMenuLayout();
         SetupShopFarm();
@@ -124,7 +125,7 @@ void ShopMenuController::SetupShopFarm() {
         copy.SetLocalPosition(GameController::GetFarmPlacement(i));
         ShopFlower* f = copy.GetComponent<ShopFlower>();
         if (!f) continue;
-        f->SetScale(prefs.GetFloat(game::PlacementFlowerScaleKey(i), 1.0f));
+        f->SetScale(game::WithinGrowth(prefs.GetFloat(game::PlacementFlowerScaleKey(i), 1.0f), game::LARGEST_GROWTH_SCALE));
         f->placementIndex = i;
         f->flowerIndex = kind;
         shopFlowers[i] = f;
@@ -136,15 +137,14 @@ void ShopMenuController::Tick() {
     const Input& input = runtime().Service<Input>();
     if (!input.PointerPressed()) return;
 
-    log::Info("Ray started");
-    PhysicsWorld* physics = scene().System<PhysicsWorld>();
-    if (!shopCamera || !physics) return;
+    log::Debug("Ray started");
+    if (!shopCamera) return;
     const Screen& screen = runtime().screen();
     std::optional<RaycastHit> hit =
-        physics->Raycast(shopCamera->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
+        scene().System<PhysicsWorld>().Raycast(shopCamera->ScreenPointToRay(input.pointerPosition(), screen.width, screen.height));
     if (!hit) return;
     GameObject& hitObject = hit->gameObject();
-    log::Info("hit object: " + hitObject.name());
+    log::Debug("hit object: " + hitObject.name());
     if (!hit->collider->CompareTag(ShopFlower::SHOP_FLOWER_TAG)) return;
 
     if (lastChosen) lastChosen->Highlight(false);
@@ -157,12 +157,23 @@ void ShopMenuController::Tick() {
     if (audioPlayer) audioPlayer->PlayButtonSound();
 }
 
+void ShopMenuController::OnDisable() {
+    if (transactionState == TransactionState::ChooseFlowerOrWater || unplantedPrice == 0) return;
+    PreferencesStore& prefs = runtime().prefs();
+    const int gold = game::AddGold(prefs.GetInt(GameController::GOLD_PREF_KEY, 0), unplantedPrice);
+    prefs.SetInt(GameController::GOLD_PREF_KEY, gold);
+    if (goldUpperRightCorner) goldUpperRightCorner->SetText(std::to_string(gold));
+    unplantedPrice = 0;
+    transactionState = TransactionState::ChooseFlowerOrWater;
+}
+
 void ShopMenuController::OnConfirmButtonClicked() {
     if (!lastChosen) return;  // the button shows only once a tile is chosen
     const int p = lastChosen->placementIndex;
     PreferencesStore& prefs = runtime().prefs();
     prefs.SetInt(game::PlacementFlowerIndexKey(p), boughtFlowerIndex);
     prefs.SetFloat(game::PlacementFlowerScaleKey(p), 1.0f);
+    unplantedPrice = 0;
     transactionState = TransactionState::ChooseFlowerOrWater;
     if (audioPlayer) audioPlayer->PlayClip(audioPlayer->positiveActionGeneral, 0.3f);
     SetupShopMenuLayout();

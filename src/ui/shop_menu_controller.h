@@ -56,6 +56,8 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void Tick() override;
+    // Leaving the shop before a bought flower is confirmed gives its price back.
+    void OnDisable() override;
 
     // Read-only views for scripts and tests.
     ShopFlower* LastChosen() const { return lastChosen.get(); }
@@ -67,6 +69,7 @@ private:
     Ref<GameController> gameController;
     Ref<AudioPlayer> audioPlayer;
     Ref<ShopFlower> lastChosen;
+    int unplantedPrice = 0;  // paid for the flower that waits for its tile
 };
 
 const char* TransactionStateName(ShopMenuController::TransactionState state);

@@ -17,7 +17,7 @@ void ShowPodiumPlaceholder::OnFirstRun() { SpinPodium(*this); }
 void SpinPodium(Component& podium) {
     Ref<Component> self = &podium;
     if (!self || podium.gameObject().destroyed()) return;
-    Tweens::Of(podium.scene())
+    podium.scene().System<Tweens>()
         .Rotate(podium.gameObject(), axis::up, 180, 1)
         .OnComplete([self] {
             if (self) SpinPodium(*self);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <stb/stb_image.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "app/options.h"
 #include "support/run_exe.h"
@@ -50,6 +55,7 @@ TEST(Options, BadOptionsNameTheFault) {
         auto r = app::ParseOptions(c.args);
         EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
+        EXPECT_TRUE(r.error.ends_with("(see --help)")) << r.error;
     }
     auto ok = app::ParseOptions({"--headless", "--frames", "5", "--dt", "0.02", "--seed", "9", "--prefs", "p.json"});
     EXPECT_TRUE(ok.error.empty());
@@ -69,6 +75,32 @@ TEST(Options, BadOptionsNameTheFault) {
     auto one = app::ParseOptions({"--autoplay", "--levels", "12"});
     EXPECT_EQ(one.options.firstLevel, 12);
     EXPECT_EQ(one.options.lastLevel, 12);
+}
+
+// --help is written from the table the parser reads: every option it lists is one line under
+// one of the four groups, and the parser knows each by that name.
+TEST(Options, HelpListsEveryOptionOnOneLineInItsGroup) {
+    const std::string help = app::HelpText();
+    std::istringstream lines(help);
+    std::vector<std::string> groups, listed;
+    for (std::string l; std::getline(lines, l);) {
+        if (l.ends_with(":")) groups.push_back(l.substr(0, l.size() - 1));
+        if (!l.starts_with("  --")) continue;
+        std::istringstream words(l);
+        std::string name, argument;
+        words >> name >> argument;
+        listed.push_back(name);
+        EXPECT_GT(l.size(), 30u) << "no help on the line of " << name;
+        std::vector<std::string> args = {name};
+        if (!argument.empty() && std::isupper(static_cast<unsigned char>(argument[0]))) args.push_back("x");
+        const auto r = app::ParseOptions(args);
+        EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << name << ": " << r.error;
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"play", "headless and scripting", "pictures and benchmarks", "developer"}));
+    for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--prefs", "--script", "--level", "--size",
+                               "--screenshot", "--bench-render", "--autoplay", "--levels", "--random-gates", "--verbose", "--help"})
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), option), 1) << option << " in\n" << help;
+    EXPECT_TRUE(app::ParseOptions({"-h"}).options.help);
 }
 
 // The bot plays through menus, runs, watering and claims on progress of its own: a
@@ -193,6 +225,73 @@ TEST(Executable, ScriptsPressDeveloperOverlayButtons) {
     EXPECT_EQ(closed.exitCode, 2);
     EXPECT_NE(closed.out.find("step 1 (devui): the developer overlay showed no button \"Reload\""), std::string::npos)
         << closed.out;
+    std::filesystem::remove(script);
+    std::filesystem::remove(prefs);
+}
+
+// A script nested a hundred thousand deep used to crash the game with no message.
+TEST(Executable, ADeeplyNestedScriptIsOneLineAndExitTwo) {
+    const std::string script = TempFile("deep.json");
+    std::ofstream(script) << "{\"steps\": [{\"set\": {\"prefs.Gold\": " << std::string(100000, '[') << std::string(100000, ']')
+                          << "}}]}";
+    auto r = test::RunRainwand("--headless --script " + test::ShellQuote(script), true);
+    std::filesystem::remove(script);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("nested deeper than 64"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+// SIGINT, SIGTERM and SIGHUP quit as the application's quit does: the quit's save, then
+// exit 0 (headless, all three used to end the game without it).
+TEST(Executable, QuitSignalsSaveBeforeTheGameEnds) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const std::string prefs = TempFile("signal-prefs.json"), script = TempFile("signal.json");
+        std::filesystem::remove(prefs);
+        std::ofstream(script) << R"({"steps": [{"set": {"prefs.Gold": 321}}, {"print": ["prefs.Gold"]}, {"wait": 86400}]})";
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl(RAINWAND_EXE, RAINWAND_EXE, "--headless", "--prefs", prefs.c_str(), "--script", script.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char c = 0;
+        std::string line;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;  // the set has happened
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out[0]);
+        EXPECT_EQ(line, "{\"prefs.Gold\":321}");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ifstream saved(prefs);
+        std::stringstream text;
+        text << saved.rdbuf();
+        EXPECT_NE(text.str().find("\"Gold\": 321"), std::string::npos) << text.str();
+        std::filesystem::remove(prefs);
+        std::filesystem::remove(script);
+    }
+}
+
+// The shop's developer lines are debug lines: written with --verbose only.
+TEST(Executable, VerboseWritesTheDebugLines) {
+    const std::string script = TempFile("verbose.json"), prefs = TempFile("verbose-prefs.json");
+    std::ofstream(script) << R"({"steps": [{"set": {"prefs.Gold": 500}}, {"click": "ShopButton"}, {"click": "ShopRightArrow"},
+        {"click": "ShopBuyButton"}, {"pointer": "down", "x": 270, "y": 585}, {"frames": 1},
+        {"pointer": "up", "x": 270, "y": 585}, {"frames": 1}]})";
+    for (bool verbose : {false, true}) {
+        std::filesystem::remove(prefs);
+        auto r = test::RunRainwand(std::string("--headless ") + (verbose ? "--verbose " : "") + "--script " +
+                                       test::ShellQuote(script) + " --prefs " + test::ShellQuote(prefs),
+                                   true);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.out.find("debug: Ray started\n") != std::string::npos, verbose) << r.out;
+    }
     std::filesystem::remove(script);
     std::filesystem::remove(prefs);
 }

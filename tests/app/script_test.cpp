@@ -35,6 +35,38 @@ TEST(Script, BadScriptsNameTheStepAndTheFault) {
     }
 }
 
+// Nesting is refused at parse time, where nothing has walked the tree yet (a dump for
+// the message or the copy of a `set` value used to overflow the stack); two actions
+// in one step and a number no double holds are named as what they are; a name that
+// carries a newline or an escape stays on the message's one line.
+TEST(Script, DeepNestingNumbersOutOfRangeAndRawNamesAreNamedInOneLine) {
+    auto nested = [](int depth, const std::string& inside) {
+        return std::string(depth, '[') + inside + std::string(depth, ']');
+    };
+    const struct {
+        std::string text;
+        const char* mentions;
+    } cases[] = {
+        {R"({"steps": )" + nested(100000, "") + "}", "nested deeper than 64"},
+        {R"({"steps": [{"set": {"prefs.Gold": )" + nested(20000, "1") + "}}]}", "nested deeper than 64"},
+        {R"({"steps": [{"wait": 1, "click": "StartButton"}]})", "has one action, this one has \"wait\" and \"click\""},
+        {R"({"steps": [{"until": "Menu", "print": ["phase"]}]})", "\"until\" and \"print\""},
+        {R"({"steps": [{"wait": 1e999}]})", "a number out of range"},
+        {"{\"steps\": [{\"ju\\nmp\\u001b[2J\": 1}]}", "unknown action \"ju\\nmp\\x1b[2J\""},
+    };
+    for (const auto& c : cases) {
+        ScriptParse p = ParseScript(c.text);
+        EXPECT_TRUE(p.steps.empty());
+        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << p.error.substr(0, 200);
+        EXPECT_EQ(p.error.find('\n'), std::string::npos);
+        EXPECT_EQ(p.error.find('\x1b'), std::string::npos);
+    }
+    // Real scripts nest a few levels: 64 is allowed.
+    EXPECT_TRUE(ParseScript(R"({"steps": [{"print": ["phase"]}]})" + std::string()).error.empty());
+    ScriptParse deepest = ParseScript(R"({"steps": [{"set": {"prefs.Gold": )" + nested(60, "1") + "}}]}");
+    EXPECT_TRUE(deepest.error.empty()) << deepest.error;
+}
+
 struct FakeDriver : ScriptDriver {
     std::vector<std::string> events;
     void Pointer(const std::string& a, Vec2 p) override {

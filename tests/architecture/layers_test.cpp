@@ -56,17 +56,15 @@ struct Violation {
     bool operator==(const Violation&) const = default;
 };
 
-// Where a source file sits in the map: its folder under src/ (tools/showcase is
-// the "showcase" layer); empty for files the map does not cover.
+// Where a source file sits in the map: its folder under src/; empty for files the
+// map does not cover (tools, tests and benchmarks may include anything).
 std::string LayerOf(const fs::path& relative) {
     auto it = relative.begin();
     if (it == relative.end()) return {};
     const std::string top = (it++)->string();
     if (it == relative.end()) return {};
     const std::string second = it->string();
-    if (top == "src") return kRank.contains(second) ? second : std::string{};
-    if (top == "tools" && second == "showcase") return "showcase";
-    return {};
+    return top == "src" && kRank.contains(second) ? second : std::string{};
 }
 
 bool Allowed(const std::string& from, const std::string& to) {
@@ -81,28 +79,25 @@ bool Allowed(const std::string& from, const std::string& to) {
 std::vector<Violation> CheckTree(const fs::path& root) {
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Violation> found;
-    for (const char* top : {"src", "tools"}) {
-        if (!fs::is_directory(root / top)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
-            const fs::path& p = entry.path();
-            if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
-            const fs::path relative = fs::relative(p, root);
-            const std::string from = LayerOf(relative);
-            if (from.empty()) continue;
-            std::ifstream in(p);
-            std::string line;
-            while (std::getline(in, line)) {
-                std::smatch m;
-                if (!std::regex_search(line, m, include)) continue;
-                const std::string path = m[2];
-                bool ok = true;
-                if (m[1] == "<") {
-                    ok = from == "backends" || from == "showcase" || !std::regex_search(path, kSystemHeader);
-                } else if (const auto slash = path.find('/'); slash != std::string::npos) {
-                    ok = Allowed(from, path.substr(0, slash));
-                }
-                if (!ok) found.push_back({relative.generic_string(), path});
+    for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+        const fs::path& p = entry.path();
+        if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
+        const fs::path relative = fs::relative(p, root);
+        const std::string from = LayerOf(relative);
+        if (from.empty()) continue;
+        std::ifstream in(p);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch m;
+            if (!std::regex_search(line, m, include)) continue;
+            const std::string path = m[2];
+            bool ok = true;
+            if (m[1] == "<") {
+                ok = from == "backends" || from == "showcase" || !std::regex_search(path, kSystemHeader);
+            } else if (const auto slash = path.find('/'); slash != std::string::npos) {
+                ok = Allowed(from, path.substr(0, slash));
             }
+            if (!ok) found.push_back({relative.generic_string(), path});
         }
     }
     std::sort(found.begin(), found.end(), [](const Violation& a, const Violation& b) {

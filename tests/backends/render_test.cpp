@@ -79,12 +79,11 @@ protected:
         ws.width = kW;
         ws.height = kH;
         ws.msaaSamples = samples;
-        std::string error;
-        auto w = WindowBackend::Create(ws, error);
-        if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << error;
+        auto w = WindowBackend::Create(ws);
+        if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << w.error;
         test::PinGlDriver();
-        window = w.get();
-        runtime.SetBackend(std::move(w));
+        window = w.object.get();
+        runtime.SetBackend(std::move(w.object));
         runtime.pacing() = {-1, 0};
         InstallRendering(runtime);
     }
@@ -174,7 +173,7 @@ TEST_F(GlTest, RepeatedMeshesDrawInstanced) {
 
 TEST_F(GlTest, FogSwallowsTheDistance) {
     Load([](Scene& s) {
-        SceneLighting& l = SceneLighting::Of(s);
+        SceneLighting& l = s.System<SceneLighting>();
         l.fogColor = {0.9f, 0.6f, 0.9f, 1};
         l.fogStart = 5;
         l.fogEnd = 40;
@@ -349,19 +348,32 @@ TEST_F(GlTest, ResizingChangesTheScreenAndTheFrame) {
 }
 
 TEST_F(GlTest, PacingWaitsForTheTargetRateWithoutVsync) {
-    // The offscreen driver has no display to wait for, so vsync is never in effect.
-    window->Pace({-1, 1}, 0);
-    EXPECT_FALSE(window->vsyncActive());
-    auto now = [] {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    // On a clock of the test's own: a sleep overshoots a little, a yield passes a tick.
+    double t = 100;
+    int sleeps = 0, yields = 0;
+    window->pacingClock = {[&] { return t; }, [&](double s) { ++sleeps, t += s + 0.0004; }, [&] { ++yields, t += 0.0001; }};
+    auto waited = [&](const FramePacing& pacing, double frameStart) {
+        t = 100;
+        sleeps = yields = 0;
+        window->Pace(pacing, frameStart);
+        return t - 100;
     };
-    double start = now();
-    window->Pace({50, 0}, start);
-    EXPECT_GE(now() - start, 0.02 - 1e-4);
-    start = now();
-    window->Pace({-1, 0}, start - 1);  // as fast as it goes, and long behind anyway
-    EXPECT_LT(now() - start, 0.02);
+    // 50 frames a second: to the end of the frame's 20 ms, a sleep for most of it and
+    // yields for the rest, and no further than one tick past it.
+    EXPECT_GE(waited({50, 0}, 100), 0.02);
+    EXPECT_LT(t - 100, 0.02 + 0.00011);
+    EXPECT_EQ(sleeps, 1);
+    EXPECT_GT(yields, 0);
+    EXPECT_NEAR(waited({50, 0}, 99.99), 0.01, 0.00011);  // a frame half over waits the rest
+    EXPECT_EQ(waited({-1, 0}, 99), 0);                   // as fast as it goes
+    EXPECT_EQ(sleeps + yields, 0);
+    EXPECT_EQ(waited({50, 0}, 99), 0);  // long behind: no wait at all
+    // The offscreen driver has no display to wait for, so vsync is never in effect and
+    // pacing keeps to the display's rate (60 Hz when unknown).
+    EXPECT_GT(waited({-1, 1}, 100), 1.0 / 300);
+    EXPECT_FALSE(window->vsyncActive());
+    window->pacingOn = false;
+    EXPECT_EQ(waited({50, 0}, 100), 0);
 }
 
 TEST_F(GlTest, TheShowcaseIsAFullPicture) {
@@ -378,17 +390,17 @@ TEST_F(GlTest, TheShowcaseIsAFullPicture) {
 
 TEST(WindowBackend, NoVideoIsOneClearError) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
-    std::string error;
-    auto w = WindowBackend::Create({}, error);
+    auto w = WindowBackend::Create({});
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    EXPECT_EQ(w, nullptr);
-    EXPECT_NE(error.find("cannot start video"), std::string::npos);
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(w.object, nullptr);
+    EXPECT_NE(w.error.find("cannot start video"), std::string::npos);
+    EXPECT_EQ(w.error.find('\n'), std::string::npos);
 
     WindowSettings bad;
     bad.width = 0;
-    EXPECT_EQ(WindowBackend::Create(bad, error), nullptr);
-    EXPECT_EQ(error, "window size 0x1170 is out of range");
+    auto refused = WindowBackend::Create(bad);
+    EXPECT_EQ(refused.object, nullptr);
+    EXPECT_EQ(refused.error, "window size 0x1170 is out of range");
 }
 
 }  // namespace

@@ -79,22 +79,22 @@ protected:
         ws.width = kW;
         ws.height = kH;
         ws.msaaSamples = 1;
-        std::string error;
-        auto w = WindowBackend::Create(ws, error);
-        if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << error;
+        auto w = WindowBackend::Create(ws);
+        if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << w.error;
         test::PinGlDriver();
-        window = w.get();
-        runtime.SetBackend(std::move(w));
+        window = w.object.get();
+        runtime.SetBackend(std::move(w.object));
         runtime.pacing() = {-1, 0};
         runtime.screen() = {kW, kH};
         InstallRendering(runtime);
+        Input::Install(runtime);
         UiSystem::Install(runtime);
     }
     void TearDown() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
 
     void Load(std::function<void(Scene&)> build) {
         runtime.RegisterScene("T", [build](Scene& s) {
-            SceneLighting::Of(s).fogColor = kBackground;  // no camera: the screen clears to this
+            s.System<SceneLighting>().fogColor = kBackground;  // no camera: the screen clears to this
             build(s);
         });
         runtime.LoadSceneNow("T");
@@ -497,7 +497,7 @@ struct OneButton : DevGuiComponent {
 
 TEST_F(UiGl, TheDeveloperOverlayDrawsWithImGuiOverTheUi) {
     if (!window->devOverlay()) GTEST_SKIP() << "ImGui did not start";
-    DevUi& gui = runtime.Service<DevUi>();
+    DevUi& gui = runtime.AddService(std::make_shared<DevUi>());
     Load([](Scene& s) {
         GameObject& c = ScreenCanvas(s);
         Picture(s, c, "Under", {0, 0}, {kW, kH}, {1, 1, 1, 1});

@@ -46,5 +46,34 @@ TEST(ContentFiles, BadFilesAreNamedAndReplacedByBuiltInValues) {
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
+// A version or a weight is a whole number: a float is refused, never converted (a
+// huge one used to be an undefined conversion, a fraction was rounded into a pass).
+TEST(ContentFiles, VersionsAndWeightsAreWholeNumbersAndDepthIsLimited) {
+    std::string error;
+    const std::string theme = R"({"name": "x", "path": [0,0,0], "pathStripe": [0,0,0], "foundation": [0,0,0],
+        "light": [0,0,0], "fog": [0,0,0], "skyTop": [0,0,0], "skyHorizon": [0,0,0], "skyBottom": [0,0,0], "ground": [0,0,0])";
+    EXPECT_EQ(ParseThemes(R"({"version": 1, "themes": [)" + theme + "}]}", error).size(), 1u) << error;
+    const struct {
+        std::string themes;
+        const char* mentions;
+    } cases[] = {
+        {R"({"version": 1e300, "themes": [)" + theme + "}]}", "unknown version"},
+        {R"({"version": 1.0, "themes": [)" + theme + "}]}", "unknown version"},
+        {R"({"version": 1, "themes": [)" + theme + R"(, "weight": 1e300}]})", "\"weight\" is not a whole number"},
+        {R"({"version": 1, "themes": [)" + theme + R"(, "weight": 2.5}]})", "\"weight\" is not a whole number"},
+        {std::string(5000, '[') + std::string(5000, ']'), "nested deeper than 64"},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_TRUE(ParseThemes(c.themes, error).empty());
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+    for (const char* text : {R"({"version": 1e300})", R"({"version": 1.0})"}) {
+        error.clear();
+        EXPECT_TRUE(ParseEconomy(text, 60, 9, error).levelWinGold.empty());
+        EXPECT_NE(error.find("unknown version"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace rw::content

@@ -54,12 +54,11 @@ protected:
         ws.width = w;
         ws.height = h;
         ws.msaaSamples = 1;
-        std::string error;
-        auto win = WindowBackend::Create(ws, error);
-        if (!win) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << error;
+        auto win = WindowBackend::Create(ws);
+        if (!win) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << win.error;
         test::PinGlDriver();
-        window = win.get();
-        rt->SetBackend(std::move(win));
+        window = win.object.get();
+        rt->SetBackend(std::move(win.object));
         rt->pacing() = {-1, 0};
         app::InstallServices(*rt);
         content::RegisterScenes(*rt);

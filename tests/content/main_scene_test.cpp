@@ -27,7 +27,7 @@ TEST_F(MainScene, ShadowsFallOnTheFirstStaticColliderBelowThroughMovingBodies) {
     gate.SetPosition(far + Vec3(0, 6, 0));
     gate.AddComponent<BoxCollider>().isTrigger = true;
 
-    const SceneLighting& lighting = SceneLighting::Of(scene());
+    const SceneLighting& lighting = scene().System<SceneLighting>();
     EXPECT_NEAR(lighting.GroundHeightBelow(far + Vec3(0, 8, 0)), 2, 1e-3);  // through the trigger and the ball
     EXPECT_NEAR(lighting.GroundHeightBelow(far + Vec3(0, 4, 0)), 2, 1e-3);  // from inside the ball
     EXPECT_NEAR(lighting.GroundHeightBelow(far + Vec3(20, 4, 0)), -1.5f, 1e-3);  // nothing: the distant ground

@@ -43,8 +43,8 @@ TEST(RunContent, ThePathsOfEveryLevelNeverGoDown) {
 
 TEST(RunContent, TheWizardCarriesEverythingItsControllerUses) {
     test::TestRuntime t;
-    InstallPhysics(t.runtime);
-    content::Assets& assets = content::Assets::Of(t.runtime);
+    content::InstallContentServices(t.runtime);
+    content::Assets& assets = t.runtime.Service<content::Assets>();
     GameObject& w = assets.character->Instantiate(t.scene(), Vec3(0, 1, 0), kIdentity);
     EXPECT_EQ(w.tag(), "Player");
     RigidBody* body = w.GetComponent<RigidBody>();
@@ -65,7 +65,8 @@ TEST(RunContent, TheWizardCarriesEverythingItsControllerUses) {
 
 TEST(RunContent, EveryAnimatorParameterShowsItsOwnPose) {
     test::TestRuntime t;
-    content::Assets& assets = content::Assets::Of(t.runtime);
+    content::InstallContentServices(t.runtime);
+    content::Assets& assets = t.runtime.Service<content::Assets>();
     GameObject& w = assets.character->Instantiate(t.scene(), Vec3(0, 1, 0), kIdentity);
     Animator& a = *w.GetComponent<Animator>();
     GameObject& arm = *w.FindDescendant("ArmR");
@@ -90,7 +91,8 @@ TEST(RunContent, EveryAnimatorParameterShowsItsOwnPose) {
     }
     // The run blends into the cast pose by "RunToCast".
     test::TestRuntime t2;
-    GameObject& w2 = content::Assets::Of(t2.runtime).character->Instantiate(t2.scene(), Vec3(0, 1, 0), kIdentity);
+    content::InstallContentServices(t2.runtime);
+    GameObject& w2 = t2.runtime.Service<content::Assets>().character->Instantiate(t2.scene(), Vec3(0, 1, 0), kIdentity);
     Animator& a2 = *w2.GetComponent<Animator>();
     a2.SetBool("GameStarted", true);
     t2.Frames(30);
@@ -103,8 +105,8 @@ TEST(RunContent, EveryAnimatorParameterShowsItsOwnPose) {
 
 TEST(RunContent, TheLevelTemplateBuildsGatesDropletsTheFinishAndTheColliders) {
     test::TestRuntime t;
-    InstallPhysics(t.runtime);
-    content::Assets& assets = content::Assets::Of(t.runtime);
+    content::InstallContentServices(t.runtime);
+    content::Assets& assets = t.runtime.Service<content::Assets>();
     LevelData l;
     l.name = "layout";
     l.path = {{0, 0, 0}, {0, 0, 40}};
@@ -182,7 +184,7 @@ TEST_F(RunProbes, TellTheRunAndSetTheWater) {
     EXPECT_EQ(Probe("player.missiles"), 0);
     EXPECT_EQ(Probe("gates.crossed"), 0);
     std::size_t droplets = 0;
-    for (const DropletRowData& row : content::Assets::Of(rt()).levels[1].droplets) droplets += row.lambdas.size();
+    for (const DropletRowData& row : rt().Service<content::Assets>().levels[1].droplets) droplets += row.lambdas.size();
     EXPECT_EQ(Probe("droplets.left"), droplets);
 }
 

@@ -17,7 +17,7 @@ protected:
     GameObject* cam = nullptr;
     Vec2 mouse{270, 585};
 
-    void SetUp() override { input = &Input::Install(t.runtime); }
+    void SetUp() override { input = &t.runtime.Service<Input>(); }
     // A camera 5 in front of the origin looking at it, tilted down 20 degrees, no yaw.
     _CameraRotate_03& Make(const std::function<void(_CameraRotate_03&)>& tune = {}) {
         return t.scene().Build([&]() -> _CameraRotate_03& {

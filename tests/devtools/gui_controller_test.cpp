@@ -7,6 +7,7 @@
 
 #include "devtools/gui_controller.h"
 #include "platform/devui.h"
+#include "platform/log.h"
 #include "platform/render/scene_lighting.h"
 #include "support/game_fixture.h"
 
@@ -41,8 +42,10 @@ TEST_F(Overlay, HiddenAtStartAndEscapeTogglesIt) {
     EXPECT_EQ(rt().pacing().vSyncCount, 0);
     EXPECT_EQ(rt().pacing().targetFrameRate, 120);
 
+    EXPECT_FALSE(log::DebugOn());
     Escape();
     EXPECT_TRUE(controller().showGUI);
+    EXPECT_TRUE(log::DebugOn());  // the developer's log lines while it is open
     EXPECT_EQ(gui().Buttons(), (std::vector<std::string>{"Reload", "Skybox", "50kGold", "MaxLevel"}));
     const std::vector<DevUiItem>& items = gui().lastPass();
     ASSERT_EQ(items.size(), 6u);
@@ -57,6 +60,7 @@ TEST_F(Overlay, HiddenAtStartAndEscapeTogglesIt) {
 
     Escape();
     EXPECT_FALSE(controller().showGUI);
+    EXPECT_FALSE(log::DebugOn());
     EXPECT_TRUE(gui().lastPass().empty());
 }
 
@@ -113,7 +117,7 @@ TEST_F(Overlay, SkyboxSwitchesBetweenItsTwoSkiesAndRefreshesTheLight) {
     GUIController& c = controller();
     ASSERT_TRUE(c.skyboxProc && c.skyboxStat);
     ASSERT_NE(c.skyboxProc, c.skyboxStat);
-    SceneLighting& lighting = SceneLighting::Of(scene());
+    SceneLighting& lighting = scene().System<SceneLighting>();
     PressOverlay("Skybox");
     EXPECT_FALSE(c.skyProc);
     EXPECT_EQ(lighting.skybox, c.skyboxStat);

@@ -25,7 +25,7 @@ protected:
             s.SetInt("MaxAvailableLevel", 1);
         });
         const LevelData showcase = test::LoadContentLevel(test::LevelFile(1, "levels/showcase", "showcase"));
-        content::Assets& assets = content::Assets::Of(rt());
+        content::Assets& assets = rt().Service<content::Assets>();
         gc().Levels[1] = content::MakeLevelTemplate({showcase, assets.themes[0], content::MakeThemeMaterials(assets.themes[0])});
         gc().ResetLevelAndCharacter();
         Frames(2);

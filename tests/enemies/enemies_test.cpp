@@ -165,18 +165,44 @@ TEST(Enemies, SizeFollowsTheLevelAndTheLabelShowsIt) {
     }
 }
 
-TEST(Enemies, TheLevelLabelFacesStraightAwayFromTheCamera) {
+// Out of sight (here: behind the camera) a label keeps its turn, as its enemy keeps
+// its pose; it faces the camera again within the few frames the enemy takes to be
+// posed again.
+TEST(Enemies, TheLevelLabelFacesStraightAwayFromTheCameraWhileInSight) {
     EnemyWorld w;
     w.Build({Record(EnemyKind::Skeleton, 0.2f, 4, 0.8f), Record(EnemyKind::Bat, 0.3f, 9, 0.1f)});
-    for (Vec3 cam : {Vec3(0, 7, -8), Vec3(-6, 3, 40), Vec3(5, 12, 10)}) {
-        w.camera->SetPosition(cam);
-        w.Steps(2);
-        for (EnemyCanvas* label : w.scene().FindObjectsOfType<EnemyCanvas>()) {
+    w.Steps(1);
+    std::vector<EnemyCanvas*> labels = w.scene().FindObjectsOfType<EnemyCanvas>();
+    ASSERT_EQ(labels.size(), 2u);
+    const Vec3 between = 0.5f * (labels[0]->gameObject().position() + labels[1]->gameObject().position());
+    auto facing = [&](Vec3 cam) {
+        for (EnemyCanvas* label : labels) {
             GameObject& o = label->gameObject();
             ExpectNear(o.forward(), glm::normalize(o.position() - cam), 1e-4f);
             EXPECT_GT(o.up().y, 0.5f);  // upright
             EXPECT_NEAR(glm::dot(o.right(), axis::up), 0, 1e-4f);
         }
+    };
+    for (Vec3 cam : {Vec3(0, 7, -8), Vec3(-6, 3, 40), Vec3(5, 12, 10)}) {
+        w.camera->SetPosition(cam);
+        w.camera->SetForward(between - cam);
+        w.Steps(7);
+        facing(cam);
+        // Turned away (noticed within a few frames), then moved: the labels keep their
+        // turn on their bodies.
+        const Vec3 away = cam + glm::normalize(cam - between) * 10.0f;
+        w.camera->SetPosition(away);
+        w.camera->SetForward(cam - between);
+        w.Steps(7);
+        std::vector<Quat> before;
+        for (EnemyCanvas* label : labels) before.push_back(label->gameObject().localRotation());
+        w.camera->SetPosition(away + glm::cross(glm::normalize(cam - between), axis::up) * 6.0f);
+        w.Steps(7);
+        for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i]->gameObject().localRotation(), before[i]);
+        w.camera->SetPosition(cam);
+        w.camera->SetForward(between - cam);
+        w.Steps(7);
+        facing(cam);
     }
 }
 

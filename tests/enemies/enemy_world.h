@@ -61,7 +61,7 @@ struct EnemyWorld {
     LevelData data;
 
     EnemyWorld() {
-        InstallPhysics(t.runtime);
+        content::InstallEnemyModels(t.runtime);
         Scene& s = scene();
         camera = &s.CreateObject("Main Camera");
         camera->SetTag(Camera::MAIN_CAMERA_TAG);

@@ -1,6 +1,9 @@
 // The farm's grid, the sharing of a dose, growth and blossoms, on the real main scene.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "farm/farm.h"
 #include "platform/render/particles.h"
 #include "support/checks.h"
@@ -225,6 +228,36 @@ TEST_F(Farm_, BlossomsBurstUnderTheirOwnCooldownAndShareOneSound) {
     Frames(2);
     EXPECT_TRUE(burst(0));
     EXPECT_EQ(SoundsPlayed("blossom"), soundsBefore + 2);
+}
+
+// A damaged or edited store may hold any growth: the farm plants it within what a
+// flower can reach, so one watering pays at most a blossom for it and gives back no
+// water beyond the maximum (a scale of 1e15 used to keep the watering going for ever).
+TEST_F(Farm_, AStoredGrowthIsLimitedToWhatAFlowerCanReach) {
+    for (float stored : {1e6f, 1e10f, 1e15f, 3e38f, -1e6f, 0.0f}) {
+        SCOPED_TRACE(stored);
+        StartOnLevel(1, 0, [=](PreferencesStore& s) { s.SetFloat("PlacementFlowerScale_7", stored); });
+        LayOutFarm();
+        Flower& f = At(7);
+        EXPECT_GE(f.GrowthScale, 1.0f);
+        EXPECT_LE(f.GrowthScale, f.MaxGrowthScale);
+        BeginWatering(10);
+        f.Water(1);
+        Frames(1);
+        EXPECT_LE(gc().FlowerGold(), gc().InitialFlowerBlossomReward);
+        EXPECT_LE(Beam()->water, 11.0f);  // at most the dose itself comes back
+    }
+}
+
+// A dose no watering can give (set by hand) still counts whole blossoms into gold
+// that saturates, with no conversion out of range on the way.
+TEST_F(Farm_, AnEnormousDoseSaturatesTheFlowerGold) {
+    StartOnLevel(1);
+    LayOutFarm();
+    BeginWatering(10);
+    At(4).Water(1e30f);
+    Frames(1);
+    EXPECT_EQ(gc().FlowerGold(), std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(Watering, EscapeQuitsOnlyOnceTheWateringHasBegun) {
 TEST_F(Watering, TheWateringViewPutsAFlowerUnderAFingerAnywhereNearTheMiddle) {
     BeginWatering(10);
     SettleCamera();
-    PhysicsWorld* physics = scene().System<PhysicsWorld>();
+    PhysicsWorld* physics = &scene().System<PhysicsWorld>();
     Camera* cam = Camera::Main(scene());
     const Screen screen = rt().screen();
     GameObject& farm = gc().farm->gameObject();

@@ -263,5 +263,23 @@ TEST_F(Flow, SdksStartInOrderAndTheirVisibilityStopsTime) {
     EXPECT_EQ(rt().Service<SdkCalls>().lines().back(), "Social.ActivateApp");
 }
 
+// Gold saturates at its largest value: a claim on a full purse keeps it full (it used
+// to wrap round to a large debt).
+TEST_F(Flow, AClaimOnAFullPurseSaturatesInsteadOfWrapping) {
+    Start([](PreferencesStore& s) {
+        s.SetInt("CurrentLevel", 3);
+        s.SetInt("MaxAvailableLevel", 3);
+        s.SetInt("Gold", 2147483640);
+    });
+    Click("StartButton");
+    gc().FlowerBlossomed(-1, 2147483000);  // more blossoms than gold can count
+    gc().Endgame(true);
+    EXPECT_EQ(Label("TotalGoldText"), "2147483647");
+    Click("ClaimButton");
+    Frames(1);
+    EXPECT_EQ(SavedStore().GetInt("Gold"), 2147483647);
+    EXPECT_EQ(Label("GoldText"), "2147483647");
+}
+
 }  // namespace
 }  // namespace rw

@@ -28,7 +28,6 @@ struct Pair {
         return g;
     }
     Pair(int lv, bool lm, int rv, bool rm, const char* sign = "\u00D7") {
-        InstallTweens(t.runtime);
         t.scene().Build([&] {
             GameObject& holder = t.scene().CreateObject("GateHolder");
             duo = &holder.AddComponent<GateDuo>();
@@ -86,7 +85,6 @@ struct DropletScene {
     WaterDroplet* d = nullptr;
 
     explicit DropletScene(float lambda, float height = 0, float offset = 0) {
-        InstallTweens(t.runtime);
         t.scene().Build([&] {
             holder = &t.scene().CreateObject("Holder");
             holder->SetPosition({0, 2, 10});
@@ -149,7 +147,7 @@ TEST(Droplets, BobUpAndDownAndSpinAfterTheirWait) {
 TEST(Droplets, ADestroyedDropletStartsNoFurtherHalfCycle) {
     DropletScene s(0.5f);
     s.t.Frames(30);
-    Tweens& tweens = Tweens::Of(s.t.scene());
+    Tweens& tweens = s.t.scene().System<Tweens>();
     EXPECT_EQ(tweens.activeCount(), 2u);
     s.t.scene().Destroy(s.d->gameObject());
     s.t.Frames(120);

@@ -59,6 +59,43 @@ TEST(LevelData, BadFilesNameTheirFault) {
     }
 }
 
+// The builder's cost follows the lists, so each has a ceiling far above any real
+// level (docs/levels.md); nesting and numbers out of range are refused as in scripts.
+TEST(LevelData, ListsNestingAndNumbersHaveLimits) {
+    auto level = [](const std::string& key, const std::string& entry, int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + entry;
+        return R"({"version": 1, "theme": 0, "path": [[0,0,0],[0,0,90]], ")" + key + "\": [" + list + "]}";
+    };
+    const std::string gate = R"({"at": 0.5, "left": {"value": 1}, "right": {"value": 2}})";
+    const std::string row = R"({"at": 0.5, "lambdas": [0.5]})";
+    const std::string enemy = R"({"kind": "bat", "at": 0.5, "level": 1})";
+    for (const auto& [key, entry] : {std::pair{"gates", gate}, std::pair{"droplets", row}, std::pair{"enemies", enemy}}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(ParseLevel(level(key, entry, 256), "big.json").level);
+        LevelParse p = ParseLevel(level(key, entry, 1000), "huge.json");
+        EXPECT_FALSE(p.level);
+        EXPECT_NE(p.error.find("has 1000 entries, more than 256"), std::string::npos) << p.error;
+    }
+    const struct {
+        std::string text;
+        const char* mentions;
+    } cases[] = {
+        {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 64"},
+        {R"({"version": 1, "theme": 0, "path": [[0,0,0],[0,0,1e999]]})", "a number out of range"},
+        {R"({"version": 1e300, "theme": 0, "path": [[0,0,0],[0,0,9]]})", "\"version\" is not an integer"},
+        {R"({"version": 18446744073709551615, "theme": 0, "path": [[0,0,0],[0,0,9]]})", "\"version\" is 18446744073709551615"},
+        {"{\"version\": 1, \"theme\": 0, \"path\": [[0,0,0],[0,0,9]], \"enemies\": [{\"kind\": \"tr\\noll\", \"at\": 0.5, \"level\": 1}]}",
+         "unknown enemy kind \"tr\\noll\""},
+    };
+    for (const auto& c : cases) {
+        LevelParse p = ParseLevel(c.text, "bad.json");
+        EXPECT_FALSE(p.level);
+        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << p.error;
+        EXPECT_EQ(p.error.find('\n'), std::string::npos);
+    }
+}
+
 TEST(LevelData, MissingFilesBecomePlainLevels) {
     auto levels = LoadLevels("/nonexistent-folder", 2);
     ASSERT_EQ(levels.size(), 2u);

@@ -114,14 +114,14 @@ TEST_F(NullOutputFixture, RecordsStartedClipsInOrderAndRefusesNothingToPlay) {
 struct SourceFixture : ::testing::Test {
     TestRuntime t{[](Scene& s) { s.CreateObject("AudioPlayer").AddComponent<AudioSource>(); }};
     AudioSource& source = *t.scene().Find("AudioPlayer")->GetComponent<AudioSource>();
-    NullAudioOutput& out = static_cast<NullAudioOutput&>(Audio(t.runtime));
+    NullAudioOutput& out = static_cast<NullAudioOutput&>(t.runtime.Service<AudioOutput>());
     ClipRef splash = Clip("splash", 0.5);
     ClipRef plink = Clip("plink", 0.2);
 };
 
 TEST_F(SourceFixture, RunsOnANullOutputByDefault) {
-    EXPECT_NE(dynamic_cast<NullAudioOutput*>(&Audio(t.runtime)), nullptr);
-    EXPECT_EQ(&Audio(t.runtime), &out);
+    EXPECT_NE(dynamic_cast<NullAudioOutput*>(&t.runtime.Service<AudioOutput>()), nullptr);
+    EXPECT_EQ(&t.runtime.Service<AudioOutput>(), &out);
 }
 
 TEST_F(SourceFixture, OneShotsOverlapAndEndOnTheirOwn) {
@@ -476,6 +476,72 @@ TEST_F(GameClipsFixture, WritesWavFilesThatReadBackExactly) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
+// The game reads the clips the build wrote: the same names, lengths and samples as
+// made here, the samples only when asked for; a bad file is one line and the clip is
+// made instead.
+TEST_F(GameClipsFixture, ReadFromTheirFilesOnFirstUseAndMadeWhenAFileIsBad) {
+    const fs::path dir = fs::temp_directory_path() / ("rw-clips-" + std::to_string(::getpid()));
+    ASSERT_EQ(WriteGameClips(clips(), dir), "");
+    auto bytes = [&](const char* name) { return static_cast<std::size_t>(fs::file_size(dir / (std::string(name) + ".wav"))); };
+    auto rewrite = [&](const char* name, std::size_t at, const std::string& with, std::size_t keep) {
+        const fs::path f = dir / (std::string(name) + ".wav");
+        std::ifstream in(f, std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        b.replace(at, with.size(), with);
+        b.resize(keep);
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << b;
+    };
+    fs::remove(dir / "toggleClick.wav");
+    rewrite("win", 0, "RIFX", bytes("win"));               // not a WAV
+    rewrite("lose", 0, "", bytes("lose") - 2);             // cut short
+    rewrite("hover", 22, std::string("\3\0", 2), bytes("hover"));  // three channels
+    rewrite("blossom", 0, "", 20);                         // shorter than a header
+    test::LogCapture log;
+    GameClips read = LoadGameClips(dir);
+    EXPECT_EQ(log.lines.size(), 5u);
+    for (const char* bad : {"toggleClick", "win", "lose", "hover", "blossom"}) {
+        EXPECT_TRUE(log.Has(std::string(bad) + ".wav")) << bad;
+        EXPECT_TRUE(read.Find(bad)->loaded()) << bad;
+    }
+    for (const std::string& l : log.lines) EXPECT_EQ(l.find('\n'), std::string::npos) << l;
+    EXPECT_FALSE(read.music->loaded());
+    // A file that goes bad after its header was read: made when first played.
+    rewrite("gatePass", 0, "", bytes("gatePass") / 2);
+    std::vector<ClipRef> a = clips().All(), b = read.All();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->name(), b[i]->name());
+        EXPECT_EQ(a[i]->channels(), b[i]->channels()) << a[i]->name();
+        EXPECT_EQ(a[i]->frames(), b[i]->frames()) << a[i]->name();
+        EXPECT_TRUE(a[i]->samples() == b[i]->samples()) << a[i]->name();
+    }
+    EXPECT_EQ(log.lines.size(), 6u);
+    EXPECT_TRUE(log.Has("gatePass.wav"));
+    fs::remove_all(dir);
+    LoadGameClips(dir);
+    EXPECT_TRUE(log.Has("no folder"));
+}
+
+// A clip loaded on first use keeps the length it was given, whatever the loader gives.
+TEST(AudioClip, OnFirstUseLoadsOnceAndKeepsItsLength) {
+    int loads = 0;
+    ClipRef c = AudioClip::CreateOnFirstUse("c", 2, 3, [&] {
+        ++loads;
+        return std::vector<std::int16_t>{1, 2, 3, 4};
+    });
+    EXPECT_EQ(c->frames(), 3u);
+    EXPECT_FALSE(c->loaded());
+    EXPECT_EQ(loads, 0);
+    test::LogCapture log;
+    EXPECT_EQ(c->samples(), (std::vector<std::int16_t>{1, 2, 3, 4, 0, 0}));
+    EXPECT_EQ(c->samples().size(), 6u);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(c->loaded());
+    EXPECT_TRUE(log.Has("4 samples loaded, 6 expected"));
+    EXPECT_THROW(AudioClip::CreateOnFirstUse("c", 3, 1, [] { return std::vector<std::int16_t>{}; }), std::invalid_argument);
+}
+
 // ---- SDL2_mixer under the dummy driver ----
 
 struct MixerFixture : ::testing::Test {
@@ -500,14 +566,13 @@ struct MixerFixture : ::testing::Test {
 };
 
 TEST_F(MixerFixture, OpensPlaysLoopsAndStopsWithoutARealDevice) {
-    std::string error;
-    auto mixer = MixerAudioOutput::Open(&error);
-    ASSERT_TRUE(mixer) << error;
+    auto mixer = MixerAudioOutput::Open();
+    ASSERT_TRUE(mixer) << mixer.error;
     EXPECT_EQ(mixer->deviceFrequency(), 44100);
     EXPECT_EQ(mixer->deviceChannels(), 2);
-    std::string second;
-    EXPECT_FALSE(MixerAudioOutput::Open(&second));
-    EXPECT_EQ(second, "the sound device is already open");
+    auto second = MixerAudioOutput::Open();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(second.error, "the sound device is already open");
 
     ClipRef mono = Clip("mono", 5), stereo = Clip("stereo", 5, 2);
     VoiceId a = mixer->Play(mono, 0.5f, false);
@@ -537,7 +602,7 @@ TEST_F(MixerFixture, OpensPlaysLoopsAndStopsWithoutARealDevice) {
 }
 
 TEST_F(MixerFixture, AShortClipEndsByItself) {
-    auto mixer = MixerAudioOutput::Open(nullptr);
+    auto mixer = MixerAudioOutput::Open();
     ASSERT_TRUE(mixer);
     VoiceId v = mixer->Play(Clip("tick", 0.05), 1, false);
     ASSERT_TRUE(mixer->IsPlaying(v));

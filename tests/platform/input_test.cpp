@@ -19,7 +19,7 @@ using test::TestRuntime;
 
 struct InputFixture : ::testing::Test {
     TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
     ScriptedInput script{in};
     void Frame() { t.runtime.Frame(test::kFrame); }
 };
@@ -202,7 +202,6 @@ TEST(Input, EventsPolledByTheBackendAreEdgesOfTheSameFrame) {
     };
     Reader* reader = nullptr;
     TestRuntime t([&](Scene& s) { reader = &s.CreateObject("reader").AddComponent<Reader>(); });
-    Input::Install(t.runtime);
     auto backend = std::make_unique<TouchBackend>();
     TouchBackend* b = backend.get();
     t.runtime.SetBackend(std::move(backend));
@@ -214,9 +213,9 @@ TEST(Input, EventsPolledByTheBackendAreEdgesOfTheSameFrame) {
 
 TEST(Input, ScreenSizeIsTheRuntimes) {
     TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
+    Input::Install(t.runtime);  // a second install changes nothing
     EXPECT_EQ(&in, &t.runtime.Service<Input>());
-    EXPECT_EQ(&in, &Input::Install(t.runtime));  // a second install changes nothing
     t.runtime.screen() = Screen{800, 600};
     EXPECT_EQ(in.screenWidth(), 800);
     EXPECT_EQ(in.screenHeight(), 600);
@@ -307,6 +306,40 @@ TEST_F(InputFixture, SdlEventsTakeTheSamePath) {
     Frame();
     EXPECT_TRUE(in.KeyUp(Key::Escape));
     EXPECT_FALSE(in.KeyDown(Key::Escape));
+}
+
+// A browser's tap: the finger's events, then a mouse press and release of the
+// browser's own making. One press; a real mouse later is heard again.
+TEST_F(InputFixture, ATapThatTheBrowserAlsoSendsAsAMouseIsOnePress) {
+    t.runtime.screen() = Screen{540, 1170};
+    const int ww = 540, wh = 1170;
+    TouchMouseGuard guard;
+    auto at = [](SDL_Event e, Uint32 ms) {
+        e.common.timestamp = ms;
+        return e;
+    };
+    FeedSdlEvent(at(FingerEvent(SDL_FINGERDOWN, 0.5f, 0.5f), 1000), in, ww, wh, guard);
+    FeedSdlEvent(at(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 40), 1001), in, ww, wh, guard);
+    Frame();
+    EXPECT_TRUE(in.PointerPressed());
+    EXPECT_EQ(in.pointerEvents().size(), 1u);
+    EXPECT_EQ(in.pointerPosition(), Vec2(270, 585));
+    FeedSdlEvent(at(FingerEvent(SDL_FINGERUP, 0.5f, 0.5f), 1100), in, ww, wh, guard);
+    Frame();
+    EXPECT_TRUE(in.PointerReleased());
+    // The browser's own mouse press and release, just after the lift: nothing.
+    FeedSdlEvent(at(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 270, 585), 1120), in, ww, wh, guard);
+    FeedSdlEvent(at(MouseButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 270, 585), 1130), in, ww, wh, guard);
+    Frame();
+    EXPECT_FALSE(in.PointerPressed());
+    EXPECT_FALSE(in.PointerHeld());
+    EXPECT_TRUE(in.pointerEvents().empty());
+    // A mouse used a while after the last touch counts as before.
+    const Uint32 later = 1100 + TouchMouseGuard::kQuietMs;
+    FeedSdlEvent(at(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200), later), in, ww, wh, guard);
+    Frame();
+    EXPECT_TRUE(in.PointerPressed());
+    EXPECT_EQ(in.pointerPosition(), Vec2(100, 200));
 }
 
 }  // namespace

@@ -51,10 +51,7 @@ struct PhysicsTest : ::testing::Test {
     test::TestRuntime t;
     PhysicsWorld* world = nullptr;
 
-    PhysicsTest() {
-        InstallPhysics(t.runtime);
-        world = t.scene().System<PhysicsWorld>();
-    }
+    PhysicsTest() { world = &t.scene().System<PhysicsWorld>(); }
     Scene& scene() { return t.scene(); }
     void Steps(int n) { t.Frames(n, kStep); }
 
@@ -468,7 +465,7 @@ struct Wrecker : Component {
         gameObject().GetComponent<RigidBody>()->SetVelocity({0, 5, 0});
         gameObject().SetPosition({0, 50, 0});
         gameObject().GetComponent<Collider>()->SetEnabled(false);
-        (void)scene().System<PhysicsWorld>()->Raycast({0, 0, -10}, {0, 0, 1});
+        (void)scene().System<PhysicsWorld>().Raycast({0, 0, -10}, {0, 0, 1});
     }
 };
 
@@ -791,10 +788,12 @@ TEST_F(PhysicsTest, BadInputGetsOneClearLine) {
                             [](const std::string& l) { return l.find("box size") != std::string::npos; }),
               1);
 
-    // A scene without a world: the components say so and the frame goes on.
-    test::TestRuntime bare;
-    bare.scene().CreateObject("lost").AddComponent<RigidBody>();
-    bare.Frames(2, kStep);
+    // A scene without a world (a runtime without its services): the components say so
+    // and the frame goes on.
+    Runtime bare;
+    bare.RegisterScene("Bare", [](Scene& s) { s.CreateObject("lost").AddComponent<RigidBody>(); });
+    bare.LoadSceneNow("Bare");
+    for (int i = 0; i < 2; ++i) bare.Frame(kStep);
     EXPECT_TRUE(log.Has("no physics world"));
 }
 
@@ -807,15 +806,14 @@ TEST(Physics, EverySceneGetsAFreshWorld) {
         o.AddComponent<BoxCollider>();
     });
     runtime.LoadSceneNow("Main");
-    PhysicsWorld* first = runtime.scene().System<PhysicsWorld>();
-    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(runtime.scene().HasSystem<PhysicsWorld>());
     for (int i = 0; i < 10; ++i) runtime.Frame(kStep);
     EXPECT_LT(runtime.scene().Find("crate")->position().y, 0);  // it fell
 
     runtime.LoadScene("Main");  // as after every level
     runtime.Frame(kStep);
-    PhysicsWorld* second = runtime.scene().System<PhysicsWorld>();
-    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(runtime.scene().HasSystem<PhysicsWorld>());
+    PhysicsWorld* second = &runtime.scene().System<PhysicsWorld>();
     EXPECT_EQ(second->bodyCount(), 1u);
     EXPECT_EQ(second->colliderCount(), 1u);
 
@@ -828,7 +826,6 @@ TEST(Physics, EverySceneGetsAFreshWorld) {
 TEST(Physics, SameInputsGiveTheSameResults) {
     auto run = [] {
         test::TestRuntime t;
-        InstallPhysics(t.runtime);
         Scene& s = t.scene();
         GameObject& ground = s.CreateObject("ground");
         ground.SetPosition({0, -0.5f, 0});

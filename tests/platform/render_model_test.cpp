@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devui.h"
 #include "platform/log.h"
 #include "platform/render/light.h"
 #include "platform/render/particles.h"
@@ -251,9 +252,9 @@ TEST(SceneLighting, AmbientFollowsTheSkyOnlyOnRefresh) {
     InstallRendering(runtime);
     runtime.RegisterScene("S", [](Scene&) {});
     runtime.LoadSceneNow("S");
-    SceneLighting* l = runtime.scene().System<SceneLighting>();
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(&SceneLighting::Of(runtime.scene()), l);
+    ASSERT_TRUE(runtime.scene().HasSystem<SceneLighting>());
+    SceneLighting* l = &runtime.scene().System<SceneLighting>();
+    EXPECT_EQ(&runtime.scene().System<SceneLighting>(), l);
 
     SkyGradient dusk;
     dusk.top = {0.5f, 0.2f, 0.4f, 1};
@@ -269,13 +270,13 @@ TEST(SceneLighting, AmbientFollowsTheSkyOnlyOnRefresh) {
 
     // A new scene starts from the default sky again.
     runtime.LoadSceneNow("S");
-    EXPECT_NE(runtime.scene().System<SceneLighting>()->ambient().equator, dusk.horizon);
+    EXPECT_NE(runtime.scene().System<SceneLighting>().ambient().equator, dusk.horizon);
 }
 
 TEST(SceneLighting, SunIsTheChosenOrFirstActiveDirectionalLight) {
     TestRuntime t;
     Scene& s = t.scene();
-    SceneLighting& l = SceneLighting::Of(s);
+    SceneLighting& l = s.System<SceneLighting>();
     EXPECT_EQ(l.Sun(), nullptr);
     GameObject& first = s.CreateObject("first");
     first.SetEulerAngles({90, 0, 0});
@@ -310,6 +311,22 @@ struct ParticleFixture : ::testing::Test {
         ps.startLifetime = {10, 10};
     }
 };
+
+// Particles only show: in a run with nothing to show them to they are not made, and a
+// backend that shows them (a window, or a test looking on) has them made frame by frame.
+TEST_F(ParticleFixture, AreMadeOnlyWhenSomethingShowsThem) {
+    ps.rateOverTime = 30;
+    ps.Play();
+    t.runtime.SetBackend(std::make_unique<HeadlessBackend>());
+    t.Frames(30);
+    EXPECT_EQ(ps.particleCount(), 0);
+    struct Showing : HeadlessBackend {
+        bool Shows() const override { return true; }
+    };
+    t.runtime.SetBackend(std::make_unique<Showing>());
+    t.Frames(30);
+    EXPECT_GT(ps.particleCount(), 10);
+}
 
 TEST_F(ParticleFixture, RateAndBurstsEmitOnSchedule) {
     // Steps that are exact in binary, so that the cycle ends exactly on 1 second.
@@ -598,7 +615,7 @@ TEST_F(ListFixture, SeeThroughFarToNearAndBackdropsLast) {
 }
 
 TEST_F(ListFixture, BlobShadowsSitOnTheGroundAndFadeWithHeight) {
-    SceneLighting& l = SceneLighting::Of(s);
+    SceneLighting& l = s.System<SceneLighting>();
     l.shadowFadeHeight = 4;
     l.groundProbe = [](Vec3 p) -> std::optional<float> {
         if (p.z > 5) return 1.0f;  // a raised path over there

@@ -38,7 +38,6 @@ struct SdkFixture : ::testing::Test {
     std::vector<std::string> gameLog;
     test::TestRuntime t;
     SdkFixture() {
-        InstallSdks(t.runtime);
         t.runtime.RegisterScene("Game", [this](Scene& s) {
             s.CreateObject("GameController").AddComponent<Starter>(gameLog);
         });

@@ -25,7 +25,7 @@ struct TweenScene {
     test::TestRuntime t;
     Tweens& tweens;
     GameObject& object;
-    TweenScene() : tweens(Tweens::Of(t.scene())), object(t.scene().CreateObject("thing")) {}
+    TweenScene() : tweens(t.scene().System<Tweens>()), object(t.scene().CreateObject("thing")) {}
 };
 
 TEST(Ease, CurvesAreTweenysAtKnownTimes) {
@@ -99,7 +99,7 @@ TEST(Tweens, FirstStepIsInTheNextFrameSoDurationsAreExact) {
         bool finished = false;
         void Tick() override {
             if (++frames == 2)
-                Tweens::Of(scene()).ScaleTo(gameObject(), Vec3(1), 1).SetEase(Ease::OutBounce).OnComplete([this] {
+                scene().System<Tweens>().ScaleTo(gameObject(), Vec3(1), 1).SetEase(Ease::OutBounce).OnComplete([this] {
                     finished = true;
                 });
         }
@@ -267,16 +267,16 @@ TEST(Tweens, InstalledForEveryScene) {
     GameObject* thing = nullptr;
     runtime.RegisterScene("Main", [&](Scene& s) { thing = &s.CreateObject("thing"); });
     runtime.LoadSceneNow("Main");
-    Tweens* first = runtime.scene().System<Tweens>();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(&Tweens::Of(runtime.scene()), first);
+    ASSERT_TRUE(runtime.scene().HasSystem<Tweens>());
+    Tweens* first = &runtime.scene().System<Tweens>();
+    EXPECT_EQ(&runtime.scene().System<Tweens>(), first);
     TweenHandle h = first->MoveY(*thing, 1, 10);
     runtime.LoadScene("Main");
     runtime.Frame(kQuarter);  // the reload: a new scene with its own tweens
-    ASSERT_NE(runtime.scene().System<Tweens>(), nullptr);
+    ASSERT_TRUE(runtime.scene().HasSystem<Tweens>());
     EXPECT_FALSE(h.active());
     h.Cancel();
-    EXPECT_EQ(runtime.scene().System<Tweens>()->activeCount(), 0u);
+    EXPECT_EQ(runtime.scene().System<Tweens>().activeCount(), 0u);
 }
 
 }  // namespace

@@ -20,11 +20,10 @@ constexpr Vec2 kCenter{0.5f, 0.5f};
 
 struct UiFixture : ::testing::Test {
     TestRuntime t;
-    Input& in = Input::Install(t.runtime);
+    Input& in = t.runtime.Service<Input>();
     ScriptedInput script{in};
     Journal j;
 
-    UiFixture() { UiSystem::Install(t.runtime); }
     Scene& s() { return t.scene(); }
     const Screen& screen() { return t.runtime.screen(); }
     void Frame() { t.runtime.Frame(test::kFrame); }
@@ -482,7 +481,7 @@ TEST_F(UiFixture, EveryLoadedSceneGetsOneUiSystem) {
     UiSystem::Install(t.runtime);  // again: no second system
     t.runtime.RegisterScene("Other", [](Scene&) {});
     t.runtime.LoadSceneNow("Other");
-    ASSERT_NE(t.runtime.scene().System<UiSystem>(), nullptr);
+    ASSERT_TRUE(t.runtime.scene().HasSystem<UiSystem>());
     GameObject& canvas = MakeCanvas("Canvas");
     MakeButton(canvas, "A", {0, 0});
     script.PointerDown({270, 585});

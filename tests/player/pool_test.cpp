@@ -20,7 +20,6 @@ struct PoolScene {
     GameObjectPool* pool = nullptr;
 
     PoolScene(int missiles, int effects) : t({}, {}) {
-        InstallPhysics(t.runtime);
         GameObject& o = t.scene().CreateObject(GameObjectPool::GAMEOBJECT_POOL_OBJECT_NAME);
         pool = &o.AddComponent<GameObjectPool>();
         pool->waterMissle_Prefab = content::MakeWaterMissleTemplate();

@@ -43,7 +43,7 @@ protected:
             s.SetInt("MaxAvailableLevel", 1);
             if (seed) seed(s);
         });
-        content::Assets& assets = content::Assets::Of(rt());
+        content::Assets& assets = rt().Service<content::Assets>();
         gc().Levels[1] = content::MakeLevelTemplate({level, assets.themes[0], content::MakeThemeMaterials(assets.themes[0])});
         gc().ResetLevelAndCharacter();
         Frames(2);
@@ -66,7 +66,7 @@ protected:
     ScriptedInput in() { return ScriptedInput(rt().Service<Input>()); }
     int Played(const std::string& clip) {
         int n = 0;
-        for (const std::string& c : Audio(rt()).played()) n += c == clip;
+        for (const std::string& c : rt().Service<AudioOutput>().played()) n += c == clip;
         return n;
     }
     // Runs frames until `done` holds, at most `seconds` of game time.

@@ -51,6 +51,28 @@ TEST_F(RunFixture, SteeringIsARateControlThatSaturatesAtAHundredPixels) {
     }
 }
 
+// A swipe is measured in the layout's reference pixels (540 across): a phone of any
+// width and density steers as the 540-pixel screen does.
+TEST_F(RunFixture, SteeringSwipesCountInReferencePixelsOnAnyScreenWidth) {
+    for (int width : {540, 1080, 1170, 390}) {
+        SCOPED_TRACE(width);
+        StartWith(test::StraightLevel(200));
+        rt().screen() = Screen{width, width * 1170 / 540};
+        Run();
+        const Vec2 start = SteerPoint();
+        in().PointerDown(start);
+        rt().Frame(1.0 / 80);
+        // 50 reference pixels: half the saturating swipe, the edge in a quarter second.
+        in().PointerMove(start + Vec2(50.0f * static_cast<float>(width) / 540.0f, 0));
+        for (int i = 0; i < 19; ++i) rt().Frame(1.0 / 80);
+        EXPECT_LT(pc().Lambda, 1.0f);
+        EXPECT_NEAR(pc().Lambda, 0.5f + 0.5f * 19 / 20, 1e-4f);
+        rt().Frame(1.0 / 80);
+        EXPECT_NEAR(pc().Lambda, 1.0f, 1e-5f);
+        rt_.reset();
+    }
+}
+
 TEST_F(RunFixture, HoverSoundFadesInWhileSteeringAndOutAfter) {
     StartWith(test::StraightLevel(200));
     Run();
@@ -73,6 +95,23 @@ TEST_F(RunFixture, HoverSoundFadesInWhileSteeringAndOutAfter) {
     Frames(1);
     EXPECT_TRUE(hover.isPlaying());
     EXPECT_EQ(hover.volume(), 0);  // from silence again
+}
+
+// The null output only times its voices: a headless run plays its sounds by name and
+// length and never reads a sample from their files.
+TEST_F(RunFixture, AHeadlessRunPlaysItsSoundsWithoutLoadingThem) {
+    StartWith(test::StraightLevel(200));
+    Run();
+    in().PointerDown(SteerPoint());
+    Seconds(1);
+    EXPECT_GE(Played("hover"), 1);
+    EXPECT_GE(Played("music"), 1);
+    const GameClips& clips = rt().Service<content::Assets>().clips;
+    for (const ClipRef& c : clips.All()) {
+        EXPECT_FALSE(c->loaded()) << c->name();
+        EXPECT_GT(c->length(), 0) << c->name();
+    }
+    EXPECT_DOUBLE_EQ(clips.music->length(), 19.2);
 }
 
 TEST_F(RunFixture, PressSidesFollowTheHandednessReadAtActivation) {

@@ -38,4 +38,10 @@ struct LogCapture {
     LogCapture& operator=(const LogCapture&) = delete;
 };
 
+// The log's debug lines on for one test.
+struct DebugLines {
+    DebugLines() { log::SetDebug(true); }
+    ~DebugLines() { log::SetDebug(false); }
+};
+
 }  // namespace rw::test

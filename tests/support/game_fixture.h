@@ -20,6 +20,12 @@
 
 namespace rw::test {
 
+// The headless backend with the tests looking on: what only shows (particles) is
+// worked out, as it is when a window draws it.
+struct LookingBackend : HeadlessBackend {
+    bool Shows() const override { return true; }
+};
+
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr double kDt = 1.0 / 60.0;
@@ -45,7 +51,7 @@ protected:
             ASSERT_TRUE(s.Save());
         }
         rt_ = std::make_unique<Runtime>(PreferencesStore(prefsFile_), 5);
-        rt_->SetBackend(std::make_unique<HeadlessBackend>());  // records the developer overlay
+        rt_->SetBackend(std::make_unique<LookingBackend>());  // records the developer overlay
         app::InstallServices(*rt_);
         content::RegisterScenes(*rt_);
         content::RegisterGameProbes(*rt_);

@@ -1,10 +1,13 @@
 #pragma once
-// A runtime with one empty scene, for tests that build small scenes by hand.
+// A runtime with one empty scene, for tests that build small scenes by hand. Its
+// services are the runtime's, made at start as the game makes them; a test that needs
+// the content adds content::InstallContentServices.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime.h"
+#include "platform/services.h"
 
 namespace rw::test {
 
@@ -14,6 +17,7 @@ struct TestRuntime {
     Runtime runtime;
     explicit TestRuntime(std::function<void(Scene&)> build = {}, PreferencesStore prefs = {})
         : runtime(std::move(prefs), 7) {
+        InstallRuntimeServices(runtime);
         runtime.RegisterScene("Test", [build](Scene& s) {
             if (build) build(s);
         });

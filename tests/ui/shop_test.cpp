@@ -131,6 +131,7 @@ TEST_F(Shop, AWaterPacketAddsToTheRunsWaterAndLeavesTheShopAsItWas) {
 
 TEST_F(Shop, AFlowerIsPaidThenPlantedOnTheLastTileTappedWithAFreshGrowth) {
     test::LogCapture log;
+    test::DebugLines debug;  // the taps' developer lines (off unless --verbose)
     const int price = Prices()[3];
     Open(price + 1, [](PreferencesStore& s) {
         s.SetInt("PlacementFlowerIndex_7", 5);
@@ -197,19 +198,37 @@ TEST_F(Shop, AFlowerIsPaidThenPlantedOnTheLastTileTappedWithAFreshGrowth) {
 
 TEST_F(Shop, TapsOffTheFarmAndAFlowerLeftUnplantedChangeNothing) {
     test::LogCapture log;
-    Open(Prices()[1]);
+    Open(Prices()[1] + 7);
     ShowItem(1);
     Click("ShopBuyButton");
+    EXPECT_EQ(Label("ShopGoldText"), "7");
     Click("ShopTitle");  // on the header, outside the preview
     EXPECT_EQ(Probe("shop.state"), "ChooseTile");
-    EXPECT_TRUE(log.Has("Ray started"));
-    EXPECT_FALSE(log.Has("hit object"));
-    // Closing before a tile is chosen plants nothing; the gold stays spent.
+    // Closing before a tile is confirmed plants nothing and gives the price back.
     Click("ShopBackButton");
+    EXPECT_EQ(rt().prefs().GetInt("Gold"), Prices()[1] + 7);
     Click("ShopButton");
     EXPECT_EQ(Probe("shop.state"), "ChooseFlowerOrWater");
-    EXPECT_EQ(rt().prefs().GetInt("Gold"), 0);
+    EXPECT_EQ(Label("ShopGoldText"), std::to_string(Prices()[1] + 7));
     for (int i = 0; i < 25; ++i) EXPECT_FALSE(rt().prefs().HasKey("PlacementFlowerIndex_" + std::to_string(i)));
+
+    // So does closing once a tile is chosen but not confirmed; a confirmed flower is paid for.
+    ShowItem(1);
+    Click("ShopBuyButton");
+    TapTile(4);
+    EXPECT_EQ(Probe("shop.state"), "Confirm");
+    Click("ShopBackButton");
+    EXPECT_EQ(rt().prefs().GetInt("Gold"), Prices()[1] + 7);
+    Click("ShopButton");
+    ShowItem(1);
+    Click("ShopBuyButton");
+    TapTile(4);
+    Click("ShopConfirmButton");
+    Click("ShopBackButton");
+    EXPECT_EQ(rt().prefs().GetInt("Gold"), 7);
+    EXPECT_EQ(rt().prefs().GetInt("PlacementFlowerIndex_4", -1), 0);
+    // The taps' developer lines are at debug level: off unless turned on.
+    EXPECT_FALSE(log.Has("Ray started"));
 }
 
 TEST_F(Shop, PodiumsAndTheShopFarmTurnSteadily) {

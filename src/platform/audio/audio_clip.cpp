@@ -8,15 +8,51 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/log.h"
+
 namespace rw {
 
-ClipRef AudioClip::Create(std::string name, int channels, std::vector<std::int16_t> samples) {
+namespace {
+void CheckChannels(const std::string& name, int channels) {
     if (channels != 1 && channels != 2)
         throw std::invalid_argument("audio clip \"" + name + "\": " + std::to_string(channels) +
                                     " channels (1 or 2 expected)");
+}
+}  // namespace
+
+ClipRef AudioClip::Create(std::string name, int channels, std::vector<std::int16_t> samples) {
+    CheckChannels(name, channels);
     if (channels == 2 && samples.size() % 2 != 0)
         throw std::invalid_argument("audio clip \"" + name + "\": stereo with an odd number of samples");
-    return ClipRef(new AudioClip(std::move(name), channels, std::move(samples)));
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    auto* c = new AudioClip(std::move(name), channels, frames);
+    c->samples_ = std::move(samples);
+    c->loaded_.store(true, std::memory_order_release);
+    return ClipRef(c);
+}
+
+ClipRef AudioClip::CreateOnFirstUse(std::string name, int channels, std::size_t frames, Loader load) {
+    CheckChannels(name, channels);
+    auto* c = new AudioClip(std::move(name), channels, frames);
+    c->load_ = std::move(load);
+    return ClipRef(c);
+}
+
+const std::vector<std::int16_t>& AudioClip::samples() const {
+    if (!loaded()) {
+        std::call_once(once_, [this] {
+            samples_ = load_();
+            load_ = nullptr;
+            const std::size_t want = frames_ * static_cast<std::size_t>(channels_);
+            if (samples_.size() != want) {
+                log::Error("audio clip \"" + name_ + "\": " + std::to_string(samples_.size()) + " samples loaded, " +
+                           std::to_string(want) + " expected");
+                samples_.resize(want, 0);
+            }
+            loaded_.store(true, std::memory_order_release);
+        });
+    }
+    return samples_;
 }
 
 ClipLevels MeasureLevels(const AudioClip& clip) {
@@ -75,6 +111,60 @@ std::string WriteWav(const AudioClip& clip, const std::filesystem::path& file) {
     out.flush();
     if (!out) return "cannot write \"" + file.string() + "\": " + std::strerror(errno);
     return {};
+}
+
+namespace {
+constexpr std::size_t kWavHeader = 44;
+std::uint32_t U32(const unsigned char* b) { return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24; }
+std::uint16_t U16(const unsigned char* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
+}  // namespace
+
+WavInfo ReadWavInfo(const std::filesystem::path& file, std::string& error) {
+    const std::string where = "sound file \"" + file.string() + "\": ";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = where + std::strerror(errno);
+        return {};
+    }
+    unsigned char h[kWavHeader];
+    if (!in.read(reinterpret_cast<char*>(h), kWavHeader)) {
+        error = where + "shorter than a WAV header";
+        return {};
+    }
+    const int channels = U16(h + 22);
+    const std::uint32_t dataBytes = U32(h + 40);
+    if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 || U32(h + 16) != 16 ||
+        U16(h + 20) != 1 || U32(h + 24) != kAudioSampleRate || U16(h + 34) != 16 || std::memcmp(h + 36, "data", 4) != 0 ||
+        (channels != 1 && channels != 2)) {
+        error = where + "not 16-bit PCM at 44100 Hz in one or two channels";
+        return {};
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size != kWavHeader + dataBytes || dataBytes % (2u * channels) != 0 || dataBytes == 0) {
+        error = where + "its length does not match its header";
+        return {};
+    }
+    return {channels, dataBytes / (2u * channels)};
+}
+
+std::vector<std::int16_t> ReadWavSamples(const std::filesystem::path& file, const WavInfo& info, std::string& error) {
+    std::string again;
+    WavInfo now = ReadWavInfo(file, again);
+    if (!again.empty() || now.channels != info.channels || now.frames != info.frames) {
+        error = again.empty() ? "sound file \"" + file.string() + "\": changed since it was first read" : again;
+        return {};
+    }
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(kWavHeader);
+    std::vector<unsigned char> b(info.frames * info.channels * 2);
+    if (!in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()))) {
+        error = "sound file \"" + file.string() + "\": cannot be read to its end";
+        return {};
+    }
+    std::vector<std::int16_t> s(b.size() / 2);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(U16(&b[2 * i]));
+    return s;
 }
 
 }  // namespace rw

@@ -25,8 +25,12 @@ VoiceId AudioOutput::Play(const ClipRef& clip, float volume, bool loop) {
         log::Warning("audio: clip \"" + clip->name() + "\" is empty");
         return 0;
     }
-    VoiceId id = Start(clip, ClampVolume(volume), loop);
-    if (id) played_.push_back(clip->name());
+    const float clamped = ClampVolume(volume);
+    VoiceId id = Start(clip, clamped, loop);
+    if (id) {
+        played_.push_back(clip->name());
+        playedVolumes_.push_back(clamped);
+    }
     return id;
 }
 
@@ -83,13 +87,12 @@ NullAudioOutput::Clock RuntimeAudioClock(Runtime& runtime) {
 }
 
 AudioOutput& InstallAudioOutput(Runtime& runtime, std::shared_ptr<AudioOutput> output) {
-    if (AudioOutput* old = runtime.FindService<AudioOutput>()) old->StopAll();
+    if (runtime.HasService<AudioOutput>()) runtime.Service<AudioOutput>().StopAll();
     return runtime.AddService<AudioOutput>(std::move(output));
 }
 
-AudioOutput& Audio(Runtime& runtime) {
-    if (AudioOutput* out = runtime.FindService<AudioOutput>()) return *out;
-    return InstallAudioOutput(runtime, std::make_shared<NullAudioOutput>(RuntimeAudioClock(runtime)));
+void InstallSilentAudio(Runtime& runtime) {
+    InstallAudioOutput(runtime, std::make_shared<NullAudioOutput>(RuntimeAudioClock(runtime)));
 }
 
 }  // namespace rw

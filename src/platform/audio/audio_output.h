@@ -37,7 +37,12 @@ public:
 
     // Names of the clips started, oldest first.
     const std::vector<std::string>& played() const { return played_; }
-    void ClearPlayed() { played_.clear(); }
+    // The volume each of them started at, after clamping, in the same order.
+    const std::vector<float>& playedVolumes() const { return playedVolumes_; }
+    void ClearPlayed() {
+        played_.clear();
+        playedVolumes_.clear();
+    }
 
     // Volumes reach the output clamped to 0..1; anything not a number is silence.
     static float ClampVolume(float volume);
@@ -49,6 +54,7 @@ protected:
 
 private:
     std::vector<std::string> played_;
+    std::vector<float> playedVolumes_;
 };
 
 // Plays nothing, but keeps every voice for exactly as long as its clip would sound,
@@ -93,8 +99,7 @@ NullAudioOutput::Clock RuntimeAudioClock(Runtime& runtime);
 
 // Makes `output` the runtime's audio output, replacing any earlier one.
 AudioOutput& InstallAudioOutput(Runtime& runtime, std::shared_ptr<AudioOutput> output);
-// The runtime's audio output; a null output on the runtime's clock is installed the
-// first time when none was.
-AudioOutput& Audio(Runtime& runtime);
+// A silent output on the runtime's clock, until the app opens a sound device.
+void InstallSilentAudio(Runtime& runtime);
 
 }  // namespace rw

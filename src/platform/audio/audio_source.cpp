@@ -6,7 +6,7 @@
 
 namespace rw {
 
-AudioOutput& AudioSource::Output() const { return Audio(runtime()); }
+AudioOutput& AudioSource::Output() const { return runtime().Service<AudioOutput>(); }
 
 void AudioSource::SetVolume(float volume) {
     volume_ = AudioOutput::ClampVolume(volume);

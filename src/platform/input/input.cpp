@@ -20,9 +20,10 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 const char* KeyName(Key key) { return kKeyNames[static_cast<int>(key)]; }
 
-Input& Input::Install(Runtime& runtime) {
+void Input::Install(Runtime& runtime) {
+    if (!runtime.HasService<Input>()) runtime.AddService(std::make_shared<Input>());
     Input& in = runtime.Service<Input>();
-    if (in.runtime_) return in;
+    if (in.runtime_) return;
     in.runtime_ = &runtime;
     // The service lives as long as the runtime, so the hooks may keep a plain pointer.
     Input* self = &in;
@@ -30,7 +31,6 @@ Input& Input::Install(Runtime& runtime) {
     runtime.focusHooks().push_back([self](bool focused) {
         if (!focused) self->QueueReleaseAll();
     });
-    return in;
 }
 
 int Input::screenWidth() const { return runtime_ ? runtime_->screen().width : Screen{}.width; }
@@ -76,16 +76,45 @@ float Input::Axis(std::string_view name) const {
 
 // ---- queueing ----
 
-void Input::QueueMouseButton(MouseButton b, bool down, Vec2 pixel) {
-    queue_.push_back({Queued::Type::MouseButton, static_cast<int>(b), down, 0, pixel});
+void Input::Push(const Queued& e) {
+    queue_.push_back(e);
+    if (onQueue) onQueue(e);
 }
-void Input::QueueMouseMove(Vec2 pixel) { queue_.push_back({Queued::Type::MouseMove, 0, false, 0, pixel}); }
-void Input::QueueTouchDown(long long f, Vec2 pixel) { queue_.push_back({Queued::Type::TouchDown, 0, true, f, pixel}); }
-void Input::QueueTouchMove(long long f, Vec2 pixel) { queue_.push_back({Queued::Type::TouchMove, 0, false, f, pixel}); }
-void Input::QueueTouchUp(long long f, Vec2 pixel) { queue_.push_back({Queued::Type::TouchUp, 0, false, f, pixel}); }
-void Input::QueueKey(Key k, bool down) { queue_.push_back({Queued::Type::Key, Index(k), down}); }
-void Input::QueueScroll(float notches) { queue_.push_back({Queued::Type::Scroll, 0, false, 0, Vec2{0}, notches}); }
-void Input::QueueReleaseAll() { queue_.push_back({Queued::Type::ReleaseAll}); }
+
+void Input::QueueMouseButton(MouseButton b, bool down, Vec2 pixel) {
+    Push({Queued::Type::MouseButton, static_cast<int>(b), down, 0, pixel});
+}
+void Input::QueueMouseMove(Vec2 pixel) { Push({Queued::Type::MouseMove, 0, false, 0, pixel}); }
+void Input::QueueTouchDown(long long f, Vec2 pixel) { Push({Queued::Type::TouchDown, 0, true, f, pixel}); }
+void Input::QueueTouchMove(long long f, Vec2 pixel) { Push({Queued::Type::TouchMove, 0, false, f, pixel}); }
+void Input::QueueTouchUp(long long f, Vec2 pixel) { Push({Queued::Type::TouchUp, 0, false, f, pixel}); }
+void Input::QueueKey(Key k, bool down) { Push({Queued::Type::Key, Index(k), down}); }
+void Input::QueueScroll(float notches) { Push({Queued::Type::Scroll, 0, false, 0, Vec2{0}, notches}); }
+void Input::QueueReleaseAll() { Push({Queued::Type::ReleaseAll}); }
+
+Input::State Input::Snapshot() const {
+    State s;
+    s.owner = static_cast<int>(owner_);
+    s.finger = ownerFinger_;
+    s.pointerHeld = pointerHeld_;
+    s.hovering = hovering_;
+    s.pointerPosition = pointerPosition_;
+    for (int i = 0; i < kKeyCount; ++i) s.keysHeld[i] = keys_[i].held;
+    s.secondaryHeld = secondary_.held;
+    s.middleHeld = middle_.held;
+    return s;
+}
+
+void Input::Restore(const State& s) {
+    owner_ = s.owner == 1 ? Owner::Mouse : s.owner == 2 ? Owner::Finger : Owner::None;
+    ownerFinger_ = s.finger;
+    pointerHeld_ = s.pointerHeld;
+    hovering_ = s.hovering;
+    pointerPosition_ = s.pointerPosition;
+    for (int i = 0; i < kKeyCount; ++i) keys_[i].held = s.keysHeld[i];
+    secondary_.held = s.secondaryHeld;
+    middle_.held = s.middleHeld;
+}
 
 // ---- the frame's edges ----
 

@@ -4,8 +4,8 @@
 // and scripted ones are queued here by the same methods; at the start of every
 // frame the queue becomes this frame's edges.
 //
-// Install it once at start-up (Input::Install); afterwards runtime.Service<Input>()
-// returns the same object.
+// Installed once at start-up (InstallRuntimeServices); reached as runtime.Service<Input>().
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,10 +43,9 @@ public:
     static constexpr float kAxisPerPixel = 0.1f;
     static constexpr float kAxisPerNotch = 0.1f;
 
-    // Adds the service (or adopts one made by Service<Input>()) and hooks it to the
-    // frame loop: edges at the start of each frame, everything released when the
-    // application loses focus. Safe to call again.
-    static Input& Install(Runtime& runtime);
+    // Adds the service and hooks it to the frame loop: edges at the start of each
+    // frame, everything released when the application loses focus. Safe to call again.
+    static void Install(Runtime& runtime);
     bool installed() const { return runtime_ != nullptr; }
 
     // ---- reads, stable for the whole frame ----
@@ -88,7 +87,35 @@ public:
     // Step 1 of the frame loop: the queued events become this frame's edges.
     void BeginFrame();
 
+    // What is held and where the pointer is, between frames: a replay that starts
+    // mid-session starts from it.
+    struct State {
+        int owner = 0;  // 0 none, 1 the mouse, 2 a finger
+        long long finger = 0;
+        bool pointerHeld = false, hovering = false;
+        Vec2 pointerPosition{0};
+        bool keysHeld[kKeyCount] = {};
+        bool secondaryHeld = false, middleHeld = false;
+    };
+    State Snapshot() const;
+    void Restore(const State& state);
+
+    // One event as it was queued, whoever queued it.
+    struct Queued {
+        enum class Type { MouseButton, MouseMove, TouchDown, TouchMove, TouchUp, Key, Scroll, ReleaseAll };
+        Type type;
+        int code = 0;          // mouse button or key
+        bool down = false;
+        long long finger = 0;
+        Vec2 pixel{0};
+        float amount = 0;
+    };
+    // Sees every event as it is queued, the platform's and the scripts' alike, so
+    // that a recording of a session holds the same whichever way it was played.
+    std::function<void(const Queued&)> onQueue;
+
 private:
+    void Push(const Queued& e);
     struct Edge {
         bool down = false, held = false, up = false;
         void Press() {
@@ -99,15 +126,6 @@ private:
             if (held) up = true;
             held = false;
         }
-    };
-    struct Queued {
-        enum class Type { MouseButton, MouseMove, TouchDown, TouchMove, TouchUp, Key, Scroll, ReleaseAll };
-        Type type;
-        int code = 0;          // mouse button or key
-        bool down = false;
-        long long finger = 0;
-        Vec2 pixel{0};
-        float amount = 0;
     };
     enum class Owner { None, Mouse, Finger };
 

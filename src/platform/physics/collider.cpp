@@ -29,12 +29,12 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    PhysicsWorld* w = scene().System<PhysicsWorld>();
-    if (!w) {
+    // A runtime that skipped InstallRuntimeServices: said once per component, and the frame goes on.
+    if (!scene().HasSystem<PhysicsWorld>()) {
         log::Error("Collider on \"" + gameObject().name() + "\": the scene has no physics world (InstallPhysics)");
         return;
     }
-    w->AddCollider(*this);
+    scene().System<PhysicsWorld>().AddCollider(*this);
 }
 
 void Collider::OnDisable() {

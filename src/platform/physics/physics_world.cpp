@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -85,6 +86,58 @@ struct NearestRay : btCollisionWorld::ClosestRayResultCallback {
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
+};
+
+// Bullet's world ray test casts against every object whose bounds the ray crosses, to
+// its far end: on the farm that is a whole row of flowers behind the one in front.
+// This takes the same objects in the order the ray enters their bounds and stops once
+// the nearest hit so far lies before the next entry. The bounds are fattened by the
+// contact threshold, so no shape is hit before its bounds are entered; each cast is
+// Bullet's own, so the nearest hit is the one Bullet's test finds.
+class NearestFirst : public btBroadphaseRayCallback {
+public:
+    NearestFirst(const btVector3& from, const btVector3& to, NearestRay& result) : from_(from), to_(to), result_(result) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < btScalar(0);
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result_.needsCollision(o->getBroadphaseHandle())) return true;
+        btScalar entry = 1;
+        btVector3 normal;
+        if (!btRayAabb(from_, to_, proxy->m_aabbMin, proxy->m_aabbMax, entry, normal)) entry = 0;  // from inside
+        candidates_.push_back({entry, o});
+        return true;
+    }
+    void Cast(btBroadphaseInterface& broadphase) {
+        broadphase.rayTest(from_, to_, *this);
+        std::stable_sort(candidates_.begin(), candidates_.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.entry < b.entry; });
+        btTransform fromT, toT;
+        fromT.setIdentity();
+        fromT.setOrigin(from_);
+        toT.setIdentity();
+        toT.setOrigin(to_);
+        for (const Candidate& c : candidates_) {
+            if (result_.m_closestHitFraction == btScalar(0) || c.entry > result_.m_closestHitFraction) break;
+            btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(), c.object->getWorldTransform(),
+                                            result_);
+        }
+    }
+
+private:
+    struct Candidate {
+        btScalar entry;
+        btCollisionObject* object;
+    };
+    btVector3 from_, to_;
+    NearestRay& result_;
+    std::vector<Candidate> candidates_;
 };
 
 // Where the collider's centre is in the world (a root object needs no matrix).
@@ -756,7 +809,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     if (reach <= 0) return std::nullopt;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
     NearestRay cb(from, to, hitTriggers);
-    bt_->world.rayTest(from, to, cb);
+    NearestFirst(from, to, cb).Cast(bt_->broadphase);
     if (!cb.hasHit()) return std::nullopt;
     const PhysicsProxy* p = ProxyOf(cb.m_collisionObject);
     Collider* c = p ? Resolve(*p, cb.child) : nullptr;
@@ -771,13 +824,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
 }
 
 void InstallPhysics(Runtime& runtime) {
-    if (runtime.FindService<PhysicsInstalled>()) {
+    if (runtime.HasService<PhysicsInstalled>()) {
         log::Warning("InstallPhysics: physics is installed already");
         return;
     }
     runtime.AddService(std::make_shared<PhysicsInstalled>());
     runtime.AddSystemFactory([](Scene& s) { return std::make_unique<PhysicsWorld>(s); });
-    if (runtime.hasScene() && !runtime.scene().System<PhysicsWorld>())
+    if (runtime.hasScene() && !runtime.scene().HasSystem<PhysicsWorld>())
         runtime.scene().AddSystem(std::make_unique<PhysicsWorld>(runtime.scene()));
 }
 

@@ -39,12 +39,12 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::OnEnable() {
-    PhysicsWorld* w = scene().System<PhysicsWorld>();
-    if (!w) {
+    // A runtime that skipped InstallRuntimeServices: said once per component, and the frame goes on.
+    if (!scene().HasSystem<PhysicsWorld>()) {
         log::Error("RigidBody on \"" + gameObject().name() + "\": the scene has no physics world (InstallPhysics)");
         return;
     }
-    w->AddBody(*this);
+    scene().System<PhysicsWorld>().AddBody(*this);
 }
 
 void RigidBody::OnDisable() {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/object.h"
+#include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
@@ -45,7 +46,11 @@ void ParticleSystem::OnDisable() {
     havePose_ = false;
 }
 
-void ParticleSystem::LateTick() { Simulate(time().deltaTime); }
+// Nothing in the game reads its particles: with nothing to show them to (a headless
+// run), they are not made at all.
+void ParticleSystem::LateTick() {
+    if (runtime().backend().Shows()) Simulate(time().deltaTime);
+}
 
 void ParticleSystem::SetOneShotBurst(int count, float sphereRadius, float cycle) {
     looping = false;

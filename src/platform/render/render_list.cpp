@@ -113,7 +113,7 @@ void RenderList::Gather(Scene& scene, float interpolation) {
     allShadows_.clear();
     emitters_.clear();
     lines_.clear();
-    lighting = &SceneLighting::Of(scene);
+    lighting = &scene.System<SceneLighting>();
     sun = lighting->Sun();
 
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
@@ -203,10 +203,13 @@ void RenderList::Build(const CameraView& view) {
     for (const ShadowBlob& s : allShadows_)
         if (frustum.Sees(s.centre, s.radius)) shadows.push_back(s);
 
-    // Particles, one batch per material; alpha-blended ones far to near.
+    // Particles, one batch per material; alpha-blended ones far to near. Batches go
+    // by material name, then by address only to keep two namesakes apart: an order
+    // by address alone would let the heap decide which blended layer lies on top.
     std::stable_sort(emitters_.begin(), emitters_.end(), [](const Emitter& a, const Emitter& b) {
         const Material* ma = a.system->material ? a.system->material.get() : &DefaultParticleMaterial();
         const Material* mb = b.system->material ? b.system->material.get() : &DefaultParticleMaterial();
+        if (int c = ma->name.compare(mb->name); c != 0) return c < 0;
         return std::less<>{}(ma, mb);
     });
     for (const Emitter& e : emitters_) {

@@ -33,14 +33,6 @@ float SceneLighting::GroundHeightBelow(Vec3 point) const {
     return shadowGroundHeight;
 }
 
-SceneLighting& SceneLighting::Of(Scene& scene) {
-    if (auto* l = scene.System<SceneLighting>()) return *l;
-    auto made = std::make_unique<SceneLighting>(scene);
-    SceneLighting& ref = *made;
-    scene.AddSystem(std::move(made));
-    return ref;
-}
-
 void InstallRendering(Runtime& runtime) {
     runtime.AddSystemFactory([](Scene& s) { return std::make_unique<SceneLighting>(s); });
 }

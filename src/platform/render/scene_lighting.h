@@ -48,8 +48,6 @@ public:
     Light* Sun() const;
     float GroundHeightBelow(Vec3 point) const;
 
-    // The scene's lighting, made on first use when no factory installed it.
-    static SceneLighting& Of(Scene& scene);
     static MaterialRef DefaultSky();
 
 private:

@@ -10,10 +10,9 @@ void Record(SdkCalls* calls, const char* what) {
 }
 }  // namespace
 
-Analytics& Analytics::Install(Runtime& runtime) {
-    Analytics& a = runtime.Service<Analytics>();
-    a.calls_ = &runtime.Service<SdkCalls>();
-    return a;
+void Analytics::Install(Runtime& runtime) {
+    if (runtime.HasService<Analytics>()) return;
+    runtime.AddService(std::make_shared<Analytics>()).calls_ = &runtime.Service<SdkCalls>();
 }
 
 void Analytics::Initialize() {
@@ -21,15 +20,14 @@ void Analytics::Initialize() {
     initialized_ = true;
 }
 
-Social& Social::Install(Runtime& runtime) {
-    Social& s = runtime.Service<Social>();
-    if (s.calls_) return s;
+void Social::Install(Runtime& runtime) {
+    if (runtime.HasService<Social>()) return;
+    Social& s = runtime.AddService(std::make_shared<Social>());
     s.calls_ = &runtime.Service<SdkCalls>();
     // The service lives as long as the runtime, so the hooks may keep a plain pointer.
     Social* self = &s;
     runtime.pauseHooks().push_back([self](bool paused) { self->Observe(paused, self->focused_); });
     runtime.focusHooks().push_back([self](bool focused) { self->Observe(self->paused_, focused); });
-    return s;
 }
 
 bool Social::IsInitialized() {
@@ -54,6 +52,14 @@ void Social::Init(InitDelegate onInitComplete, HideDelegate onVisibility) {
     if (onInitComplete) onInitComplete();
 }
 
+bool Social::ReportVisibility(bool shown) {
+    if (!onVisibility_) return false;
+    Record(calls_, shown ? "Social.Shown" : "Social.Hidden");
+    HideDelegate report = onVisibility_;  // the delegate may call Init again
+    report(shown);
+    return true;
+}
+
 void Social::Observe(bool paused, bool focused) {
     const bool wasShown = gameShown();
     paused_ = paused;
@@ -67,6 +73,7 @@ void Social::Observe(bool paused, bool focused) {
 }
 
 void InstallSdks(Runtime& runtime) {
+    if (!runtime.HasService<SdkCalls>()) runtime.AddService(std::make_shared<SdkCalls>());
     Analytics::Install(runtime);
     Social::Install(runtime);
 }

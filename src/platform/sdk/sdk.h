@@ -28,7 +28,7 @@ private:
 
 class Analytics {
 public:
-    static Analytics& Install(Runtime& runtime);
+    static void Install(Runtime& runtime);  // after SdkCalls
     void Initialize();
     bool initialized() const { return initialized_; }
 
@@ -42,8 +42,8 @@ public:
     using InitDelegate = std::function<void()>;
     using HideDelegate = std::function<void(bool shown)>;
 
-    // Adds the service and lets it watch the application's pause and focus.
-    static Social& Install(Runtime& runtime);
+    // Adds the service and lets it watch the application's pause and focus (after SdkCalls).
+    static void Install(Runtime& runtime);
 
     bool IsInitialized();
     void ActivateApp();
@@ -53,6 +53,11 @@ public:
     // once per change. The delegates are kept for the life of the runtime, like the
     // real SDK's: they must not capture objects of a scene, which a reload destroys.
     void Init(InitDelegate onInitComplete, HideDelegate onVisibility);
+
+    // What the SDK does when it covers the game (its own overlay) or uncovers it:
+    // the visibility delegate with `shown`, recorded like the others. False when
+    // no Init has given a delegate.
+    bool ReportVisibility(bool shown);
 
     // The next Init completes without initialising, as a failed start would.
     bool failNextInit = false;
@@ -70,7 +75,7 @@ private:
     HideDelegate onVisibility_;
 };
 
-// Both stand-ins.
+// Both stand-ins and the record of their calls.
 void InstallSdks(Runtime& runtime);
 
 }  // namespace rw

@@ -59,14 +59,6 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
 
 Tweens::Tweens(Scene& scene) : scene_(&scene) {}
 
-Tweens& Tweens::Of(Scene& scene) {
-    if (auto* t = scene.System<Tweens>()) return *t;
-    auto made = std::make_unique<Tweens>(scene);
-    Tweens& ref = *made;
-    scene.AddSystem(std::move(made));
-    return ref;
-}
-
 void InstallTweens(Runtime& runtime) {
     runtime.AddSystemFactory([](Scene& scene) { return std::make_unique<Tweens>(scene); });
 }

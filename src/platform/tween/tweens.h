@@ -65,9 +65,6 @@ public:
 
     explicit Tweens(Scene& scene);
 
-    // The scene's tweens; added to the scene on first use if no factory made them.
-    static Tweens& Of(Scene& scene);
-
     // World height (Y) to `worldY`; x and z are left to whoever else moves it.
     TweenHandle MoveY(GameObject& object, float worldY, float seconds);
     // World position to `world`.

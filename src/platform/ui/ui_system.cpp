@@ -136,12 +136,12 @@ std::optional<Vec2> WidgetCenter(const Scene& scene, const Screen& screen, std::
 UiSystem::UiSystem(Scene& scene, Input& input) : scene_(scene), input_(input) {}
 
 void UiSystem::Install(Runtime& runtime) {
-    Input& input = Input::Install(runtime);
-    if (runtime.FindService<UiInstalled>()) return;
+    Input& input = runtime.Service<Input>();
+    if (runtime.HasService<UiInstalled>()) return;
     runtime.AddService(std::make_shared<UiInstalled>());
     Input* in = &input;
     runtime.AddSystemFactory([in](Scene& s) { return std::make_unique<UiSystem>(s, *in); });
-    if (runtime.hasScene() && !runtime.scene().System<UiSystem>())
+    if (runtime.hasScene() && !runtime.scene().HasSystem<UiSystem>())
         runtime.scene().AddSystem(std::make_unique<UiSystem>(runtime.scene(), input));
 }
 

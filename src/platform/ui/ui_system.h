@@ -69,8 +69,8 @@ std::optional<Vec2> WidgetCenter(const Scene& scene, const Screen& screen, std::
 class UiSystem : public SceneSystem {
 public:
     UiSystem(Scene& scene, Input& input);
-    // Installs Input, then a UI system for every scene (the loaded one included).
-    // Safe to call again.
+    // A UI system for every scene (the loaded one included), on the runtime's Input
+    // (installed first). Safe to call again.
     static void Install(Runtime& runtime);
 
     void Animate(float dt) override;

@@ -185,7 +185,7 @@ void Sun(Scene& s, Vec3 euler, Color colour, float intensity) {
 }
 
 void DaySky(Scene& s) {
-    SceneLighting& light = SceneLighting::Of(s);
+    SceneLighting& light = s.System<SceneLighting>();
     SkyGradient sky;
     sky.top = Rgb(0.22f, 0.55f, 0.97f);
     sky.horizon = Rgb(0.78f, 0.91f, 1.0f);
@@ -463,14 +463,13 @@ WindowBackend* StartWindow(Runtime& runtime, int w, int h, int msaa) {
     ws.width = w;
     ws.height = h;
     ws.msaaSamples = msaa;
-    std::string error;
-    auto window = WindowBackend::Create(ws, error);
+    auto window = WindowBackend::Create(ws);
     if (!window) {
-        log::Error(error);
+        log::Error(window.error);
         return nullptr;
     }
-    WindowBackend* raw = window.get();
-    runtime.SetBackend(std::move(window));
+    WindowBackend* raw = window.object.get();
+    runtime.SetBackend(std::move(window.object));
     runtime.pacing() = {-1, 0};  // as fast as it goes
     return raw;
 }
