@@ -86,8 +86,7 @@ TEST(DocsImages, TheCommittedPicturesAreWhatTheBuildDraws) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / ("rainwand-docs-images-" + std::to_string(::getpid()));
     std::string args = "--bin " + test::ShellQuote(bin) + " --out " + test::ShellQuote(out.string());
     for (const std::string& n : names) args += " " + n;
-    // Under the sanitizers the GL driver's own allocations at exit are not ours to report.
-    const test::ExeResult drawn = test::RunExe(source + "/scripts/docs-images", args, true, "ASAN_OPTIONS=detect_leaks=0");
+    const test::ExeResult drawn = test::RunExe(source + "/scripts/docs-images", args, true);
     ASSERT_EQ(drawn.exitCode, 0) << drawn.out;
 
     for (const std::string& n : names) {
