@@ -1,6 +1,7 @@
 #include "backends/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -144,7 +145,7 @@ bool GlRenderer::Init(int msaaSamples, std::string& error) {
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     GLuint p = skyProgram_;
     su_ = {loc(p, "uInvViewProj"), loc(p, "uTop"),   loc(p, "uHorizon"),  loc(p, "uBottom"),
-           loc(p, "uShape"),       loc(p, "uToSun"), loc(p, "uSunColor"), loc(p, "uHaze")};
+           loc(p, "uShape"),       loc(p, "uToSun"), loc(p, "uSunColor"), loc(p, "uHaze"), loc(p, "uSun")};
 
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
@@ -529,7 +530,7 @@ void GlRenderer::SetFrameUniforms(const CameraView& view) {
     v.equator = Rgb(a.equator, amb);
     v.ground = Rgb(a.ground, amb);
     v.fogColor = Rgb(l.fogColor);
-    v.fog = Vec3(l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
+    v.fog = Vec3(l.fogStart, 1.0f / std::max(l.fogEnd - l.fogStart, 1e-3f), l.fog ? 1.0f : 0.0f);
     ++view_;  // each program takes them when it is next used
 }
 
@@ -632,7 +633,10 @@ void GlRenderer::DrawSky(const CameraView& view) {
     glUniform3f(su_.top, g.top.r, g.top.g, g.top.b);
     glUniform3f(su_.horizon, g.horizon.r, g.horizon.g, g.horizon.b);
     glUniform3f(su_.bottom, g.bottom.r, g.bottom.g, g.bottom.b);
-    glUniform2f(su_.shape, std::max(g.exponent, 0.05f), std::max(g.sunSize, 0.0f));
+    const float sunSize = std::max(g.sunSize, 0.0f);
+    glUniform2f(su_.shape, std::max(g.exponent, 0.05f), sunSize);
+    if (sunSize > 0)
+        glUniform4f(su_.sun, std::cos(0.045f * sunSize), std::cos(0.03f * sunSize), 12.0f / sunSize, 200.0f / sunSize);
     glUniform3fv(su_.toSun, 1, &toSun[0]);
     glUniform3fv(su_.sunColor, 1, &sunColor[0]);
     glUniform4f(su_.haze, l.fogColor.r, l.fogColor.g, l.fogColor.b, l.fog ? 0.6f : 0.0f);

@@ -170,7 +170,7 @@ private:
     } viewUniforms_;
     int view_ = 0;
     struct SkyUniforms {
-        GLint invViewProj, top, horizon, bottom, shape, toSun, sunColor, haze;
+        GLint invViewProj, top, horizon, bottom, shape, toSun, sunColor, haze, sun;
     } su_{};
     struct QuadUniforms {
         GLint viewProj, axisX, axisY, texture, color, blend, eye, fogColor, fog;

@@ -51,7 +51,7 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform vec3 uFog;          // start, end, on
+uniform vec3 uFog;          // start, 1 / (end - start), on
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
@@ -95,7 +95,7 @@ void main() {
         c = Shoulder(mix(lit, c, uSurface.z));
     }
 #endif
-    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
     if (uBlend == 2) {
         fragColor = vec4(c * albedo.a * (1.0 - f), 0.0);
     } else {
@@ -125,6 +125,7 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 uniform vec2 uShape;       // exponent, sun size
+uniform vec4 uSun;         // the disc's outer and inner cosines, the glows' exponents (set on the CPU: per pixel they cost)
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec4 uHaze;        // fog colour, strength
@@ -142,8 +143,8 @@ void main() {
     c = mix(c, uHaze.rgb, uHaze.a * a8 * a2);
     if (uShape.y > 0.0) {
         float s = max(dot(d, uToSun), 0.0);
-        float disc = smoothstep(cos(0.045 * uShape.y), cos(0.03 * uShape.y), s);
-        float glow = pow(s, 12.0 / uShape.y) * 0.3 + pow(s, 200.0 / uShape.y) * 0.35;
+        float disc = smoothstep(uSun.x, uSun.y, s);
+        float glow = pow(s, uSun.z) * 0.3 + pow(s, uSun.w) * 0.35;
         c += uSunColor * (disc * 0.8 + glow);
     }
     fragColor = vec4(min(c, vec3(1.0)), 1.0);
@@ -177,14 +178,14 @@ uniform vec4 uColor;
 uniform int uBlend;         // 1 alpha, 2 additive
 uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec3 uFog;
+uniform vec3 uFog;          // start, 1 / (end - start), on
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorldPos;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor * uColor * texture(uTexture, vUv);
-    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
     if (uBlend == 2) {
         fragColor = vec4(c.rgb * c.a * (1.0 - f), 0.0);
     } else {
