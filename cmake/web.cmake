@@ -12,6 +12,10 @@ endif()
 
 # emscripten's libc++ 13 has coroutines only as std::experimental (see routine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+# A bad file (a script, a level, a save) is refused with a caught exception of the
+# JSON reader's: without catching, emscripten aborts on the first throw.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 
 add_library(glm::glm INTERFACE IMPORTED)
 set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${RAINWAND_WEB_HEADERS})

@@ -42,8 +42,9 @@ constexpr const char* kUsage =
     "  --shrink N writes each picture N times smaller (each pixel the mean of N by N)\n"
     "  the screens: menu, levels, settings, shop, shop_tile (a bought flower's tile to\n"
     "  choose), shop_confirm (a tile chosen), tutorial, run (the bot four seconds into a\n"
-    "  run), watering (the farm being watered), result (the won panel), lost (the lost\n"
-    "  panel) and overlay (the developer overlay)\n";
+    "  run, with the first enemy's hint), pause (the pause panel over a run), farm_hint\n"
+    "  (the first visit's \"Hold to water\"), watering (the farm being watered), result\n"
+    "  (the won panel), lost (the lost panel) and overlay (the developer overlay)\n";
 
 struct Shot {
     const char* name;
@@ -84,15 +85,23 @@ bool FramesUntil(rw::Runtime& rt, const std::function<bool()>& done, double seco
 }
 
 // The autoplay bot plays the current level from the menu until `done`, then `more`
-// seconds on.
-bool Play(rw::Runtime& rt, const std::function<bool(rw::GameState)>& done, double more) {
+// seconds on; with `letGo` its finger then comes up (for a tap of the picture's own).
+bool Play(rw::Runtime& rt, const std::function<bool(rw::GameState)>& done, double more, bool letGo = false) {
     std::ostringstream lines;
-    rw::app::Autoplay play(rt, 4, 4, false, 11, lines);
+    const int level = rt.prefs().GetInt(rw::game::CURRENT_LEVEL_PREF_KEY, 0);
+    rw::app::Autoplay play(rt, level, level, false, 11, lines);
     bool reached = false;
     for (int i = 0; i < static_cast<int>(90 / kDt) && play.BeforeFrame(); ++i) {
         if (!reached && rt.hasScene() && rt.scene().Find(rw::GameController::GAME_CONTROLLER_OBJECT_NAME))
             reached = done(Controller(rt).CurrentGameState);
-        if (reached && (more -= kDt) < 0) return true;
+        if (reached && (more -= kDt) < 0) {
+            if (letGo) {
+                play.bot().paused = true;
+                play.bot().BeforeFrame();
+                rt.Frame(kDt);
+            }
+            return true;
+        }
         rt.Frame(kDt);
     }
     rw::log::Error("screens: the bot's game never got there");
@@ -241,6 +250,20 @@ int main(int argc, char** argv) {
         {"shop_confirm", [](rw::Runtime& rt) { return BuyAFlower(rt) && TapShopTile(rt, 12); }},
         {"tutorial", [](rw::Runtime& rt) { return Tap(rt, "StartButton"); }},
         {"run", [](rw::Runtime& rt) { return Play(rt, [](rw::GameState g) { return g == rw::GameState::Active; }, 4); }},
+        {"pause",
+         [](rw::Runtime& rt) {
+             if (!Play(rt, [](rw::GameState g) { return g == rw::GameState::Active; }, 2, true) || !Tap(rt, "PauseButton"))
+                 return false;
+             Frames(rt, 30);
+             return true;
+         }},
+        {"farm_hint",
+         [](rw::Runtime& rt) {
+             // At the farm before the finger comes down: the first visit's "Hold to water".
+             if (!Play(rt, [](rw::GameState g) { return g == rw::GameState::Watering; }, 0)) return false;
+             Frames(rt, 90);
+             return true;
+         }},
         {"watering",
          [](rw::Runtime& rt) { return Play(rt, [](rw::GameState g) { return g == rw::GameState::Watering; }, 1.5); }},
         {"result",
@@ -253,7 +276,7 @@ int main(int argc, char** argv) {
          }},
         {"lost",
          [](rw::Runtime& rt) {
-             // Straight down the middle of this level runs into an enemy.
+             // Straight down the middle of the screens' level (index 4) runs into an enemy.
              if (!Tap(rt, "StartButton")) return false;
              if (!FramesUntil(rt, [&rt] { return Controller(rt).CurrentGameState == rw::GameState::End; }, 40)) return false;
              Frames(rt, 75);

@@ -102,7 +102,7 @@ namespace {
 bool ReadOptionFile(const char* option, const std::string& path, std::string& text) {
     bool ok = false;
     text = ReadFile(path, ok);
-    if (!ok) std::fprintf(stderr, "rainwand: %s: cannot read \"%s\"\n", option, path.c_str());
+    if (!ok) std::fprintf(stderr, "rainwand: %s: cannot read \"%s\" (see --help)\n", option, path.c_str());
     return ok;
 }
 

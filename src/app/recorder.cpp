@@ -1,8 +1,8 @@
 #include "app/recorder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
-#include <limits>
 
 #include "platform/devui.h"
 #include "platform/input/input.h"
@@ -43,7 +43,6 @@ ordered_json StepOf(const Input::Queued& e) {
     }
     return nullptr;
 }
-
 
 // The store's values as a recording's head holds them.
 ordered_json PrefsCopy(const PreferencesStore& prefs) {

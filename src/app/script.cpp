@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <ostream>
+#include <string_view>
 
 #include "platform/input/input.h"
 #include "platform/json_read.h"
@@ -480,8 +481,9 @@ std::string StepName(const ScriptStep& step) {
     return "step " + std::to_string(step.index + 1) + " (" + RowOf(step.kind).action + ")";
 }
 
-// Where text that is not JSON breaks: in which step of "steps", counted as the
-// parser met them, so that a damaged or cut-off recording names the step it lost.
+// Where text that is not JSON breaks: in which step of "steps", counted as the parser
+// met them, so that a damaged or cut-off recording names the step it lost. (ParseJson
+// has found it no deeper than its limit up to there.)
 std::string WhereItBreaks(const std::string& text) {
     int begun = 0;
     bool inSteps = false, open = false;

@@ -293,14 +293,9 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRef& mesh) {
 
 GLuint GlRenderer::TextureFor(const TextureRef& texture) {
     if (!texture) return whiteTexture_;
-    GpuTexture& g = textures_[texture.get()];
-    bool same = !g.source.expired() && !g.source.owner_before(texture) && !texture.owner_before(g.source);
-    if (same && g.version == texture->version()) return g.id;
-    if (!g.id) glGenTextures(1, &g.id);
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->pixels().data());
+    gl::TextureCopy& g = textures_[texture.get()];
+    if (gl::UpToDate(g, texture)) return g.id;
+    gl::Upload(g, texture);
     auto wrap = [](Texture::Wrap w) { return w == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; };
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(texture->wrapU));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(texture->wrapV));
@@ -312,8 +307,6 @@ GLuint GlRenderer::TextureFor(const TextureRef& texture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    g.source = texture;
-    g.version = texture->version();
     return g.id;
 }
 

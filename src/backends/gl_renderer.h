@@ -19,6 +19,7 @@
 
 #include <GLES3/gl3.h>
 
+#include "backends/shaders.h"
 #include "platform/made.h"
 #include "platform/render/render_list.h"
 
@@ -88,11 +89,6 @@ private:
         GLsizei indexCount = 0;
         GLenum indexType = GL_UNSIGNED_INT;
     };
-    struct GpuTexture {
-        std::weak_ptr<Texture> source;
-        std::uint64_t version = 0;
-        GLuint id = 0;
-    };
     struct Pass {
         int id, order;
         OverlayPass overlay;
@@ -138,7 +134,7 @@ private:
     GLuint lineVao_ = 0, lineBuffer_ = 0;
     GLuint whiteTexture_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    std::unordered_map<const Texture*, GpuTexture> textures_;
+    std::unordered_map<const Texture*, gl::TextureCopy> textures_;
 
     Target msaa_, resolved_;
     int samples_ = 1;

@@ -254,4 +254,19 @@ GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, 
     return program;
 }
 
+bool UpToDate(const TextureCopy& copy, const TextureRef& texture) {
+    const bool same = !copy.source.expired() && !copy.source.owner_before(texture) && !texture.owner_before(copy.source);
+    return same && copy.version == texture->version();
+}
+
+void Upload(TextureCopy& copy, const TextureRef& texture) {
+    if (!copy.id) glGenTextures(1, &copy.id);
+    glBindTexture(GL_TEXTURE_2D, copy.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->pixels().data());
+    copy.source = texture;
+    copy.version = texture->version();
+}
+
 }  // namespace rw::gl

@@ -1,8 +1,13 @@
 #pragma once
-// The renderer's GLSL ES 3.00 programs and a helper that compiles and links them.
+// The renderer's GLSL ES 3.00 programs and a helper that compiles and links them;
+// the GL copy of a texture that the renderer and the UI painter keep.
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include <GLES3/gl3.h>
+
+#include "platform/render/texture.h"
 
 namespace rw::gl {
 
@@ -32,5 +37,17 @@ std::string MeshFragmentSource(bool lit, bool textured);
 
 // A linked program, or 0 with `error` saying which stage failed and why.
 GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, std::string& error);
+
+// A texture's pixels on the GPU, uploaded again when they change (or when another
+// texture now lives where a freed one did).
+struct TextureCopy {
+    std::weak_ptr<Texture> source;
+    std::uint64_t version = 0;
+    GLuint id = 0;
+};
+bool UpToDate(const TextureCopy& copy, const TextureRef& texture);
+// Uploads the pixels into copy.id (made when 0) and leaves it bound, for the caller's
+// filtering and wrapping.
+void Upload(TextureCopy& copy, const TextureRef& texture);
 
 }  // namespace rw::gl

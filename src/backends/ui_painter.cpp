@@ -472,21 +472,14 @@ void UiPainter::Flush(const Mat4& viewProjection) {
 }
 
 GLuint UiPainter::SpriteTexture(const TextureRef& texture) {
-    GpuSprite& g = sprites_[texture.get()];
-    const bool same = !g.source.expired() && !g.source.owner_before(texture) && !texture.owner_before(g.source);
-    if (same && g.version == texture->version()) return g.id;
-    if (!g.id) glGenTextures(1, &g.id);
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->pixels().data());
+    gl::TextureCopy& g = sprites_[texture.get()];
+    if (gl::UpToDate(g, texture)) return g.id;
+    gl::Upload(g, texture);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    g.source = texture;
-    g.version = texture->version();
     // Sprites whose texture is gone are let go now and then.
     const GLuint id = g.id;
     if (sprites_.size() > 64) {

@@ -115,12 +115,7 @@ private:
     std::unordered_map<const GameObject*, Rect> rects_;  // of the elements painted so far
     std::vector<UiElement> worldElements_;
     long long worldFrame_ = -1;
-    struct GpuSprite {
-        std::weak_ptr<Texture> source;
-        std::uint64_t version = 0;
-        GLuint id = 0;
-    };
-    std::unordered_map<const Texture*, GpuSprite> sprites_;
+    std::unordered_map<const Texture*, gl::TextureCopy> sprites_;
     std::vector<std::string> unknownSprites_;
     UiPaintStats stats_;
     long long frame_ = 0;

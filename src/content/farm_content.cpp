@@ -67,20 +67,12 @@ void GrowthRing(Scene& s, GameObject& root, Flower& flower) {
     GameObject& o = s.CreateObject("GrowthRing", &root);
     o.SetLocalPosition({0, 0.06f, 0});
     o.SetLocalRotation(EulerDegrees(-90, 0, 0));  // flat on the soil, its face up
-    Canvas& canvas = o.AddComponent<Canvas>();
-    canvas.renderMode = Canvas::RenderMode::WorldSpace;
-    canvas.referenceResolution = {kSize, kSize};
-    canvas.worldUnitsPerUnit = 0.0075f;
     FlowerRing& ring = o.AddComponent<FlowerRing>();
     ring.flower = &flower;
-    ring.unlit = {1, 1, 1, 0.6f};
-    ring.lit = {1.0f, 0.80f, 0.10f, 1};
-    for (int i = 0; i < kDots; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / kDots;
-        Image& dot = ui::MakeImage(s, o, "GrowthDot" + std::to_string(i), {0.5f, 0.5f},
-                                   {kRadius * std::sin(a), -kRadius * std::cos(a)}, {36, 36}, ring.unlit, 18);
-        ring.dots.push_back(&dot);
-    }
+    ring.canvasSize = kSize;
+    ring.worldUnitsPerUnit = 0.0075f;
+    ring.dotCount = kDots;
+    ring.radius = kRadius;
 }
 
 const FlowerLook& LookOf(const FarmArt& art, int kind) { return kind < 0 ? art.initial : art.kinds[kind]; }

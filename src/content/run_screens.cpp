@@ -57,7 +57,11 @@ void BuildProgressBar(Scene& s, GameObject& canvas, RunHudController& hud) {
 }
 
 void BuildPause(Scene& s, GameController& gc, AudioPlayer* audio, GameObject& hudCanvas) {
-    Button& pauseButton = MakeButton(s, hudCanvas, "PauseButton", kTopLeft, {105, 110}, {130, 110}, "", kPlate, 0);
+    // A picture that the pause controller watches for taps rather than a Button: a
+    // run then has no live button for the UI to follow the steering finger over.
+    Image& pauseButton = MakeImage(s, hudCanvas, "PauseButton", kTopLeft, {105, 110}, {130, 110}, kPlate, 55);
+    pauseButton.shade = 0.6f;
+    pauseButton.shadow = 9;
     // Two bars: the sign for pause.
     for (float x : {-17.0f, 17.0f}) {
         Image& bar = MakeImage(s, pauseButton.gameObject(), x < 0 ? "PauseBarLeft" : "PauseBarRight", kCentre, {x, 0},
@@ -66,8 +70,9 @@ void BuildPause(Scene& s, GameController& gc, AudioPlayer* audio, GameObject& hu
     }
     pauseButton.gameObject().SetActive(false);
 
+    // The controller stands apart from its canvas, which is shown only while paused.
+    PauseMenuController& pause = s.CreateObject("PauseMenu").AddComponent<PauseMenuController>();
     GameObject& canvas = MakeCanvas(s, "PauseCanvas", 40);
-    PauseMenuController& pause = canvas.AddComponent<PauseMenuController>();
     pause.pauseButton = &pauseButton.gameObject();
     pause.audioPlayer = audio;
     GameObject& panel = MakeFill(s, canvas, "PausePanel");
@@ -83,14 +88,15 @@ void BuildPause(Scene& s, GameController& gc, AudioPlayer* audio, GameObject& hu
     resume.onClick.Add([p] { p->Resume(); });
     restart.onClick.Add([p] { p->Restart(); });
     menu.onClick.Add([p] { p->BackToMenu(); });
-    pauseButton.onClick.Add([p] { p->Pause(); });
-    pause.pausePanel = &panel;
-    panel.SetActive(false);
+    pause.pausePanel = &canvas;
+    canvas.SetActive(false);
 }
 
 void BuildHints(Scene& s) {
+    // Shown only while a hint is: an idle canvas costs the pointer's look-ups nothing.
+    HintsController& hints = s.CreateObject("Hints").AddComponent<HintsController>();
     GameObject& canvas = MakeCanvas(s, "HintsCanvas", 14);
-    HintsController& hints = canvas.AddComponent<HintsController>();
+    hints.canvas = &canvas;
 
     // Over the middle of the farm, where the watering view shows it.
     GameObject& farm = MakeBox(s, canvas, "FarmHint", kCentre, {0, 80}, {700, 520});
@@ -122,9 +128,14 @@ void BuildHints(Scene& s) {
 }
 
 void BuildFeedback(Scene& s, GameController& gc) {
+    // Its canvases are shown only while something plays on them.
+    FeedbackController& fb = s.CreateObject("Feedback").AddComponent<FeedbackController>();
+    // The pop-ups on a canvas of their own, the end's confetti and coins on another,
+    // so that showing one shows few objects.
     GameObject& canvas = MakeCanvas(s, "FeedbackCanvas", 25);
-    FeedbackController& fb = canvas.AddComponent<FeedbackController>();
+    GameObject& popupCanvas = MakeCanvas(s, "PopupCanvas", 25);
     fb.canvas = canvas.GetComponent<Canvas>();
+    fb.popupCanvas = &popupCanvas;
 
     // Over the run, under the result panel that the hit brings up.
     GameObject& flashCanvas = MakeCanvas(s, "HitFlashCanvas", 8);
@@ -133,7 +144,7 @@ void BuildFeedback(Scene& s, GameController& gc) {
     fb.hitFlash = &flash;
 
     for (int i = 0; i < 6; ++i)
-        fb.popups.push_back(&MakeText(s, canvas, "Popup" + std::to_string(i), kTopLeft, {0, 0}, {460, 160}, "", 124));
+        fb.popups.push_back(&MakeText(s, popupCanvas, "Popup" + std::to_string(i), kTopLeft, {0, 0}, {460, 160}, "", 124));
 
     const Color colours[] = {pal::kGold, pal::kRed, pal::kGo, pal::kWater, pal::kPrimary, {0.75f, 0.45f, 0.95f, 1}};
     for (int i = 0; i < 48; ++i) {

@@ -27,8 +27,8 @@ void WaterMissle::ShowLevel(bool shown, int level) {
     // own water label.
     const float scale = std::max(gameObject().localScale().x, 0.05f);
     levelLabel->SetLocalScale(Vec3(1 / scale));
-    const Camera* cam = Camera::Main(scene());
-    const Vec3 right = cam ? cam->gameObject().right() : axis::right;
+    if (!camera_) camera_ = Camera::Main(scene());
+    const Vec3 right = camera_ ? camera_->gameObject().right() : axis::right;
     levelLabel->SetPosition(gameObject().position() + right * (0.6f * scale + 0.75f) + axis::up * 0.1f);
     if (shown && levelText && level != shownLevel_) {
         levelText->SetText("Lv " + std::to_string(level));

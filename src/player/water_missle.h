@@ -7,6 +7,7 @@
 namespace rw {
 
 class AudioPlayer;
+class Camera;
 class Collider;
 class ParticleSystem;
 class RigidBody;
@@ -38,6 +39,7 @@ private:
 
     Ref<AudioPlayer> audioPlayer;
     int shownLevel_ = 0;  // the level the label says, 0 before it says any
+    Ref<Camera> camera_;
 };
 
 }  // namespace rw

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/game_controller.h"
+#include "game/saved_progress.h"
 #include "platform/camera.h"
 #include "platform/haptics.h"
 #include "platform/object.h"
@@ -48,7 +49,10 @@ void FeedbackController::OnFirstRun() {
     popupState_.assign(popups.size(), Popup{});
     for (auto& p : popups)
         if (p) p->gameObject().SetActive(false);
-    if (hitFlash) hitFlash->gameObject().SetActive(false);
+    if (hitFlash)
+        if (Canvas* root = Canvas::RootOf(hitFlash->gameObject())) root->gameObject().SetActive(false);
+    if (canvas) canvas->gameObject().SetActive(false);
+    if (popupCanvas) popupCanvas->SetActive(false);
     for (auto& c : confetti)
         if (c) c->gameObject().SetActive(false);
     for (auto& c : coins)
@@ -120,8 +124,9 @@ void FeedbackController::ShowPopup(const RunEvents::Event& e) {
     lastPopup_ = e.text;
 }
 
-Vec2 FeedbackController::ToCanvas(Vec3 world) const {
-    Camera* cam = Camera::Main(scene());
+Vec2 FeedbackController::ToCanvas(Vec3 world) {
+    if (!camera_) camera_ = Camera::Main(scene());
+    Camera* cam = camera_.get();
     if (!cam || !canvas) return Vec2(0);
     const Screen& screen = runtime().screen();
     const Vec3 p = cam->WorldToScreenPoint(world, screen.width, screen.height);
@@ -136,6 +141,15 @@ void FeedbackController::LateTick() {
     WatchTheEnd(dt);
     AnimateConfetti(dt);
     AnimateCoins(dt);
+    if (canvas) {
+        const bool busy = confettiLeft_ > 0 || coinsFlying();
+        if (canvas->gameObject().activeSelf() != busy) canvas->gameObject().SetActive(busy);
+    }
+    if (popupCanvas) {
+        bool busy = false;
+        for (const Popup& p : popupState_) busy = busy || p.live;
+        if (popupCanvas->activeSelf() != busy) popupCanvas->SetActive(busy);
+    }
 }
 
 void FeedbackController::AnimatePopups(float dt) {
@@ -163,7 +177,12 @@ void FeedbackController::AnimatePopups(float dt) {
 void FeedbackController::AnimateFlash(float dt) {
     if (!hitFlash) return;
     const bool on = flashLeft_ > 0;
-    if (hitFlash->gameObject().activeSelf() != on) hitFlash->gameObject().SetActive(on);
+    // The flash has a canvas of its own, shown only while it fades.
+    if (!flashShown_) {
+        Canvas* root = Canvas::RootOf(hitFlash->gameObject());
+        flashShown_ = root ? &root->gameObject() : &hitFlash->gameObject();
+    }
+    if (flashShown_->activeSelf() != on) flashShown_->SetActive(on);
     if (!on) return;
     hitFlash->color.a = flashAlpha * flashLeft_ / flashSeconds;
     flashLeft_ -= dt;
@@ -178,7 +197,7 @@ void FeedbackController::WatchTheEnd(float dt) {
         const bool won = gameController->winRibbon && gameController->winRibbon->activeSelf();
         if (won) ThrowConfetti();
         goldBefore_ = runtime().prefs().GetInt(GameController::GOLD_PREF_KEY, 0);
-        goldAfter_ = goldBefore_ + gameController->TotalGold();
+        goldAfter_ = game::AddGold(goldBefore_, gameController->TotalGold());  // as the claim will bank it
         return;
     }
     sinceEnd_ += dt;
@@ -259,7 +278,7 @@ void FeedbackController::AnimateCoins(float dt) {
     if (arrived != coinsArrived_ && goldText) {
         coinsArrived_ = arrived;
         const long long shown =
-            goldBefore_ + static_cast<long long>(goldAfter_ - goldBefore_) * arrived / static_cast<long long>(coins.size());
+            goldBefore_ + (static_cast<long long>(goldAfter_) - goldBefore_) * arrived / static_cast<long long>(coins.size());
         goldText->SetText(std::to_string(arrived >= static_cast<int>(coins.size()) ? goldAfter_ : shown));
     }
     if (arrived >= static_cast<int>(coins.size())) coinsDone_ = true;

@@ -18,6 +18,7 @@
 
 namespace rw {
 
+class Camera;
 class CameraController;
 class Canvas;
 class GameController;
@@ -28,8 +29,10 @@ class Text;
 
 class FeedbackController : public Component {
 public:
-    // All laid out on one screen canvas, anchored at its top left.
+    // Laid out on screen canvases, anchored at their top left: the confetti and the
+    // coins on `canvas`, the pop-ups on `popupCanvas`; each shown only while busy.
     Ref<Canvas> canvas;
+    Ref<GameObject> popupCanvas;
     std::vector<Ref<Text>> popups;  // reused oldest first
     Ref<Image> hitFlash;            // over the whole screen, clear until a hit
     std::vector<Ref<ParticleSystem>> defeatBursts;
@@ -84,10 +87,12 @@ private:
     void AnimateConfetti(float dt);
     void AnimateCoins(float dt);
     float Random01();
-    Vec2 ToCanvas(Vec3 world) const;
+    Vec2 ToCanvas(Vec3 world);
 
     Ref<GameController> gameController;
     Ref<CameraController> cameraController;
+    Ref<Camera> camera_;
+    Ref<GameObject> flashShown_;  // what shows the flash: its canvas
     std::vector<Popup> popupState_;
     std::vector<Piece> pieces_;
     std::size_t nextPopup_ = 0, nextBurst_ = 0;

@@ -23,6 +23,7 @@ void HintsController::OnFirstRun() {
     beam = scene().FindComponent<WaterBeam>(WaterBeam::WATER_BEAM_OBJECT_NAME);
     Show(farmHint, false);
     Show(enemyHint, false);
+    Show(canvas, false);
 }
 
 // True the first time it is asked on this installation; the key remembers it.
@@ -38,6 +39,7 @@ void HintsController::LateTick() {
     const float dt = time().deltaTime;
     WatchTheRun(dt);
     WatchTheFarm(dt);
+    Show(canvas, (farmHint && farmHint->activeSelf()) || (enemyHint && enemyHint->activeSelf()));
 }
 
 void HintsController::WatchTheRun(float dt) {

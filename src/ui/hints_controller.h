@@ -14,6 +14,7 @@ class WaterBeam;
 
 class HintsController : public Component {
 public:
+    Ref<GameObject> canvas;     // the hints' canvas, shown while one of them is
     Ref<GameObject> farmHint;   // "Hold to water" and the hand
     Ref<GameObject> farmHand;   // presses down and up while the hint shows
     Ref<GameObject> enemyHint;  // the missile's rule

@@ -1,9 +1,14 @@
 #include "ui/pause_menu_controller.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "audio/audio_player.h"
 #include "game/game_controller.h"
 #include "platform/input/input.h"
+#include "platform/object.h"
 #include "platform/runtime.h"
+#include "platform/ui/canvas.h"
 
 namespace rw {
 
@@ -22,6 +27,36 @@ void PauseMenuController::LateTick() {
     }
     const bool offer = running && !paused_;
     if (pauseButton && pauseButton->activeSelf() != offer) pauseButton->SetActive(offer);
+    WatchPauseButton();
+}
+
+void PauseMenuController::WatchPauseButton() {
+    if (!pauseButton || !pauseButton->activeInHierarchy()) {
+        pressedOnButton_ = false;
+        return;
+    }
+    const auto& events = runtime().Service<Input>().pointerEvents();
+    // Only presses and releases matter: the steering finger's moves cost nothing.
+    const bool any = std::any_of(events.begin(), events.end(), [](const PointerEvent& e) {
+        return e.kind != PointerEvent::Kind::Move;
+    });
+    if (!any) return;
+    const auto* rect = pauseButton->GetComponent<RectTransform>();
+    const std::optional<Rect> at = rect ? rect->PixelRect(runtime().screen()) : std::nullopt;
+    for (const PointerEvent& e : events) {
+        const bool inside = at && at->Contains(e.position);
+        if (e.kind == PointerEvent::Kind::Down) pressedOnButton_ = inside;
+        if (e.kind != PointerEvent::Kind::Up) continue;
+        const bool tapped = pressedOnButton_ && inside;
+        pressedOnButton_ = false;
+        if (tapped) {
+            Pause();
+            break;
+        }
+    }
+    // Held down, it shrinks a little, as the game's buttons do.
+    const float s = pressedOnButton_ ? 0.95f : 1.0f;
+    pauseButton->SetLocalScale(Vec3(s, s, 1));
 }
 
 void PauseMenuController::Pause() {

@@ -14,7 +14,9 @@ class GameController;
 class PauseMenuController : public Component {
 public:
     Ref<GameObject> pausePanel;   // hidden until the game is paused
-    Ref<GameObject> pauseButton;  // shown while a run can be paused
+    // Shown while a run can be paused; a tap on it (press and release over it) pauses.
+    // A picture watched here, not a Button, so that a run has no live button.
+    Ref<GameObject> pauseButton;
     Ref<AudioPlayer> audioPlayer;
 
     // Bound to the buttons on the scene; the back button calls Pause and Resume.
@@ -30,10 +32,12 @@ public:
 
 private:
     void Leave(bool startAgain);
+    void WatchPauseButton();
 
     Ref<GameController> gameController;
     float timeScaleBefore_ = 1;
     bool paused_ = false;
+    bool pressedOnButton_ = false;
 };
 
 }  // namespace rw

@@ -22,10 +22,13 @@ void RunHudController::OnFirstRun() {
 void RunHudController::LateTick() {
     const GameState phase = gameController ? gameController->CurrentGameState : GameState::Menu;
     const bool shown = phase == GameState::Intro || phase == GameState::Active;
-    if (bar && bar->activeSelf() != shown) bar->SetActive(shown);
+    if (bar && bar->activeSelf() != shown) {
+        bar->SetActive(shown);
+        shownLevel_ = -1;  // the level may have been chosen again in the menus
+    }
     if (!shown) return;
-    const int level = GameController::WithinLevels(runtime().prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
-    if (level != shownLevel_) {
+    if (shownLevel_ < 0) {
+        const int level = GameController::WithinLevels(runtime().prefs().GetInt(GameController::CURRENT_LEVEL_PREF_KEY, 0));
         if (levelText) levelText->SetText(LevelLabel(level));
         if (nextLevelText) nextLevelText->SetText(NextLevelLabel(level));
         shownLevel_ = level;

@@ -142,6 +142,9 @@ TEST(Executable, HelpHeadlessRunAndExitCodes) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.out.find("--frames"), std::string::npos);
     EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
+    auto unread = test::RunRainwand("--headless --script /nonexistent/s.json", true);
+    EXPECT_EQ(unread.exitCode, 2);
+    EXPECT_EQ(unread.out, "rainwand: --script: cannot read \"/nonexistent/s.json\" (see --help)\n");
 
     std::string prefs = ::testing::TempDir() + "rw-cli-prefs.json";
     std::remove(prefs.c_str());

@@ -136,7 +136,7 @@ struct GoButton : DevGuiComponent {
 
 TEST(Recorder, OverlayPressesAndProbeSetsAreStepsOfTheRecording) {
     test::TestRuntime t;
-    Input::Install(t.runtime);
+
     t.scene().CreateObject("Tools").AddComponent<GoButton>();
     int value = 0;
     t.runtime.Service<Probes>().Add(
@@ -170,7 +170,7 @@ TEST(Recorder, OverlayPressesAndProbeSetsAreStepsOfTheRecording) {
 // needs, and still starts that minute at a scene load with the clock as it was then.
 TEST(Recorder, ForTheLastMinuteOnlyItKeepsTheFramesFromItsStartPoint) {
     test::TestRuntime t;
-    Input::Install(t.runtime);
+
     SessionRecorder rec(t.runtime, 1, 1.0 / 60, "", false);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {

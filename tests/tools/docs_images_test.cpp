@@ -73,6 +73,11 @@ Drift Compare(const Picture& a, const Picture& b) {
 }
 
 TEST(DocsImages, TheCommittedPicturesAreWhatTheBuildDraws) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The release build compares the pictures; instrumented, the farm's picture alone
+    // takes minutes of software rasterising and the drivers' own leaks fail the run.
+    GTEST_SKIP() << "compared in the release build";
+#endif
     // A run's end on the farm (a 3D scene, lit), the main menu (mostly text) and the shop
     // (both, with its podium).
     const std::vector<std::string> names{"farm", "menu", "shop"};

@@ -125,6 +125,22 @@ describe('the browser build on a phone', () => {
     await context.close();
   });
 
+  test('a game that cannot start says why on the page', async () => {
+    const context = await browser.newContext(PHONE);
+    // WebGL 2 for the page's check, none for the game's own canvas.
+    await context.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return this.id === 'canvas' && kind.startsWith('webgl') ? null : get.call(this, kind, ...rest);
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => document.getElementById('loader').classList.contains('failed'), null, { timeout: 60_000 });
+    assert.match(await page.locator('#status').innerText(), /^Rainwand could not start: rainwand: .*OpenGL ES 3\.0/);
+    await context.close();
+  });
+
   test('loads to the menu, plays from touches, waters the farm and keeps the gold', async () => {
     const context = await browser.newContext(PHONE);
     const game = await openGame(context);
@@ -135,8 +151,14 @@ describe('the browser build on a phone', () => {
     assert.deepEqual(size, [1170, 2532]);
     assert.equal(await game.probe('prefs.Gold'), null);
     await game.shot('menu');
+    // A browser holds sound back until a gesture (headless Chromium does not, so it
+    // is held back here by hand): the first touch starts it.
+    const sound = () => page.evaluate(() => Module.SDL2.audioContext.state);
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    assert.equal(await sound(), 'suspended');
 
     await game.tapWidget('StartButton');
+    await game.until(sound, (s) => s === 'running', 10_000);
     await game.phase('Intro', 10_000);
     await page.touchscreen.tap(195, 600);  // the tap that starts the run
     await game.phase('Active', 10_000);
@@ -193,6 +215,25 @@ describe('the browser build on a phone', () => {
     assert.equal(await game.probe('shop.state'), 'ChooseFlowerOrWater');
     await game.page.waitForTimeout(500);
     await game.shot('shop');
+    assert.deepEqual(game.errors, []);
+    await context.close();
+  });
+
+  test('once visited, the page starts and plays offline', async () => {
+    const context = await browser.newContext(PHONE);
+    const game = await openGame(context);
+    const { page } = game;
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await game.until(() => page.evaluate(async () => {
+      const keys = await caches.keys();
+      return keys.length && (await (await caches.open(keys[0])).keys()).length;
+    }), (n) => n >= 9, 30_000);
+    await context.setOffline(true);
+    await page.reload();
+    await firstFrame(page);
+    assert.equal(await game.probe('phase'), 'Menu');
+    await game.tapWidget('StartButton');
+    await game.phase('Intro', 10_000);
     assert.deepEqual(game.errors, []);
     await context.close();
   });
