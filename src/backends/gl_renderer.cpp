@@ -1,6 +1,7 @@
 #include "backends/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -56,31 +57,95 @@ Made<GlRenderer> GlRenderer::Create(int msaaSamples) {
     return {std::move(r), {}};
 }
 
+bool GlRenderer::MakeMeshProgram(MeshProgram& m, bool lit, bool textured, std::string& error) {
+    m.tried = true;
+    const std::string fragment = gl::MeshFragmentSource(lit, textured);
+    m.id = gl::BuildProgram(lit ? (textured ? "textured lit mesh" : "lit mesh") : (textured ? "textured mesh" : "mesh"),
+                            gl::kMeshVertex, fragment.c_str(), error);
+    if (!m.id) return false;
+    auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
+    m.u = {loc("uViewProj"),   loc("uUvTransform"), loc("uTexture"),        loc("uColor"),
+           loc("uSurface"),    loc("uBlend"),       loc("uEye"),            loc("uLightDir"),
+           loc("uLightColor"), loc("uAmbientSky"),  loc("uAmbientEquator"), loc("uAmbientGround"),
+           loc("uFogColor"),   loc("uFog")};
+    glUseProgram(m.id);
+    glUniform1i(m.u.texture, 0);
+    meshInUse_ = &m;
+    return true;
+}
+
+GlRenderer::MeshProgram* GlRenderer::UseMeshProgram(bool lit, bool textured) {
+    MeshProgram& m = meshPrograms_[(lit ? 2 : 0) + (textured ? 1 : 0)];
+    if (!m.tried) {
+        std::string error;
+        if (!MakeMeshProgram(m, lit, textured, error)) {
+            log::Error(error + "; what it draws is left out");
+            return nullptr;
+        }
+    }
+    if (!m.id) return nullptr;
+    if (meshInUse_ != &m) {
+        glUseProgram(m.id);
+        meshInUse_ = &m;
+        boundMaterial_ = nullptr;
+    }
+    if (m.view != view_) {
+        m.view = view_;
+        const ViewUniforms& v = viewUniforms_;
+        glUniformMatrix4fv(m.u.viewProj, 1, GL_FALSE, &v.viewProj[0][0]);
+        glUniform3fv(m.u.eye, 1, &v.eye[0]);
+        glUniform3fv(m.u.lightDir, 1, &v.lightDir[0]);
+        glUniform3fv(m.u.lightColor, 1, &v.lightColor[0]);
+        glUniform3fv(m.u.ambientSky, 1, &v.sky[0]);
+        glUniform3fv(m.u.ambientEquator, 1, &v.equator[0]);
+        glUniform3fv(m.u.ambientGround, 1, &v.ground[0]);
+        glUniform3fv(m.u.fogColor, 1, &v.fogColor[0]);
+        glUniform3fv(m.u.fog, 1, &v.fog[0]);
+    }
+    return &m;
+}
+
+bool GlRenderer::UseQuadProgram() {
+    if (!quadTried_) {
+        quadTried_ = true;
+        std::string error;
+        quadProgram_ = gl::BuildProgram("quad", gl::kQuadVertex, gl::kQuadFragment, error);
+        if (!quadProgram_) {
+            log::Error(error + "; shadows and particles are left out");
+            return false;
+        }
+        auto loc = [&](const char* n) { return glGetUniformLocation(quadProgram_, n); };
+        qu_ = {loc("uViewProj"), loc("uAxisX"), loc("uAxisY"),    loc("uTexture"), loc("uColor"),
+               loc("uBlend"),    loc("uEye"),   loc("uFogColor"), loc("uFog")};
+        glUseProgram(quadProgram_);
+        glUniform1i(qu_.texture, 0);
+    }
+    if (!quadProgram_) return false;
+    glUseProgram(quadProgram_);
+    meshInUse_ = nullptr;
+    if (quadView_ != view_) {
+        quadView_ = view_;
+        const ViewUniforms& v = viewUniforms_;
+        glUniformMatrix4fv(qu_.viewProj, 1, GL_FALSE, &v.viewProj[0][0]);
+        glUniform3fv(qu_.eye, 1, &v.eye[0]);
+        glUniform3fv(qu_.fogColor, 1, &v.fogColor[0]);
+        glUniform3fv(qu_.fog, 1, &v.fog[0]);
+    }
+    return true;
+}
+
 bool GlRenderer::Init(int msaaSamples, std::string& error) {
-    meshProgram_ = gl::BuildProgram("mesh", gl::kMeshVertex, gl::kMeshFragment, error);
-    if (!meshProgram_) return false;
+    // The programs are made when first drawn with (a software rasteriser spends most
+    // of a start compiling them), but the sky and the common mesh program now, so that
+    // a driver that cannot compile them is told at once.
     skyProgram_ = gl::BuildProgram("sky", gl::kSkyVertex, gl::kSkyFragment, error);
     if (!skyProgram_) return false;
-    quadProgram_ = gl::BuildProgram("quad", gl::kQuadVertex, gl::kQuadFragment, error);
-    if (!quadProgram_) return false;
+    if (!MakeMeshProgram(meshPrograms_[2], true, false, error)) return false;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    GLuint p = meshProgram_;
-    mu_ = {loc(p, "uViewProj"),   loc(p, "uUvTransform"),     loc(p, "uTexture"),         loc(p, "uColor"),
-           loc(p, "uSurface"),    loc(p, "uBlend"),           loc(p, "uEye"),             loc(p, "uLightDir"),
-           loc(p, "uLightColor"), loc(p, "uAmbientSky"),      loc(p, "uAmbientEquator"),  loc(p, "uAmbientGround"),
-           loc(p, "uFogColor"),   loc(p, "uFog")};
-    p = skyProgram_;
+    GLuint p = skyProgram_;
     su_ = {loc(p, "uInvViewProj"), loc(p, "uTop"),   loc(p, "uHorizon"),  loc(p, "uBottom"),
-           loc(p, "uShape"),       loc(p, "uToSun"), loc(p, "uSunColor"), loc(p, "uHaze")};
-    p = quadProgram_;
-    qu_ = {loc(p, "uViewProj"), loc(p, "uAxisX"), loc(p, "uAxisY"),    loc(p, "uTexture"), loc(p, "uColor"),
-           loc(p, "uBlend"),    loc(p, "uEye"),   loc(p, "uFogColor"), loc(p, "uFog")};
-    glUseProgram(meshProgram_);
-    glUniform1i(mu_.texture, 0);
-    glUseProgram(quadProgram_);
-    glUniform1i(qu_.texture, 0);
-    glUseProgram(0);
+           loc(p, "uShape"),       loc(p, "uToSun"), loc(p, "uSunColor"), loc(p, "uHaze"), loc(p, "uSun")};
 
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
@@ -148,7 +213,7 @@ GlRenderer::~GlRenderer() {
     const GLuint vaos[] = {emptyVao_, quadVao_, lineVao_};
     glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &whiteTexture_);
-    glDeleteProgram(meshProgram_);
+    for (MeshProgram& m : meshPrograms_) glDeleteProgram(m.id);
     glDeleteProgram(skyProgram_);
     glDeleteProgram(quadProgram_);
 }
@@ -448,29 +513,18 @@ void GlRenderer::CheckErrors() {
 void GlRenderer::SetFrameUniforms(const CameraView& view) {
     const SceneLighting& l = *list_.lighting;
     const AmbientLight& a = l.ambient();
-    Vec3 lightDir = list_.sun ? list_.sun->direction() : Vec3(0, -1, 0);
-    Vec3 lightColor = list_.sun ? Rgb(list_.sun->color, list_.sun->intensity) : Vec3(0);
     const float amb = l.ambientIntensity;
-    const Vec3 fog{l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f};
-
-    glUseProgram(meshProgram_);
-    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glUniform3fv(mu_.eye, 1, &view.eye[0]);
-    glUniform3fv(mu_.lightDir, 1, &lightDir[0]);
-    glUniform3fv(mu_.lightColor, 1, &lightColor[0]);
-    Vec3 sky = Rgb(a.sky, amb), eq = Rgb(a.equator, amb), ground = Rgb(a.ground, amb);
-    glUniform3fv(mu_.ambientSky, 1, &sky[0]);
-    glUniform3fv(mu_.ambientEquator, 1, &eq[0]);
-    glUniform3fv(mu_.ambientGround, 1, &ground[0]);
-    Vec3 fogColor = Rgb(l.fogColor);
-    glUniform3fv(mu_.fogColor, 1, &fogColor[0]);
-    glUniform3fv(mu_.fog, 1, &fog[0]);
-
-    glUseProgram(quadProgram_);
-    glUniformMatrix4fv(qu_.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glUniform3fv(qu_.eye, 1, &view.eye[0]);
-    glUniform3fv(qu_.fogColor, 1, &fogColor[0]);
-    glUniform3fv(qu_.fog, 1, &fog[0]);
+    ViewUniforms& v = viewUniforms_;
+    v.viewProj = view.viewProjection;
+    v.eye = view.eye;
+    v.lightDir = list_.sun ? list_.sun->direction() : Vec3(0, -1, 0);
+    v.lightColor = list_.sun ? Rgb(list_.sun->color, list_.sun->intensity) : Vec3(0);
+    v.sky = Rgb(a.sky, amb);
+    v.equator = Rgb(a.equator, amb);
+    v.ground = Rgb(a.ground, amb);
+    v.fogColor = Rgb(l.fogColor);
+    v.fog = Vec3(l.fogStart, 1.0f / std::max(l.fogEnd - l.fogStart, 1e-3f), l.fog ? 1.0f : 0.0f);
+    ++view_;  // each program takes them when it is next used
 }
 
 void GlRenderer::DrawCamera(const CameraView& view) {
@@ -487,6 +541,7 @@ void GlRenderer::DrawCamera(const CameraView& view) {
     stats_.culled += list_.culled;
     SetFrameUniforms(view);
     boundMaterial_ = nullptr;
+    meshInUse_ = nullptr;
 
     if (!list_.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -521,28 +576,32 @@ void GlRenderer::DrawCamera(const CameraView& view) {
         if (passes_[i].camera) passes_[i].camera(view);
 }
 
-void GlRenderer::BindMaterial(const Material& m, bool forLine) {
-    if (boundMaterial_ == &m && !forLine) return;
-    boundMaterial_ = forLine ? nullptr : &m;
-    glUniform4f(mu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(mu_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+bool GlRenderer::BindMaterial(const Material& m, bool forLine) {
     const bool lit = !forLine && (m.shading == Shading::Lit || m.shading == Shading::Alpha);
-    glUniform4f(mu_.surface, m.specular, m.rim, m.emission, lit ? 1.0f : 0.0f);
-    glUniform1i(mu_.blend, m.shading == Shading::Alpha ? 1 : m.shading == Shading::Additive ? 2 : 0);
+    const MeshProgram* p = UseMeshProgram(lit, m.mainTexture != nullptr);
+    if (!p) return false;
+    if (boundMaterial_ == &m && !forLine) return true;
+    boundMaterial_ = forLine ? nullptr : &m;
+    const MeshUniforms& u = p->u;
+    glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(u.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+    glUniform4f(u.surface, m.specular, m.rim, m.emission, 0.0f);
+    glUniform1i(u.blend, m.shading == Shading::Alpha ? 1 : m.shading == Shading::Additive ? 2 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture));
     if (m.doubleSided || forLine)
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
+    return true;
 }
 
 void GlRenderer::DrawMeshBatches(const std::vector<MeshBatch>& batches) {
-    if (batches.empty()) return;
-    glUseProgram(meshProgram_);
+    meshInUse_ = nullptr;  // another program may be in use
+    boundMaterial_ = nullptr;
     for (const MeshBatch& b : batches) {
+        if (!BindMaterial(*b.material, false)) continue;
         GpuMesh* g = MeshFor(b.mesh);
-        BindMaterial(*b.material, false);
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         for (GLuint c = 0; c < 4; ++c)
@@ -567,7 +626,10 @@ void GlRenderer::DrawSky(const CameraView& view) {
     glUniform3f(su_.top, g.top.r, g.top.g, g.top.b);
     glUniform3f(su_.horizon, g.horizon.r, g.horizon.g, g.horizon.b);
     glUniform3f(su_.bottom, g.bottom.r, g.bottom.g, g.bottom.b);
-    glUniform2f(su_.shape, std::max(g.exponent, 0.05f), std::max(g.sunSize, 0.0f));
+    const float sunSize = std::max(g.sunSize, 0.0f);
+    glUniform2f(su_.shape, std::max(g.exponent, 0.05f), sunSize);
+    if (sunSize > 0)
+        glUniform4f(su_.sun, std::cos(0.045f * sunSize), std::cos(0.03f * sunSize), 12.0f / sunSize, 200.0f / sunSize);
     glUniform3fv(su_.toSun, 1, &toSun[0]);
     glUniform3fv(su_.sunColor, 1, &sunColor[0]);
     glUniform4f(su_.haze, l.fogColor.r, l.fogColor.g, l.fogColor.b, l.fog ? 0.6f : 0.0f);
@@ -606,11 +668,12 @@ void GlRenderer::DrawQuads(const CameraView& view) {
         glBindBuffer(GL_ARRAY_BUFFER, quadInstances_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(QuadInstance)), data.data(), GL_STREAM_DRAW);
     }
-    glUseProgram(quadProgram_);
+    // (The program is made only once there is a quad to draw.)
+    const bool quads = total > 0 && UseQuadProgram();
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
 
-    if (nShadows > 0) {
+    if (quads && nShadows > 0) {
         static const TextureRef blob = textures::SoftDot(64, 0.3f);
         const Color sc = list_.lighting->shadowColor;
         glUniform3f(qu_.axisX, 1, 0, 0);
@@ -633,9 +696,9 @@ void GlRenderer::DrawQuads(const CameraView& view) {
     // See-through meshes and lines sit between the shadows and the particles.
     DrawMeshBatches(list_.transparent);
     DrawLines();
-    if (list_.quads.empty()) return;
+    if (!quads || list_.quads.empty()) return;
 
-    glUseProgram(quadProgram_);
+    UseQuadProgram();
     glDisable(GL_CULL_FACE);
     glUniform3fv(qu_.axisX, 1, &view.right[0]);
     glUniform3fv(qu_.axisY, 1, &view.up[0]);
@@ -663,7 +726,7 @@ void GlRenderer::DrawLines() {
         verts[i] = {{s.position.x, s.position.y, s.position.z}, {s.uv.x, s.uv.y}, {}};
         Pack(s.color, verts[i].color);
     }
-    glUseProgram(meshProgram_);
+    meshInUse_ = nullptr;
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(LineVertex)), verts.data(), GL_STREAM_DRAW);
@@ -672,7 +735,7 @@ void GlRenderer::DrawLines() {
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttrib4f(gl::kModel0 + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f, c == 3 ? 1.0f : 0.0f);
     for (const LineDraw& l : list_.lines) {
-        BindMaterial(*l.material, true);
+        if (!BindMaterial(*l.material, true)) continue;
         glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(l.first), static_cast<GLsizei>(l.count));
         ++stats_.drawCalls;
         stats_.triangles += static_cast<long long>(l.count) - 2;

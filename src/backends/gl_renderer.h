@@ -108,7 +108,13 @@ private:
     void DrawSky(const CameraView& view);
     void DrawQuads(const CameraView& view);
     void DrawLines();
-    void BindMaterial(const Material& m, bool forLine);
+    // Selects the mesh program the material needs (made on first use) and sets the
+    // material's uniforms; false when that program could not be made.
+    bool BindMaterial(const Material& m, bool forLine);
+    struct MeshProgram;
+    bool MakeMeshProgram(MeshProgram& m, bool lit, bool textured, std::string& error);
+    MeshProgram* UseMeshProgram(bool lit, bool textured);
+    bool UseQuadProgram();
     void Prune();
     void CheckErrors();
 
@@ -119,7 +125,9 @@ private:
     std::vector<Pass> passes_;
     int nextPassId_ = 1;
 
-    GLuint meshProgram_ = 0, skyProgram_ = 0, quadProgram_ = 0;
+    GLuint skyProgram_ = 0, quadProgram_ = 0;
+    bool quadTried_ = false;
+    int quadView_ = -1;
     GLuint emptyVao_ = 0;
     GLuint quadVao_ = 0, quadCorners_ = 0, quadInstances_ = 0;
     GLuint instanceBuffer_ = 0;
@@ -140,9 +148,25 @@ private:
     struct MeshUniforms {
         GLint viewProj, uvTransform, texture, color, surface, blend, eye, lightDir, lightColor, ambientSky,
             ambientEquator, ambientGround, fogColor, fog;
-    } mu_{};
+    };
+    // One mesh program per variant (lit or not, textured or not), each made when a
+    // draw first needs it; the camera's uniforms are set on it when it is next used.
+    struct MeshProgram {
+        GLuint id = 0;
+        bool tried = false;
+        MeshUniforms u{};
+        int view = -1;  // the camera whose uniforms it holds
+    };
+    MeshProgram meshPrograms_[4];
+    MeshProgram* meshInUse_ = nullptr;
+    // This camera's values for the mesh programs.
+    struct ViewUniforms {
+        Mat4 viewProj{1};
+        Vec3 eye{0}, lightDir{0}, lightColor{0}, sky{0}, equator{0}, ground{0}, fogColor{0}, fog{0};
+    } viewUniforms_;
+    int view_ = 0;
     struct SkyUniforms {
-        GLint invViewProj, top, horizon, bottom, shape, toSun, sunColor, haze;
+        GLint invViewProj, top, horizon, bottom, shape, toSun, sunColor, haze, sun;
     } su_{};
     struct QuadUniforms {
         GLint viewProj, axisX, axisY, texture, color, blend, eye, fogColor, fog;

@@ -36,11 +36,13 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+// Compiled in variants (see MeshFragmentSource): a software rasteriser pays for every
+// instruction on every pixel, and a uniform branch does not spare it the other side.
+const char* const kMeshFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
-uniform vec4 uSurface;      // specular, rim, emission, lit (0 or 1)
+uniform vec4 uSurface;      // specular, rim, emission
 uniform int uBlend;         // 0 opaque, 1 alpha, 2 additive
 uniform vec3 uEye;
 uniform vec3 uLightDir;     // the way the light travels
@@ -49,7 +51,7 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform vec3 uFog;          // start, end, on
+uniform vec3 uFog;          // start, 1 / (end - start), on
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
@@ -62,9 +64,14 @@ vec3 Shoulder(vec3 x) {
 }
 
 void main() {
+#if TEXTURED
     vec4 albedo = vColor * uColor * texture(uTexture, vUv);
+#else
+    vec4 albedo = vColor * uColor;  // what the 1x1 white texture gives, without the fetch
+#endif
     vec3 c = albedo.rgb;
-    if (uSurface.w > 0.5) {
+#if LIT
+    {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         vec3 l = -uLightDir;
@@ -74,12 +81,21 @@ void main() {
         vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)
                                   : mix(uAmbientEquator, uAmbientGround, -n.y);
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), 40.0) * uSurface.x * smoothstep(0.0, 0.2, ndl);
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uSurface.y;
+        // Whole powers by multiplication: far cheaper than pow's exp2(log2) per pixel.
+        float nh2 = max(dot(n, h), 0.0);
+        nh2 *= nh2;
+        float nh8 = nh2 * nh2;
+        nh8 *= nh8;
+        float nh32 = nh8 * nh8;
+        nh32 *= nh32;
+        float spec = nh32 * nh8 * uSurface.x * smoothstep(0.0, 0.2, ndl);
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        float rim = edge * edge * edge * uSurface.y;
         vec3 lit = c * (ambient + uLightColor * diffuse) + uLightColor * spec + uAmbientSky * rim * 0.6;
         c = Shoulder(mix(lit, c, uSurface.z));
     }
-    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+#endif
+    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
     if (uBlend == 2) {
         fragColor = vec4(c * albedo.a * (1.0 - f), 0.0);
     } else {
@@ -109,6 +125,7 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 uniform vec2 uShape;       // exponent, sun size
+uniform vec4 uSun;         // the disc's outer and inner cosines, the glows' exponents (set on the CPU: per pixel they cost)
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec4 uHaze;        // fog colour, strength
@@ -118,12 +135,16 @@ void main() {
     vec3 d = normalize(vRay);
     float y = d.y;
     vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, uShape.x))
-                      : mix(uHorizon, uBottom, pow(-y, 0.5));
-    c = mix(c, uHaze.rgb, uHaze.a * pow(1.0 - abs(y), 10.0));
+                      : mix(uHorizon, uBottom, sqrt(-y));
+    float a2 = 1.0 - abs(y);
+    a2 *= a2;
+    float a8 = a2 * a2;
+    a8 *= a8;
+    c = mix(c, uHaze.rgb, uHaze.a * a8 * a2);
     if (uShape.y > 0.0) {
         float s = max(dot(d, uToSun), 0.0);
-        float disc = smoothstep(cos(0.045 * uShape.y), cos(0.03 * uShape.y), s);
-        float glow = pow(s, 12.0 / uShape.y) * 0.3 + pow(s, 200.0 / uShape.y) * 0.35;
+        float disc = smoothstep(uSun.x, uSun.y, s);
+        float glow = pow(s, uSun.z) * 0.3 + pow(s, uSun.w) * 0.35;
         c += uSunColor * (disc * 0.8 + glow);
     }
     fragColor = vec4(min(c, vec3(1.0)), 1.0);
@@ -157,14 +178,14 @@ uniform vec4 uColor;
 uniform int uBlend;         // 1 alpha, 2 additive
 uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec3 uFog;
+uniform vec3 uFog;          // start, 1 / (end - start), on
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorldPos;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor * uColor * texture(uTexture, vUv);
-    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    float f = uFog.z * clamp((distance(vWorldPos, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
     if (uBlend == 2) {
         fragColor = vec4(c.rgb * c.a * (1.0 - f), 0.0);
     } else {
@@ -173,6 +194,11 @@ void main() {
     }
 }
 )";
+
+std::string MeshFragmentSource(bool lit, bool textured) {
+    return std::string("#version 300 es\n#define LIT ") + (lit ? "1" : "0") + "\n#define TEXTURED " + (textured ? "1" : "0") +
+           "\n" + kMeshFragment;
+}
 
 namespace {
 bool Compile(GLuint shader, const char* source, std::string& log) {

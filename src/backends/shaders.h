@@ -26,11 +26,14 @@ enum QuadAttribute : GLuint {
 };
 
 extern const char* const kMeshVertex;
-extern const char* const kMeshFragment;
+extern const char* const kMeshFragment;  // without its first lines: see MeshFragmentSource
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kQuadVertex;
 extern const char* const kQuadFragment;
+
+// The mesh fragment shader for surfaces lit or not, with a texture or without.
+std::string MeshFragmentSource(bool lit, bool textured);
 
 // A linked program, or 0 with `error` saying which stage failed and why.
 GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, std::string& error);
