@@ -16,10 +16,6 @@ namespace pal = ui::palette;
 
 namespace {
 
-constexpr Vec2 kTop{0.5f, 0};
-constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kBottom{0.5f, 1};
-
 // A titled card over a dimming backdrop, hidden until its button opens it.
 GameObject& MakePanel(Scene& s, GameObject& canvas, const std::string& name, const std::string& title, Vec2 size) {
     GameObject& panel = MakeFill(s, canvas, name);

@@ -21,10 +21,6 @@ namespace pal = ui::palette;
 
 namespace {
 
-constexpr Vec2 kTopLeft{0, 0};
-constexpr Vec2 kTop{0.5f, 0};
-constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kBottom{0.5f, 1};
 constexpr Color kPlate{0.10f, 0.16f, 0.35f, 0.6f};
 
 // The bar across the top: a track, a fill from its left, the level's number in a

@@ -32,10 +32,6 @@ constexpr float kShopCameraDistance = 21;
 constexpr float kShopCameraPitch = 48;
 constexpr float kPodiumScale = 1.0f;
 
-constexpr Vec2 kTop{0.5f, 0};
-constexpr Vec2 kBottom{0.5f, 1};
-constexpr Vec2 kCentre{0.5f, 0.5f};
-
 MeshRenderer& Draw(Scene& s, GameObject& parent, const std::string& name, MeshRef mesh, MaterialRef material,
                    Vec3 at = Vec3(0), Vec3 scale = Vec3(1)) {
     GameObject& o = s.CreateObject(name, &parent);

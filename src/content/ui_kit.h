@@ -22,6 +22,12 @@ inline constexpr Color kGold{1.0f, 0.80f, 0.15f, 1};
 inline constexpr Color kRed{0.93f, 0.30f, 0.32f, 1};
 }  // namespace palette
 
+// Anchors, as fractions of the parent from its top left.
+inline constexpr Vec2 kTopLeft{0, 0};
+inline constexpr Vec2 kTop{0.5f, 0};
+inline constexpr Vec2 kCentre{0.5f, 0.5f};
+inline constexpr Vec2 kBottom{0.5f, 1};
+
 GameObject& MakeCanvas(Scene& scene, const std::string& name, int sortOrder);
 // An empty layout box: anchored at `anchor` (0..1 of the parent, origin top left),
 // offset by `position` reference pixels, `size` big.
