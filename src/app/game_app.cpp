@@ -133,10 +133,9 @@ bool ReadScriptOption(const Options& o, std::vector<ScriptStep>& steps, std::opt
     return true;
 }
 
-// The bot plays on progress of its own unless told which file to use: a player's
-// saved game (and the folder it lives in) is never touched by it.
-// A replay plays on a copy in memory of the store its recording started from, so
-// that it never touches a saved game.
+// Neither the bot nor a replay touches a player's saved game (or the folder it lives
+// in): the bot plays on progress of its own unless told which file to use, a replay on
+// a copy in memory of the store its recording started from.
 PreferencesStore OpenPreferences(const Options& o, const std::optional<ReplayStart>& replay) {
     if (replay) {
         PreferencesStore copy;
