@@ -106,7 +106,7 @@ TEST(Options, HelpListsEveryOptionOnOneLineInItsGroup) {
 // The bot plays through menus, runs, watering and claims on progress of its own: a
 // line per level, then the totals, and the player's saved game is never written.
 TEST(Executable, AutoplayPrintsALinePerLevelAndLeavesTheSavedGameAlone) {
-    const std::string home = ::testing::TempDir() + "rw-autoplay-home";
+    const std::string home = test::TempPath("autoplay-home");
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     auto run = test::RunRainwand("--autoplay --headless --levels 2-4", false,
@@ -146,7 +146,7 @@ TEST(Executable, HelpHeadlessRunAndExitCodes) {
     EXPECT_EQ(unread.exitCode, 2);
     EXPECT_EQ(unread.out, "rainwand: --script: cannot read \"/nonexistent/s.json\" (see --help)\n");
 
-    std::string prefs = ::testing::TempDir() + "rw-cli-prefs.json";
+    std::string prefs = test::TempPath("cli-prefs.json");
     std::remove(prefs.c_str());
     auto run = test::RunRainwand("--headless --frames 30 --dt 0.02 --seed 3 --prefs " + test::ShellQuote(prefs));
     EXPECT_EQ(run.exitCode, 0);

@@ -13,8 +13,7 @@ namespace rw {
 namespace {
 
 TEST(FarmScript, AFlowerBoughtAndPlantedInAScriptShowsInTheProbes) {
-    const std::string dir = ::testing::TempDir();
-    const std::string prefs = dir + "rw-farm-script-prefs.json", script = dir + "rw-farm-script.json";
+    const std::string prefs = test::TempPath("farm-script-prefs.json"), script = test::TempPath("farm-script.json");
     std::remove(prefs.c_str());
     std::ofstream(script) << R"({"steps": [
         {"set": {"prefs.Gold": 500}},

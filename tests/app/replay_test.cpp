@@ -299,8 +299,7 @@ struct RecordedRun {
 };
 
 RecordedRun RecordScript(const std::string& name, const std::string& script) {
-    const std::string dir = ::testing::TempDir();
-    RecordedRun r{dir + "rw-" + name + "-recording.json", {}};
+    RecordedRun r{test::TempPath(name + "-recording.json"), {}};
     std::remove(r.file.c_str());
     test::ScriptRun run = test::RunScript(name, script, "--seed 9 --record " + test::ShellQuote(r.file));
     EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -343,7 +342,7 @@ TEST(Replays, AScriptedSessionRecordedReplaysToTheSameEndAndADifferenceIsNamed) 
 }
 
 TEST(Replays, SaveReplayWritesTheSessionSoFarBesideTheRecording) {
-    const std::string dir = ::testing::TempDir() + "rw-save-replay/";
+    const std::string dir = test::TempPath("save-replay/");
     fs::remove_all(dir);
     fs::create_directories(dir);
     test::ScriptRun run = test::RunScript("save-replay", R"({"steps": [
@@ -369,7 +368,7 @@ TEST(Replays, SaveReplayWritesTheSessionSoFarBesideTheRecording) {
 // (the claim's restart here), from the store, clock, random numbers and input held
 // then, and still ends where the session was.
 TEST(Replays, SaveReplayAfterAMinuteStartsAtASceneLoadAndEndsTheSame) {
-    const std::string dir = ::testing::TempDir() + "rw-save-minute/";
+    const std::string dir = test::TempPath("save-minute/");
     fs::remove_all(dir);
     fs::create_directories(dir);
     test::ScriptRun run = test::RunScript("save-minute", R"({"steps": [

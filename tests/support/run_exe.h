@@ -1,12 +1,21 @@
 #pragma once
 // Runs the rainwand executable (or another of ours) with arguments and captures its output and exit code.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace rw::test {
+
+// A path in the test temporary folder that no other test process uses: several
+// builds' suites may run on one machine at once.
+inline std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "rw-" + std::to_string(::getpid()) + "-" + name;
+}
 
 struct ExeResult {
     int exitCode = -1;

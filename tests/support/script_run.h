@@ -36,8 +36,7 @@ inline ScriptRun RunScriptFile(const std::string& path, const std::string& args 
 
 // `name` keeps the files of concurrent tests apart; `args` are added as given.
 inline ScriptRun RunScript(const std::string& name, const std::string& script, const std::string& args = "") {
-    const std::string dir = ::testing::TempDir();
-    const std::string path = dir + "rw-" + name + ".json", prefs = dir + "rw-" + name + "-prefs.json";
+    const std::string path = TempPath(name + ".json"), prefs = TempPath(name + "-prefs.json");
     std::remove(prefs.c_str());
     std::ofstream(path) << script;
     ScriptRun r = RunScriptFile(path, "--prefs " + ShellQuote(prefs) + " " + args);
