@@ -1,6 +1,7 @@
 #pragma once
 // A behaviour attached to a scene object. The scene calls the callbacks below in the
 // order of the frame loop; a component overrides only those it needs.
+#include <cstdint>
 #include "platform/handle.h"
 #include "platform/routine.h"
 
@@ -67,6 +68,7 @@ private:
     bool startQueued_ = false;
     bool held_ = false;       // added inside a Build that has not finished
     bool destroyQueued_ = false;  // gone at the end of the frame
+    std::uint64_t order_ = 0;     // its place in the scene's creation order
 };
 
 }  // namespace rw

@@ -40,7 +40,7 @@ void Scene::EndBuild() {
 
 void Scene::Register(Component& c) {
     components_.push_back(&c);
-    ++componentsVersion_;
+    c.order_ = ++nextOrder_;
     if (buildDepth_ > 0) {
         c.held_ = true;
         pendingAwake_.push_back(&c);
@@ -60,7 +60,12 @@ void Scene::Awaken(Component& c) {
 
 void Scene::SetLive(Component& c, bool live) {
     c.live_ = live;
-    ++liveVersion_;
+    if (c.started_) {
+        if (live)
+            Join(c);
+        else
+            Leave(c);
+    }
     if (live) {
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -123,58 +128,108 @@ void Scene::RunFirstRuns() {
         if (c->destroyQueued_ || c->started_) continue;
         if (!c->live_) continue;  // queued again when it is next enabled
         c->started_ = true;
-        ++liveVersion_;
+        Join(*c);
         c->OnFirstRun();
     }
     pendingStart_.clear();
 }
 
+void Scene::Join(Component& c) {
+    for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
+        if (c.skips_ & list->skip) continue;
+        auto& live = list->live;
+        auto at = live.end();
+        if (!live.empty() && live.back().order > c.order_)  // most join last: they are the newest
+            at = std::lower_bound(live.begin(), live.end(), c.order_,
+                                  [](const CallList::Entry& e, std::uint64_t order) { return e.order < order; });
+        if (at != live.end() && at->component == &c) continue;
+        live.insert(at, {c.order_, &c});
+        ++list->version;
+    }
+}
+
+void Scene::Leave(Component& c) {
+    for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
+        auto& live = list->live;
+        auto at = std::lower_bound(live.begin(), live.end(), c.order_,
+                                   [](const CallList::Entry& e, std::uint64_t order) { return e.order < order; });
+        if (at == live.end() || at->component != &c) continue;
+        live.erase(at);
+        ++list->version;
+    }
+}
+
+void Scene::CatchUp(TypeList& list) const {
+    for (; list.scanned < components_.size(); ++list.scanned) {
+        Component* c = components_[list.scanned];
+        if (void* t = list.cast(c)) {
+            list.items.push_back(t);
+            list.owners.push_back(c);
+        }
+    }
+}
+
+void Scene::RemoveComponents(const std::unordered_set<Component*>& gone) {
+    // (They have left the call lists as they slept.) A type list need not catch up
+    // first: its scanned part shrinks by the gone ones within it.
+    std::vector<std::size_t> goneAt;  // their places in components_, ascending
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (gone.contains(components_[i])) goneAt.push_back(i);
+    std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+    for (auto& entry : byType_) {
+        TypeList& list = entry.second;
+        const auto within = static_cast<std::size_t>(
+            std::lower_bound(goneAt.begin(), goneAt.end(), list.scanned) - goneAt.begin());
+        if (within == 0) continue;
+        list.scanned -= within;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.owners.size(); ++i) {
+            if (gone.contains(list.owners[i])) continue;
+            list.items[kept] = list.items[i];
+            list.owners[kept] = list.owners[i];
+            ++kept;
+        }
+        list.items.resize(kept);
+        list.owners.resize(kept);
+    }
+}
+
 // Components appended during a pass are not called in it: they have not had their
-// first run yet, which comes at the start of the next frame. Each pass walks a list
-// of the components that use its callback, made again when components join or leave
-// or when one turns out to leave the callback empty; and it walks only the live ones
-// of those until a component wakes or sleeps, when it goes on in the whole list.
+// first run yet, which comes at the start of the next frame. One that wakes during a
+// pass is called in it if it comes after the one being called; one that sleeps is not.
 template <class F>
-void Scene::RunEach(CallList& list, unsigned char skip, F call) {
-    if (list.version != componentsVersion_ || list.stale) {
-        list.items.clear();
-        for (Component* c : components_)
-            if (!(c->skips_ & skip)) list.items.push_back(c);
-        list.version = componentsVersion_;
+void Scene::RunEach(CallList& list, F call) {
+    if (list.stale) {
+        std::erase_if(list.live, [&](const CallList::Entry& e) { return e.component->skips_ & list.skip; });
         list.stale = false;
-        list.liveVersion = ~std::uint64_t{0};
+        ++list.version;
     }
-    if (list.liveVersion != liveVersion_) {
-        list.liveAt.clear();
-        for (std::size_t i = 0; i < list.items.size(); ++i)
-            if (list.items[i]->started_ && list.items[i]->live_) list.liveAt.push_back(i);
-        list.liveVersion = liveVersion_;
-    }
-    auto callOne = [&](Component* c) {
-        call(*c);
-        if (c->skips_ & skip) list.stale = true;
-    };
-    const std::uint64_t seen = liveVersion_;
-    for (std::size_t at : list.liveAt) {
-        // Live and started when the list was made, and nothing has woken or slept since.
-        callOne(list.items[at]);
-        if (liveVersion_ == seen) continue;
-        // One that sleeps here may be woken by a later one: the rest of the pass reads
-        // every candidate's flags.
-        for (std::size_t i = at + 1; i < list.items.size(); ++i)
-            if (list.items[i]->started_ && list.items[i]->live_) callOne(list.items[i]);
-        return;
+    std::uint64_t seen = list.version;
+    for (std::size_t i = 0; i < list.live.size();) {
+        const CallList::Entry e = list.live[i];
+        call(*e.component);
+        if (e.component->skips_ & list.skip) list.stale = true;
+        if (list.version == seen) {
+            ++i;
+            continue;
+        }
+        // Someone woke or slept: go on after the one just called.
+        seen = list.version;
+        i = static_cast<std::size_t>(
+            std::upper_bound(list.live.begin(), list.live.end(), e.order,
+                             [](std::uint64_t order, const CallList::Entry& x) { return order < x.order; }) -
+            list.live.begin());
     }
 }
 
 void Scene::RunPhysicsStepCallbacks() {
-    RunEach(physicsSteppers_, Component::kSkipsPhysicsStep, [](Component& c) { c.PhysicsStep(); });
+    RunEach(physicsSteppers_, [](Component& c) { c.PhysicsStep(); });
 }
 void Scene::RunTicks() {
-    RunEach(tickers_, Component::kSkipsTick, [](Component& c) { c.Tick(); });
+    RunEach(tickers_, [](Component& c) { c.Tick(); });
 }
 void Scene::RunLateTicks() {
-    RunEach(lateTickers_, Component::kSkipsLateTick, [](Component& c) { c.LateTick(); });
+    RunEach(lateTickers_, [](Component& c) { c.LateTick(); });
 }
 
 void Scene::StepSystemsFixed(float dt) {
@@ -301,8 +356,7 @@ void Scene::EndFrame() {
         for (auto& r : routines_)
             if (r.owner && goneComponents.contains(r.owner)) r.owner = nullptr;
         std::erase_if(routines_, [](const RunningRoutine& r) { return !r.owner; });
-        std::erase_if(components_, [&](Component* c) { return goneComponents.contains(c); });
-        ++componentsVersion_;
+        RemoveComponents(goneComponents);
         std::erase_if(pendingStart_, [&](Component* c) { return goneComponents.contains(c); });
         std::erase_if(pendingAwake_, [&](Component* c) { return goneComponents.contains(c); });
         for (auto* c : doomedComponents) c->lifetime_.End();

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/object.h"
@@ -162,36 +163,52 @@ private:
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     int buildDepth_ = 0;
     bool routinePass_ = false;
+    // The lists below are kept as components come and go rather than made again: a
+    // run makes, wakes and drops components every few frames (pop-ups, effects,
+    // missiles), and a scan of every component touches memory the frame has no other
+    // use for.
+    //
+    // A type list has looked at components_[0, scanned) and catches up on the rest
+    // when next read; a removal takes its components out of every list.
     struct TypeList {
-        std::uint64_t version = ~std::uint64_t{0};
-        std::vector<void*> items;  // each a T* of its type
+        void* (*cast)(Component*) = nullptr;  // the T* of a component, or null
+        std::size_t scanned = 0;
+        std::vector<void*> items;        // each a T* of its type
+        std::vector<Component*> owners;  // the component each item is
     };
-    std::uint64_t componentsVersion_ = 0;  // changes whenever components_ does
-    std::uint64_t liveVersion_ = 0;        // changes whenever a component's live_ or started_ does
+    // A call list holds, in creation order, the live and started components that may
+    // use its callback: each joins as it becomes both and leaves as it sleeps. One
+    // that turns out to leave the callback empty leaves at the next pass (most of a
+    // scene's components are meshes and marks that never tick).
     struct CallList {
-        std::uint64_t version = ~std::uint64_t{0};
-        bool stale = true;
-        std::vector<Component*> items;  // every component that uses the callback
-        // The places in `items` of those that were live and started when liveVersion was
-        // taken: most of a scene (pools, menus, the farm) sleeps.
-        std::uint64_t liveVersion = ~std::uint64_t{0};
-        std::vector<std::size_t> liveAt;
+        explicit CallList(unsigned char skipFlag) : skip(skipFlag) {}
+        struct Entry {
+            std::uint64_t order;
+            Component* component;
+        };
+        unsigned char skip;       // the flag of a component that leaves this callback empty
+        std::vector<Entry> live;
+        std::uint64_t version = 0;  // changes whenever `live` does
+        bool stale = false;       // some entry has turned out to skip
     };
-    CallList physicsSteppers_, tickers_, lateTickers_;
+    CallList physicsSteppers_{Component::kSkipsPhysicsStep}, tickers_{Component::kSkipsTick},
+        lateTickers_{Component::kSkipsLateTick};
+    std::uint64_t nextOrder_ = 0;
     template <class F>
-    void RunEach(CallList& list, unsigned char skip, F call);
+    void RunEach(CallList& list, F call);
+    void Join(Component& c);   // it is now live and started
+    void Leave(Component& c);  // it is no longer
+    void CatchUp(TypeList& list) const;
+    // Takes the components in `gone` out of components_ and of every type list.
+    void RemoveComponents(const std::unordered_set<Component*>& gone);
     mutable std::unordered_map<std::type_index, TypeList> byType_;
 };
 
 template <class T>
 const std::vector<void*>& Scene::AllOfType() const {
     TypeList& list = byType_[std::type_index(typeid(T))];
-    if (list.version != componentsVersion_) {
-        list.items.clear();
-        for (auto* c : components_)
-            if (auto* t = dynamic_cast<T*>(c)) list.items.push_back(static_cast<void*>(t));
-        list.version = componentsVersion_;
-    }
+    if (!list.cast) list.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    CatchUp(list);
     return list.items;
 }
 

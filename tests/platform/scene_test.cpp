@@ -252,6 +252,54 @@ TEST(Scene, ComponentsWokenOrStoppedDuringAPassAreCalledByWhatTheyAreThen) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Tick", "b:LateTick"}));
 }
 
+// The call and type lists are kept up as components come and go: a component that
+// wakes again is called in its place by creation order, not last, and a look-up made
+// earlier sees the ones that joined since and not the ones that left.
+TEST(Scene, ListsFollowComponentsThatComeGoAndWakeAgain) {
+    Journal j;
+    Recorder *a = nullptr, *b = nullptr;
+    TestRuntime t([&](Scene& s) {
+        a = &s.CreateObject("a").AddComponent<Recorder>(j, "a");
+        b = &s.CreateObject("b").AddComponent<Recorder>(j, "b");
+        s.CreateObject("c").AddComponent<Recorder>(j, "c");
+    });
+    Scene& s = t.scene();
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (const Recorder* r : s.FindObjectsOfType<Recorder>(true)) out.push_back(r->id);
+        return out;
+    };
+    auto ticks = [&] {
+        j.Clear();
+        t.runtime.Frame(0.001);
+        std::vector<std::string> out;
+        for (const std::string& l : j.lines)
+            if (l.ends_with(":Tick")) out.push_back(l.substr(0, l.find(':')));
+        return out;
+    };
+    t.runtime.Frame(0.001);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a", "b", "c"}));
+    a->SetEnabled(false);
+    s.Destroy(b->gameObject());
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"b", "c"}));  // gone at the frame's end
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a", "c"}));
+    s.CreateObject("d").AddComponent<Recorder>(j, "d");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a", "c", "d"}));
+    ticks();  // d's first run
+    a->SetEnabled(true);
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"a", "c", "d"}));
+    for (int i = 0; i < 3; ++i) {
+        GameObject& e = s.CreateObject("e");
+        e.AddComponent<Recorder>(j, "e");
+        ticks();
+        s.Destroy(e);
+    }
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"a", "c", "d", "e"}));
+    EXPECT_EQ(ticks(), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a", "c", "d"}));
+}
+
 TEST(Scene, LookUps) {
     struct Marker : Component {};
     struct Other : Component {};

@@ -61,11 +61,14 @@ std::vector<UiElement> UiDrawOrder(const Scene& scene, const Screen& screen, UiS
 
 UiHit HitTest(const Scene& scene, const Screen& screen, Vec2 p) {
     const auto elements = UiDrawOrder(scene, screen, UiSpace::Screen);
+    // Run every frame a finger is down (for the hover look): the component look-ups
+    // only where the point is, but for a slider's handle, which may stick out (and
+    // only while a slider shows: a run has none).
+    const bool sliders = scene.FindObjectOfType<Slider>() != nullptr;
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         GameObject* o = it->object;
-        // Run every frame a finger is down (for the hover look): the component look-ups
-        // only where the point is, but for a slider's handle, which may stick out.
         const bool inside = it->placement.pixelRect.Contains(p);
+        if (!inside && !sliders) continue;
         if (inside) {
             if (auto* b = o->GetComponent<Button>(); Takes(b)) return {o, b, nullptr};
         }
