@@ -160,20 +160,34 @@ void ShopMenuController::Tick() {
 void ShopMenuController::OnDisable() {
     if (transactionState == TransactionState::ChooseFlowerOrWater || unplantedPrice == 0) return;
     PreferencesStore& prefs = runtime().prefs();
-    const int gold = game::AddGold(prefs.GetInt(GameController::GOLD_PREF_KEY, 0), unplantedPrice);
+    int gold = prefs.GetInt(GameController::GOLD_PREF_KEY, 0);
+    if (!priceHeldBack) gold = game::AddGold(gold, unplantedPrice);
     prefs.SetInt(GameController::GOLD_PREF_KEY, gold);
     if (goldUpperRightCorner) goldUpperRightCorner->SetText(std::to_string(gold));
     unplantedPrice = 0;
+    priceHeldBack = false;
     transactionState = TransactionState::ChooseFlowerOrWater;
+}
+
+void ShopMenuController::HoldBackPrice(bool away) {
+    if (away == priceHeldBack || unplantedPrice == 0) return;
+    PreferencesStore& prefs = runtime().prefs();
+    const int gold = prefs.GetInt(GameController::GOLD_PREF_KEY, 0);
+    prefs.SetInt(GameController::GOLD_PREF_KEY, away ? game::AddGold(gold, unplantedPrice) : gold - unplantedPrice);
+    priceHeldBack = away;
+    // Saved here as well: the game's own save may have come first.
+    if (away) prefs.Save();
 }
 
 void ShopMenuController::OnConfirmButtonClicked() {
     if (!lastChosen) return;  // the button shows only once a tile is chosen
+    HoldBackPrice(false);     // a tap that came before the game knew it was back
     const int p = lastChosen->placementIndex;
     PreferencesStore& prefs = runtime().prefs();
     prefs.SetInt(game::PlacementFlowerIndexKey(p), boughtFlowerIndex);
     prefs.SetFloat(game::PlacementFlowerScaleKey(p), 1.0f);
     unplantedPrice = 0;
+    priceHeldBack = false;
     transactionState = TransactionState::ChooseFlowerOrWater;
     if (audioPlayer) audioPlayer->PlayClip(audioPlayer->positiveActionGeneral, 0.3f);
     SetupShopMenuLayout();

@@ -58,6 +58,11 @@ public:
     void Tick() override;
     // Leaving the shop before a bought flower is confirmed gives its price back.
     void OnDisable() override;
+    // The game saves as it goes to the background or quits, and may never come back:
+    // the stored gold then leaves out the price of a flower that waits for its tile.
+    void OnPause(bool paused) override { HoldBackPrice(paused); }
+    void OnFocus(bool focused) override { HoldBackPrice(!focused); }
+    void OnQuit() override { HoldBackPrice(true); }
 
     // Read-only views for scripts and tests.
     ShopFlower* LastChosen() const { return lastChosen.get(); }
@@ -69,7 +74,12 @@ private:
     Ref<GameController> gameController;
     Ref<AudioPlayer> audioPlayer;
     Ref<ShopFlower> lastChosen;
+    // Gives the waiting flower's price back to the stored gold while the game is away
+    // (and saves), and takes it again when it returns.
+    void HoldBackPrice(bool away);
+
     int unplantedPrice = 0;  // paid for the flower that waits for its tile
+    bool priceHeldBack = false;
 };
 
 const char* TransactionStateName(ShopMenuController::TransactionState state);

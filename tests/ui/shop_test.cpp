@@ -231,6 +231,36 @@ TEST_F(Shop, TapsOffTheFarmAndAFlowerLeftUnplantedChangeNothing) {
     EXPECT_FALSE(log.Has("Ray started"));
 }
 
+// A phone may end a game it has sent to the background: what is saved on the way out
+// leaves out the price of a flower still waiting for its tile, while the purchase goes
+// on if the game comes back.
+TEST_F(Shop, AFlowerWaitingForItsTileIsNotPaidForInWhatTheGameSavesAsItGoes) {
+    const int gold = Prices()[1] + 7;
+    for (const char* way : {"pause", "focus", "quit"}) {
+        SCOPED_TRACE(way);
+        Open(gold);
+        ShowItem(1);
+        Click("ShopBuyButton");
+        TapTile(4);
+        const std::string w = way;
+        if (w == "pause") rt().Pause(true);
+        if (w == "focus") rt().Focus(false);
+        if (w == "quit") rt().Quit();
+        EXPECT_EQ(SavedStore().GetInt("Gold"), gold);
+        if (w == "quit") continue;
+        if (w == "pause") rt().Pause(false);
+        if (w == "focus") rt().Focus(true);
+        EXPECT_EQ(rt().prefs().GetInt("Gold"), 7);
+        EXPECT_EQ(Probe("shop.state"), "Confirm");
+        Click("ShopConfirmButton");
+        Click("ShopBackButton");
+        EXPECT_EQ(rt().prefs().GetInt("Gold"), 7);
+        rt().Quit();
+        EXPECT_EQ(SavedStore().GetInt("Gold"), 7);
+        EXPECT_EQ(SavedStore().GetInt("PlacementFlowerIndex_4", -1), 0);
+    }
+}
+
 TEST_F(Shop, PodiumsAndTheShopFarmTurnSteadily) {
     Open(0);
     GameObject& podium = *scene().Find("ShopPodium");
