@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
@@ -16,6 +18,33 @@ namespace rw {
 
 namespace {
 bool g_open = false;  // SDL_mixer has one device per process
+
+// SDL closes a device only after two of its buffers have drained (46 ms) though every
+// channel is halted by then: a thread closes it, so that a quit is not held up by
+// silence. The next Open waits for that close and ends the audio subsystem's use on
+// this thread (SDL counts those uses without a lock).
+std::atomic<bool> g_closing{false};
+bool g_subsystemToQuit = false;
+
+void CloseDevice() {
+#ifdef __EMSCRIPTEN__
+    Mix_CloseAudio();  // the browser's device has no thread to drain
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+#else
+    g_closing = true;
+    g_subsystemToQuit = true;
+    std::thread([] {
+        Mix_CloseAudio();
+        g_closing = false;
+    }).detach();
+#endif
+}
+
+void FinishClosing() {
+    while (g_closing) SDL_Delay(1);
+    if (g_subsystemToQuit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_subsystemToQuit = false;
+}
 
 int ToMixVolume(float v) { return static_cast<int>(std::lround(v * MIX_MAX_VOLUME)); }
 
@@ -44,6 +73,7 @@ void QuietAlsa() {}
 Made<MixerAudioOutput> MixerAudioOutput::Open() {
     auto fail = [](std::string why) { return Made<MixerAudioOutput>::Failed(std::move(why)); };
     if (g_open) return fail("the sound device is already open");
+    FinishClosing();
     QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no sound: ") + SDL_GetError());
     // No format changes allowed: SDL converts for the device, and our chunks stay
@@ -65,8 +95,7 @@ MixerAudioOutput::~MixerAudioOutput() {
     Mix_HaltChannel(-1);
     for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
     chunks_.clear();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    CloseDevice();
     g_open = false;
 }
 

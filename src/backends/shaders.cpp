@@ -259,12 +259,41 @@ bool UpToDate(const TextureCopy& copy, const TextureRef& texture) {
     return same && copy.version == texture->version();
 }
 
+std::vector<std::uint8_t> HalveRgba(const std::vector<std::uint8_t>& pixels, int& width, int& height) {
+    const int w = width, h = height;
+    width = w > 1 ? w / 2 : 1;
+    height = h > 1 ? h / 2 : 1;
+    // Each pixel covers two of the level above along a side longer than 1; an odd last
+    // column or row is left out, as it is by a 2x2 box filter.
+    const int dx = w > 1 ? 1 : 0, dy = h > 1 ? 1 : 0;
+    const int taps = (dx + 1) * (dy + 1);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+    auto at = [&](int x, int y, int c) { return pixels[(static_cast<std::size_t>(y) * w + x) * 4 + c]; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int j = 0; j <= dy; ++j)
+                    for (int i = 0; i <= dx; ++i) sum += at(x * (dx + 1) + i, y * (dy + 1) + j, c);
+                out[(static_cast<std::size_t>(y) * width + x) * 4 + c] = static_cast<std::uint8_t>((sum + taps / 2) / taps);
+            }
+    return out;
+}
+
 void Upload(TextureCopy& copy, const TextureRef& texture) {
     if (!copy.id) glGenTextures(1, &copy.id);
     glBindTexture(GL_TEXTURE_2D, copy.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->pixels().data());
+    int w = texture->width(), h = texture->height();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels().data());
+    if (texture->smooth) {
+        std::vector<std::uint8_t> level = HalveRgba(texture->pixels(), w, h);
+        for (GLint n = 1;; ++n) {
+            glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            if (w == 1 && h == 1) break;
+            level = HalveRgba(level, w, h);
+        }
+    }
     copy.source = texture;
     copy.version = texture->version();
 }

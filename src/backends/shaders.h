@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GLES3/gl3.h>
 
@@ -46,8 +47,13 @@ struct TextureCopy {
     GLuint id = 0;
 };
 bool UpToDate(const TextureCopy& copy, const TextureRef& texture);
-// Uploads the pixels into copy.id (made when 0) and leaves it bound, for the caller's
-// filtering and wrapping.
+// Uploads the pixels into copy.id (made when 0), with their mipmaps when the texture
+// is smooth, and leaves it bound, for the caller's filtering and wrapping.
 void Upload(TextureCopy& copy, const TextureRef& texture);
+
+// The next mipmap level of RGBA8 pixels: each side halved (a side of 1 stays 1), each
+// pixel the rounded mean of those it covers. Made here, not by glGenerateMipmap: a
+// software driver compiles a blit program for that, most of a windowed start.
+std::vector<std::uint8_t> HalveRgba(const std::vector<std::uint8_t>& pixels, int& width, int& height);
 
 }  // namespace rw::gl

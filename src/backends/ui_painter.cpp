@@ -475,7 +475,6 @@ GLuint UiPainter::SpriteTexture(const TextureRef& texture) {
     gl::TextureCopy& g = sprites_[texture.get()];
     if (gl::UpToDate(g, texture)) return g.id;
     gl::Upload(g, texture);
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

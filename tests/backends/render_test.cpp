@@ -14,6 +14,7 @@
 #include <stb/stb_image.h>
 
 #include "showcase/render_demo.h"
+#include "backends/shaders.h"
 #include "backends/window_backend.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -222,6 +223,50 @@ TEST_F(GlTest, TheBeamsTextureScrollsWithItsMaterial) {
     stripes->mainTextureOffset.x -= 0.5f;  // half a repeat along the beam
     Rgb8 after = Draw().At(quarter);
     EXPECT_GT(std::abs(before.r - after.r) + std::abs(before.g - after.g), 200);
+}
+
+// A fine checker repeated across the ground is drawn from its smaller levels: grey,
+// not the black of a texture without them, nor the speckle of the full-size one.
+TEST_F(GlTest, ASmoothTextureSeenFromAfarShowsItsMipmaps) {
+    MaterialRef checker = Material::Make("checker", {1, 1, 1, 1}, Shading::Unlit, textures::Checker({0, 0, 0, 1}, {1, 1, 1, 1}, 64, 128));
+    checker->mainTextureScale = {32, 32};
+    Load([&](Scene& s) { Put(s, meshes::Plane({20, 20}), checker, {0, 0, 0}).castsShadow = false; });
+    Frame f = Draw();
+    const Vec3 centre = ScreenOf({0, 0, 0});
+    for (int dx = -2; dx <= 2; ++dx) {
+        Rgb8 c = f.At(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y));
+        EXPECT_TRUE(c.r > 80 && c.r < 180 && std::abs(c.r - c.g) < 8 && std::abs(c.r - c.b) < 8) << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+// Each level is the rounded mean of the pixels it covers; a side of 1 stays 1, and an
+// odd last row or column is left out.
+TEST(Mipmaps, EachLevelIsTheMeanOfWhatItCovers) {
+    struct Case {
+        int w, h;
+        std::vector<std::uint8_t> in;
+        int wantW, wantH;
+        std::vector<std::uint8_t> want;
+    };
+    auto grey = [](std::initializer_list<int> v) {
+        std::vector<std::uint8_t> out;
+        for (int x : v)
+            for (int c = 0; c < 4; ++c) out.push_back(static_cast<std::uint8_t>(x));
+        return out;
+    };
+    const Case cases[] = {
+        {2, 2, grey({0, 255, 255, 255}), 1, 1, grey({191})},
+        {4, 1, grey({10, 20, 200, 101}), 2, 1, grey({15, 151})},
+        {1, 2, grey({0, 3}), 1, 1, grey({2})},
+        {3, 3, grey({4, 8, 99, 12, 16, 99, 99, 99, 99}), 1, 1, grey({10})},
+    };
+    for (const Case& c : cases) {
+        int w = c.w, h = c.h;
+        std::vector<std::uint8_t> out = gl::HalveRgba(c.in, w, h);
+        EXPECT_EQ(w, c.wantW);
+        EXPECT_EQ(h, c.wantH);
+        EXPECT_EQ(out, c.want) << c.w << "x" << c.h;
+    }
 }
 
 TEST_F(GlTest, ParticlesGlowWhereTheyAre) {

@@ -632,6 +632,23 @@ TEST_F(MixerFixture, SourcesPlayThroughTheMixer) {
     EXPECT_EQ(out.played(), std::vector<std::string>{"hover"});
 }
 
+// A device is closed on a thread of its own after its output is gone; the next open
+// waits for that close, so it opens afresh with the driver asked for then.
+TEST_F(MixerFixture, ReopensAfterTheLastCloseHasFinished) {
+    for (const char* driver : {"dummy", "no-such-driver", "dummy", "dummy"}) {
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        auto mixer = MixerAudioOutput::Open();
+        if (std::string(driver) != "dummy") {
+            EXPECT_FALSE(mixer) << "a device of the driver before was still open";
+            continue;
+        }
+        ASSERT_TRUE(mixer) << mixer.error;
+        VoiceId v = mixer->Play(Clip("loop", 1), 1, true);
+        EXPECT_TRUE(mixer->IsPlaying(v));
+        EXPECT_EQ(mixer->PlayingCount(), 1);
+    }
+}
+
 TEST_F(MixerFixture, NoDeviceFallsBackToSilenceWithOneLine) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LogCapture log;
