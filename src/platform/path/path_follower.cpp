@@ -97,7 +97,7 @@ void PathFollower::Notify() {
 void PathFollower::Place() {
     Spline* s = UsableSpline();
     if (!s) return;
-    SplinePoint p = s->Evaluate(distance_);
+    SplinePoint p = s->Evaluate(distance_, placeHint_);
     GameObject& o = gameObject();
     switch (facing) {
         case Facing::Travel:

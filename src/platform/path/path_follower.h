@@ -93,6 +93,7 @@ private:
     std::vector<Listener> listeners_;
     bool warnedNoSpline_ = false;
     bool warnedSpeed_ = false;
+    std::size_t placeHint_ = 0;  // where Place last looked in the path's table
 };
 
 }  // namespace rw

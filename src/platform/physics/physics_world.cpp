@@ -285,6 +285,9 @@ protected:
         }
     }
     void predictUnconstraintMotion(btScalar) override {}
+    // Our bodies have no motion states (the objects read their poses in WriteBack):
+    // Bullet's pass over every body to hand poses to them finds nothing to do.
+    void synchronizeMotionStates() override {}
     // A fast body's own sweep stops it where it first meets something, and the contact
     // comes from there in the next step: predicting contacts ahead of time as well
     // would sweep every fast body twice a step.
