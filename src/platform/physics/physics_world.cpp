@@ -288,6 +288,14 @@ protected:
     // Our bodies have no motion states (the objects read their poses in WriteBack):
     // Bullet's pass over every body to hand poses to them finds nothing to do.
     void synchronizeMotionStates() override {}
+    // Bullet looks for kinematic bodies among every collision object (static colliders
+    // and triggers too); ours are never static, so every one is a non-static body.
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
+        }
+    }
     // A fast body's own sweep stops it where it first meets something, and the contact
     // comes from there in the next step: predicting contacts ahead of time as well
     // would sweep every fast body twice a step.
