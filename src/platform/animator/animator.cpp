@@ -311,17 +311,21 @@ Animator::Bone* Animator::FindBone(std::string_view name) {
     return &bones_.back();
 }
 
-Animator::Bone* Animator::BoneById(int id) {
+inline Animator::Bone* Animator::BoneById(int id) {
+    // Every frame after the first: one look in a table.
+    if (id >= 0 && static_cast<std::size_t>(id) < boneOfId_.size())
+        if (const int at = boneOfId_[static_cast<std::size_t>(id)]; at >= 0) return &bones_[static_cast<std::size_t>(at)];
+    return FirstBoneById(id);
+}
+
+Animator::Bone* Animator::FirstBoneById(int id) {
     if (id < 0 || static_cast<std::size_t>(id) >= boneOfId_.size()) {
         WarnOnce("bone id", "animator on \"" + gameObject().name() + "\": a pose names a bone its controller does not know");
         return nullptr;
     }
-    int& at = boneOfId_[static_cast<std::size_t>(id)];
-    if (at < 0) {
-        FindBone(bound_->boneNames_[static_cast<std::size_t>(id)]);
-        at = static_cast<int>(lastBone_);
-    }
-    return &bones_[static_cast<std::size_t>(at)];
+    FindBone(bound_->boneNames_[static_cast<std::size_t>(id)]);
+    boneOfId_[static_cast<std::size_t>(id)] = static_cast<int>(lastBone_);
+    return &bones_[lastBone_];
 }
 
 void Animator::CallPose(const PoseFunction& pose, float weight, float stateWeight, float time) {

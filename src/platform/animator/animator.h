@@ -195,6 +195,7 @@ private:
     void CallPose(const PoseFunction& pose, float weight, float stateWeight, float time);
     Bone* FindBone(std::string_view name);
     Bone* BoneById(int id);  // null for a number the controller did not give
+    Bone* FirstBoneById(int id);  // its first look-up, by name
     // A pose's share of a bone's channel, by the pose's weight.
     static void AddPosition(Bone& b, Vec3 local, float weight);
     static void AddRotation(Bone& b, Quat local, float weight, bool unit = false);
