@@ -136,16 +136,9 @@ Mat4 GameObject::drawMatrix(float interpolation) const {
 // Asked for one part of a stale pose, an object works out just that part from its
 // parent's pose (the same arithmetic as the full product): labels and markers that
 // are read often but never drawn in a headless run skip their matrices.
-Vec3 GameObject::position() const {
-    if (!worldStale_) return Vec3(world_.matrix[3]);
-    if (!parent_) return localPosition_;
-    return Vec3(parent_->World().matrix * Vec4(localPosition_, 1));
-}
+Vec3 GameObject::PositionInParent() const { return Vec3(parent_->World().matrix * Vec4(localPosition_, 1)); }
 
-Quat GameObject::rotation() const {
-    if (!worldStale_) return world_.rotation;
-    return parent_ ? parent_->World().rotation * localRotation_ : localRotation_;
-}
+Quat GameObject::RotationInParent() const { return parent_->World().rotation * localRotation_; }
 
 Vec3 GameObject::lossyScale() const {
     if (!worldStale_) return world_.scale;

@@ -84,9 +84,16 @@ public:
     Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
-    // Transform in the world.
-    Vec3 position() const;
-    Quat rotation() const;
+    // Transform in the world. Asked for every frame by nearly everything, so the cases
+    // that need no arithmetic (a fresh pose, a root) are inline.
+    Vec3 position() const {
+        if (!worldStale_) return Vec3(world_.matrix[3]);
+        return parent_ ? PositionInParent() : localPosition_;
+    }
+    Quat rotation() const {
+        if (!worldStale_) return world_.rotation;
+        return parent_ ? RotationInParent() : localRotation_;
+    }
     Vec3 lossyScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat r);
@@ -142,6 +149,9 @@ private:
         Vec3 scale{1};
     };
     const WorldPose& World() const;
+    // A stale object's world position and rotation from its parent's world pose.
+    Vec3 PositionInParent() const;
+    Quat RotationInParent() const;
 
     Scene* scene_;
     std::string name_;
