@@ -94,13 +94,16 @@ public:
         if (!worldStale_) return world_.rotation;
         return parent_ ? RotationInParent() : localRotation_;
     }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (!worldStale_) return world_.scale;
+        return parent_ ? ScaleInParent() : localScale_;
+    }
     void SetPosition(Vec3 p);
     void SetRotation(Quat r);
     void SetPositionAndRotation(Vec3 p, Quat r);
     Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
     void SetEulerAngles(Vec3 degrees) { SetRotation(EulerDegrees(degrees)); }
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const { return World().matrix; }
     // World matrix to draw with: as localToWorld, but an ancestor (or this object)
     // with a pose source is placed where that source says.
     Mat4 drawMatrix(float interpolation) const;
@@ -148,10 +151,12 @@ private:
         Quat rotation = kIdentity;
         Vec3 scale{1};
     };
-    const WorldPose& World() const;
-    // A stale object's world position and rotation from its parent's world pose.
+    const WorldPose& World() const { return worldStale_ ? Compose() : world_; }
+    const WorldPose& Compose() const;  // the stale pose made afresh
+    // A stale object's world position, rotation and scale from its parent's world pose.
     Vec3 PositionInParent() const;
     Quat RotationInParent() const;
+    Vec3 ScaleInParent() const;
 
     Scene* scene_;
     std::string name_;
