@@ -560,12 +560,12 @@ void PhysicsWorld::CheckCollider(Collider& c) {
     // Most colliders neither move in their frame nor change their shape from one step to
     // the next (statics never do): those cost a look at a flag, or a walk up to their
     // body, and a comparison.
-    if (!owner && o.PoseNoted() && c.Key(c.KeyScale()) == c.key_) return;
+    if (!owner && o.PoseNoted() && c.SameKeyAtItsScale()) return;
     if (!owner) noted_.push_back(&o);
     const GameObject* frame = owner ? &owner->gameObject() : nullptr;
     const std::uint64_t stamp = StampUpTo(o, frame);
     const Vec3 frameScale = frame ? frame->lossyScale() : Vec3(1);
-    if (stamp == c.stamp_ && frameScale == c.frameScale_ && c.Key(c.KeyScale()) == c.key_) return;
+    if (stamp == c.stamp_ && frameScale == c.frameScale_ && c.SameKeyAtItsScale()) return;
     c.stamp_ = stamp;
     c.frameScale_ = frameScale;
     const Vec3 scale = o.lossyScale();
