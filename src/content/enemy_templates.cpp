@@ -348,12 +348,13 @@ public:
 
     void PhysicsStep() override {
         Orc* o = orc.get();
-        if (!o || o->IsDead() || !o->IsMoving() || !o->target) return;
-        if (!body) body = gameObject().GetComponent<RigidBody>();
+        const GameObject* target = o ? o->target.get() : nullptr;
+        if (!o || o->IsDead() || !o->IsMoving() || !target) return;
         RigidBody* rb = body.get();
+        if (!rb) body = rb = gameObject().GetComponent<RigidBody>();
         if (!rb || rb->isKinematic()) return;
         Vec3 v = rb->velocity();
-        v.y = (o->target->position().y - gameObject().position().y) * gain;
+        v.y = (target->position().y - gameObject().position().y) * gain;
         rb->SetVelocity(v);
     }
 

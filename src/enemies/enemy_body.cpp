@@ -50,12 +50,14 @@ void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>
 }
 
 void EnemyBody::FaceAgainstFollower() {
-    if (!follower) return;
+    // Each handle is read once: a read checks that what it names still lives.
+    const PathFollower* f = follower.get();
+    if (!f) return;
     GameObject& o = gameObject();
-    const Quat along = follower->gameObject().rotation();
+    const Quat along = f->gameObject().rotation();
     // Facing a follower that has not turned, from a parent that is the follower or
     // none, is the turn it already has.
-    const bool steadyParent = !o.parent() || o.parent() == &follower->gameObject();
+    const bool steadyParent = !o.parent() || o.parent() == &f->gameObject();
     if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
         o.localRotation() == facedLocal_)
         return;
@@ -67,11 +69,13 @@ void EnemyBody::FaceAgainstFollower() {
 }
 
 void EnemyBody::SteerHorizontally(float gain) {
-    if (!target || !rb) return;
-    Vec3 d = target->position() - gameObject().position();
+    const GameObject* t = target.get();
+    RigidBody* body = rb.get();
+    if (!t || !body) return;
+    Vec3 d = t->position() - gameObject().position();
     d -= axis::up * glm::dot(d, axis::up);
     FaceAgainstFollower();
-    rb->SetVelocity(d * gain);
+    body->SetVelocity(d * gain);
 }
 
 void EnemyBody::Ascend() {
