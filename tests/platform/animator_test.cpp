@@ -317,6 +317,24 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
               2);
 }
 
+TEST(Animator, APoseMayNumberItsBoneWhenItFirstPlays) {
+    test::TestRuntime t;
+    GameObject& body = t.scene().CreateObject("bat");
+    t.scene().CreateObject("Wing", &body).SetLocalPosition({1, 2, 3});
+    auto c = std::make_shared<AnimatorController>();
+    int wing = -1;
+    c->AddState("Fly", [raw = c.get(), &wing](Pose& p) {
+        if (wing < 0) wing = raw->BoneId("Wing");  // once the animator is bound
+        p.ShiftFromRest(wing, {0, -1, 0});
+    });
+    Animator& a = body.AddComponent<Animator>();
+    a.controller = c;
+    LogCapture log;
+    a.Evaluate(kDt);
+    ExpectNear(body.FindChild("Wing")->localPosition(), {1, 1, 3});
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(Animator, ControllerRejectsBadDeclarations) {
     LogCapture log;
     AnimatorController c;

@@ -319,6 +319,8 @@ inline Animator::Bone* Animator::BoneById(int id) {
 }
 
 Animator::Bone* Animator::FirstBoneById(int id) {
+    // A number given after this animator was bound still names its bone.
+    if (bound_ && bound_->boneNames_.size() > boneOfId_.size()) boneOfId_.resize(bound_->boneNames_.size(), -1);
     if (id < 0 || static_cast<std::size_t>(id) >= boneOfId_.size()) {
         WarnOnce("bone id", "animator on \"" + gameObject().name() + "\": a pose names a bone its controller does not know");
         return nullptr;
