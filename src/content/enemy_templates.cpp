@@ -286,10 +286,10 @@ public:
         range = std::min(range, farthest) + margin;
     }
     void Tick() override {
-        Animator* a = animator.get();
-        if (!a) return;
         // A look every few frames is soon enough for something this far away.
         if (--untilLook > 0) return;
+        Animator* a = animator.get();
+        if (!a) return;
         untilLook = kLookEvery;
         bool seen = true;
         if (GameObject* cam = camera.get()) {

@@ -39,14 +39,17 @@ void EnemyBody::ShowLevel() {
 
 void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
                              float fraction) {
-    if (!point || !first || !second) return;
+    GameObject* p = point.get();
+    const GameObject* a = first.get();
+    const GameObject* b = second.get();
+    if (!p || !a || !b) return;
     // Marks that share the point's parent can be mixed in that parent's space: the
     // same point (a transform keeps such mixes), without going through the world.
-    if (first->parent() == point->parent() && second->parent() == point->parent()) {
-        point->SetLocalPosition(first->localPosition() * fraction + second->localPosition() * (1 - fraction));
+    if (a->parent() == p->parent() && b->parent() == p->parent()) {
+        p->SetLocalPosition(a->localPosition() * fraction + b->localPosition() * (1 - fraction));
         return;
     }
-    point->SetPosition(first->position() * fraction + second->position() * (1 - fraction));
+    p->SetPosition(a->position() * fraction + b->position() * (1 - fraction));
 }
 
 void EnemyBody::FaceAgainstFollower() {
