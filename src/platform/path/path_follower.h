@@ -86,6 +86,8 @@ private:
         DirectionListener call;
     };
     Spline* UsableSpline();
+    void ClipRange(const Spline* s, float& from, float& to) const;  // clipFrom and clipTo on s
+    void PlaceOn(const Spline& s);  // Place on a usable spline
     void Notify();
 
     float distance_ = 0;
