@@ -158,8 +158,6 @@ namespace {
 // crowd of enemies does not move in lockstep.
 constexpr const char* PHASE_KEY = "Phase";
 
-// Seconds into the motion, this copy's phase included (one parameter look-up per pose).
-float Clock(const Pose& p) { return p.time() + p.animator().GetFloat(PHASE_KEY); }
 float Wave(float t, float hertz, float offset = 0) { return std::sin(kTau * (hertz * t + offset)); }
 // 0 to 1 over `seconds` after the state was entered.
 float Ramp(const Pose& p, float seconds) { return std::min(p.time() / seconds, 1.0f); }
@@ -176,13 +174,16 @@ float Stride(const Pose& p) {
 // A pose row made ready to play: each of its signals is worked out once a frame.
 class Motion {
 public:
-    explicit Motion(const PoseRow& row) {
-        for (const Move& m : row) steps_.push_back({m.bone, m.shift, {Value(m.x), Value(m.y), Value(m.z)}});
+    // Bones and the phase are numbered by the controller the motion plays in.
+    Motion(const PoseRow& row, AnimatorController& controller) : phase_(controller.ParameterIndex(PHASE_KEY)) {
+        for (const Move& m : row)
+            steps_.push_back({controller.BoneId(m.bone), m.shift, {Value(m.x), Value(m.y), Value(m.z)}});
     }
 
     void operator()(Pose& p) const {
         std::array<float, kMostSignals> at{};
-        const float t = clock_ ? Clock(p) : 0;
+        // Seconds into the motion, this copy's phase included.
+        const float t = clock_ ? p.time() + p.parameter(phase_) : 0;
         for (std::size_t i = 0; i < signals_.size(); ++i) {
             const Signal& s = signals_[i];
             at[i] = s.kind == Signal::Kind::Wave ? Wave(t, s.rate, s.offset) : Ramp(p, s.rate);
@@ -205,7 +206,7 @@ private:
         bool magnitude, stride;
     };
     struct Step {
-        std::string bone;
+        int bone;
         bool shift;
         Compiled v[3];
     };
@@ -237,6 +238,7 @@ private:
         return c.base == 0 ? v : c.base + v;
     }
 
+    int phase_;
     std::vector<Signal> signals_;
     std::vector<Step> steps_;
     bool clock_ = false, stride_ = false;
@@ -248,9 +250,9 @@ std::shared_ptr<const AnimatorController> ControllerOf(const EnemyRow& row) {
     c->AddBool(EnemyBody::ANIMATOR_DEAD_KEY);
     c->AddBool(EnemyBody::ANIMATOR_ATTACK_KEY);
     c->AddFloat(PHASE_KEY);
-    c->AddState(base, Motion(row.idle));
-    c->AddState("Attack", Motion(row.attack));
-    c->AddState("Dead", Motion(row.dead));
+    c->AddState(base, Motion(row.idle, *c));
+    c->AddState("Attack", Motion(row.attack, *c));
+    c->AddState("Dead", Motion(row.dead, *c));
     c->AddTransition(AnimatorController::ANY_STATE, "Dead", {Condition::If(EnemyBody::ANIMATOR_DEAD_KEY)}, 0.25f);
     c->AddTransition(base, "Attack",
                      {Condition::If(EnemyBody::ANIMATOR_ATTACK_KEY), Condition::IfNot(EnemyBody::ANIMATOR_DEAD_KEY)},
@@ -284,10 +286,10 @@ public:
         range = std::min(range, farthest) + margin;
     }
     void Tick() override {
-        Animator* a = animator.get();
-        if (!a) return;
         // A look every few frames is soon enough for something this far away.
         if (--untilLook > 0) return;
+        Animator* a = animator.get();
+        if (!a) return;
         untilLook = kLookEvery;
         bool seen = true;
         if (GameObject* cam = camera.get()) {
@@ -346,13 +348,18 @@ public:
 
     void PhysicsStep() override {
         Orc* o = orc.get();
-        if (!o || o->IsDead() || !o->IsMoving() || !o->target) return;
-        RigidBody* rb = gameObject().GetComponent<RigidBody>();
+        const GameObject* target = o ? o->target.get() : nullptr;
+        if (!o || o->IsDead() || !o->IsMoving() || !target) return;
+        RigidBody* rb = body.get();
+        if (!rb) body = rb = gameObject().GetComponent<RigidBody>();
         if (!rb || rb->isKinematic()) return;
         Vec3 v = rb->velocity();
-        v.y = (o->target->position().y - gameObject().position().y) * gain;
+        v.y = (target->position().y - gameObject().position().y) * gain;
         rb->SetVelocity(v);
     }
+
+private:
+    Ref<RigidBody> body;  // looked up on the first step that needs it
 };
 
 

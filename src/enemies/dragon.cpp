@@ -40,11 +40,12 @@ void Dragon::PhysicsStep() {
         Ascend();
         return;
     }
-    const Ref<GameObject>& aim = dead ? targetDead : target;
-    if (!aim || !rb) return;
+    const GameObject* aim = (dead ? targetDead : target).get();
+    RigidBody* body = rb.get();
+    if (!aim || !body) return;
     const Vec3 d = aim->position() - gameObject().position();
     FaceAgainstFollower();
-    rb->SetVelocity(d * verticalSpeed);
+    body->SetVelocity(d * verticalSpeed);
 }
 
 void Dragon::Die() {

@@ -39,23 +39,28 @@ void EnemyBody::ShowLevel() {
 
 void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
                              float fraction) {
-    if (!point || !first || !second) return;
+    GameObject* p = point.get();
+    const GameObject* a = first.get();
+    const GameObject* b = second.get();
+    if (!p || !a || !b) return;
     // Marks that share the point's parent can be mixed in that parent's space: the
     // same point (a transform keeps such mixes), without going through the world.
-    if (first->parent() == point->parent() && second->parent() == point->parent()) {
-        point->SetLocalPosition(first->localPosition() * fraction + second->localPosition() * (1 - fraction));
+    if (a->parent() == p->parent() && b->parent() == p->parent()) {
+        p->SetLocalPosition(a->localPosition() * fraction + b->localPosition() * (1 - fraction));
         return;
     }
-    point->SetPosition(first->position() * fraction + second->position() * (1 - fraction));
+    p->SetPosition(a->position() * fraction + b->position() * (1 - fraction));
 }
 
 void EnemyBody::FaceAgainstFollower() {
-    if (!follower) return;
+    // Each handle is read once: a read checks that what it names still lives.
+    const PathFollower* f = follower.get();
+    if (!f) return;
     GameObject& o = gameObject();
-    const Quat along = follower->gameObject().rotation();
+    const Quat along = f->gameObject().rotation();
     // Facing a follower that has not turned, from a parent that is the follower or
     // none, is the turn it already has.
-    const bool steadyParent = !o.parent() || o.parent() == &follower->gameObject();
+    const bool steadyParent = !o.parent() || o.parent() == &f->gameObject();
     if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
         o.localRotation() == facedLocal_)
         return;
@@ -67,11 +72,13 @@ void EnemyBody::FaceAgainstFollower() {
 }
 
 void EnemyBody::SteerHorizontally(float gain) {
-    if (!target || !rb) return;
-    Vec3 d = target->position() - gameObject().position();
+    const GameObject* t = target.get();
+    RigidBody* body = rb.get();
+    if (!t || !body) return;
+    Vec3 d = t->position() - gameObject().position();
     d -= axis::up * glm::dot(d, axis::up);
     FaceAgainstFollower();
-    rb->SetVelocity(d * gain);
+    body->SetVelocity(d * gain);
 }
 
 void EnemyBody::Ascend() {

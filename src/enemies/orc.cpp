@@ -34,17 +34,20 @@ void Orc::OnFirstRun() {
 
 void Orc::PhysicsStep() {
     if (!dead && isMoving) {
-        if (follower && follower->direction() != followerDirection) {
+        // Each handle is read once: a read checks that what it names still lives.
+        if (const PathFollower* f = follower.get(); f && f->direction() != followerDirection) {
             lambda = 1 - lambda;
             PlaceTarget();
-            followerDirection = follower->direction();
+            followerDirection = f->direction();
         }
-        if (!target || !rb) return;
-        Vec3 d = target->position() - gameObject().position();
+        const GameObject* t = target.get();
+        RigidBody* body = rb.get();
+        if (!t || !body) return;
+        Vec3 d = t->position() - gameObject().position();
         d -= axis::up * glm::dot(d, axis::up);
-        rb->SetVelocity(d * horizontalSpeed);
+        body->SetVelocity(d * horizontalSpeed);
         // Standing on its target it keeps the way it faced.
-        const Vec3 v = rb->velocity();
+        const Vec3 v = body->velocity();
         if (glm::dot(v, v) > 1e-8f) gameObject().SetForward(v);
     } else if (ascending) {
         Ascend();

@@ -101,26 +101,22 @@ void GameObject::Moved() {
     Touch();
 }
 
-const GameObject::WorldPose& GameObject::World() const {
-    if (worldStale_) {
-        Mat4 local = TRS(localPosition_, localRotation_, localScale_);
-        if (parent_) {
-            const WorldPose& p = parent_->World();
-            world_.matrix = p.matrix * local;
-            world_.rotation = p.rotation * localRotation_;
-            world_.scale = p.scale * localScale_;
-        } else {
-            world_.matrix = local;
-            world_.rotation = localRotation_;
-            world_.scale = localScale_;
-        }
-        worldStale_ = false;
-        inverseKnown_ = false;
+const GameObject::WorldPose& GameObject::Compose() const {
+    Mat4 local = TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        const WorldPose& p = parent_->World();
+        world_.matrix = p.matrix * local;
+        world_.rotation = p.rotation * localRotation_;
+        world_.scale = p.scale * localScale_;
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
     }
+    worldStale_ = false;
+    inverseKnown_ = false;
     return world_;
 }
-
-Mat4 GameObject::localToWorld() const { return World().matrix; }
 
 Mat4 GameObject::drawMatrix(float interpolation) const {
     if (poseSource_) {
@@ -136,21 +132,11 @@ Mat4 GameObject::drawMatrix(float interpolation) const {
 // Asked for one part of a stale pose, an object works out just that part from its
 // parent's pose (the same arithmetic as the full product): labels and markers that
 // are read often but never drawn in a headless run skip their matrices.
-Vec3 GameObject::position() const {
-    if (!worldStale_) return Vec3(world_.matrix[3]);
-    if (!parent_) return localPosition_;
-    return Vec3(parent_->World().matrix * Vec4(localPosition_, 1));
-}
+Vec3 GameObject::PositionInParent() const { return Vec3(parent_->World().matrix * Vec4(localPosition_, 1)); }
 
-Quat GameObject::rotation() const {
-    if (!worldStale_) return world_.rotation;
-    return parent_ ? parent_->World().rotation * localRotation_ : localRotation_;
-}
+Quat GameObject::RotationInParent() const { return parent_->World().rotation * localRotation_; }
 
-Vec3 GameObject::lossyScale() const {
-    if (!worldStale_) return world_.scale;
-    return parent_ ? parent_->World().scale * localScale_ : localScale_;
-}
+Vec3 GameObject::ScaleInParent() const { return parent_->World().scale * localScale_; }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 

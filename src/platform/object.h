@@ -84,16 +84,26 @@ public:
     Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
-    // Transform in the world.
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    // Transform in the world. Asked for every frame by nearly everything, so the cases
+    // that need no arithmetic (a fresh pose, a root) are inline.
+    Vec3 position() const {
+        if (!worldStale_) return Vec3(world_.matrix[3]);
+        return parent_ ? PositionInParent() : localPosition_;
+    }
+    Quat rotation() const {
+        if (!worldStale_) return world_.rotation;
+        return parent_ ? RotationInParent() : localRotation_;
+    }
+    Vec3 lossyScale() const {
+        if (!worldStale_) return world_.scale;
+        return parent_ ? ScaleInParent() : localScale_;
+    }
     void SetPosition(Vec3 p);
     void SetRotation(Quat r);
     void SetPositionAndRotation(Vec3 p, Quat r);
     Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
     void SetEulerAngles(Vec3 degrees) { SetRotation(EulerDegrees(degrees)); }
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const { return World().matrix; }
     // World matrix to draw with: as localToWorld, but an ancestor (or this object)
     // with a pose source is placed where that source says.
     Mat4 drawMatrix(float interpolation) const;
@@ -141,7 +151,12 @@ private:
         Quat rotation = kIdentity;
         Vec3 scale{1};
     };
-    const WorldPose& World() const;
+    const WorldPose& World() const { return worldStale_ ? Compose() : world_; }
+    const WorldPose& Compose() const;  // the stale pose made afresh
+    // A stale object's world position, rotation and scale from its parent's world pose.
+    Vec3 PositionInParent() const;
+    Quat RotationInParent() const;
+    Vec3 ScaleInParent() const;
 
     Scene* scene_;
     std::string name_;

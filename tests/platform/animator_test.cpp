@@ -2,6 +2,7 @@
 
 #include "support/checks.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -255,6 +256,83 @@ TEST(Animator, TurnsAndShiftsFromTheRestPose) {
     for (int i = 0; i < 2; ++i) a.Evaluate(kDt);  // from rest each time, not from the last pose
     ExpectNear(wing.localPosition(), {1, 1, 3});
     EXPECT_NEAR(glm::dot(wing.localRotation(), rest * AngleAxisDegrees(90, axis::right)), 1, 1e-6f);
+}
+
+TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
+    // Two rigs, one posed by names and one by numbers; a third animator shares the
+    // numbered controller, its bones made in another order.
+    test::TestRuntime t;
+    auto rig = [&](const char* name, bool wingFirst) {
+        GameObject& body = t.scene().CreateObject(name);
+        for (const char* bone : wingFirst ? std::vector{"Wing", "Tail"} : std::vector{"Tail", "Wing"}) {
+            GameObject& o = t.scene().CreateObject(bone, &body);
+            o.SetLocalRotation(AngleAxisDegrees(bone[0] == 'W' ? 30.0f : -20.0f, axis::forward));
+            o.SetLocalPosition({1, 2, 3});
+        }
+        return &body;
+    };
+    auto byName = std::make_shared<AnimatorController>();
+    byName->AddFloat("Flap", 0.5f);
+    byName->AddState("Fly", [](Pose& p) {
+        const float f = p.animator().GetFloat("Flap");
+        p.TurnFromRest("Tail", AngleAxisDegrees(40 * f, axis::up));
+        p.TurnFromRest("Wing", AngleAxisDegrees(90 * f, axis::right));
+        p.ShiftFromRest("Wing", {0, -f, 0});
+    });
+    auto byNumber = std::make_shared<AnimatorController>();
+    byNumber->AddFloat("Flap", 0.5f);
+    const int flap = byNumber->ParameterIndex("Flap"), tail = byNumber->BoneId("Tail"),
+              wing = byNumber->BoneId("Wing");
+    EXPECT_EQ(byNumber->BoneId("Tail"), tail);
+    EXPECT_NE(wing, tail);
+    byNumber->AddState("Fly", [=](Pose& p) {
+        const float f = p.parameter(flap);
+        p.TurnFromRest(tail, AngleAxisDegrees(40 * f, axis::up));
+        p.TurnFromRest(wing, AngleAxisDegrees(90 * f, axis::right));
+        p.ShiftFromRest(wing, {0, -f, 0});
+        p.TurnFromRest(wing + 7, kIdentity);  // not the controller's: left out, said once
+    });
+    GameObject* named = rig("named", true);
+    GameObject* numbered = rig("numbered", true);
+    GameObject* other = rig("other", false);
+    LogCapture log;
+    std::vector<Animator*> animators;
+    for (auto [o, c] : {std::pair{named, byName}, std::pair{numbered, byNumber}, std::pair{other, byNumber}}) {
+        Animator& a = o->AddComponent<Animator>();
+        a.controller = c;
+        a.SetFloat("Flap", 0.75f);
+        animators.push_back(&a);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (Animator* a : animators) a->Evaluate(kDt);
+    for (GameObject* o : {numbered, other})
+        for (const char* bone : {"Wing", "Tail"}) {
+            EXPECT_EQ(o->FindChild(bone)->localRotation(), named->FindChild(bone)->localRotation()) << bone;
+            EXPECT_EQ(o->FindChild(bone)->localPosition(), named->FindChild(bone)->localPosition()) << bone;
+        }
+    ExpectNear(numbered->FindChild("Wing")->localPosition(), {1, 1.25f, 3});
+    // Said once by each of the two animators that play it.
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("does not know") != std::string::npos; }),
+              2);
+}
+
+TEST(Animator, APoseMayNumberItsBoneWhenItFirstPlays) {
+    test::TestRuntime t;
+    GameObject& body = t.scene().CreateObject("bat");
+    t.scene().CreateObject("Wing", &body).SetLocalPosition({1, 2, 3});
+    auto c = std::make_shared<AnimatorController>();
+    int wing = -1;
+    c->AddState("Fly", [raw = c.get(), &wing](Pose& p) {
+        if (wing < 0) wing = raw->BoneId("Wing");  // once the animator is bound
+        p.ShiftFromRest(wing, {0, -1, 0});
+    });
+    Animator& a = body.AddComponent<Animator>();
+    a.controller = c;
+    LogCapture log;
+    a.Evaluate(kDt);
+    ExpectNear(body.FindChild("Wing")->localPosition(), {1, 1, 3});
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(Animator, ControllerRejectsBadDeclarations) {

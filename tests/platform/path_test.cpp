@@ -90,6 +90,26 @@ TEST(Spline, CornerIsSmoothPassesThroughItsPointsAndIsEvenlyMeasured) {
     ExpectNear(p.spline->TangentAt(length), axis::right);
 }
 
+TEST(Spline, AHintedLookUpAnswersAsASearchDoes) {
+    PathScene p(kEll);
+    const float length = p.spline->Length();
+    std::size_t hint = 0;
+    auto same = [&](float d) {
+        const SplinePoint searched = p.spline->Evaluate(d);
+        const SplinePoint hinted = p.spline->Evaluate(d, hint);
+        EXPECT_EQ(hinted.position, searched.position) << d;
+        EXPECT_EQ(hinted.tangent, searched.tangent) << d;
+    };
+    // Small steps both ways (the next sample, the one before, the same one), jumps
+    // across the table, the ends and beyond them.
+    for (float d = 0; d <= length; d += length / 997) same(d);
+    for (float d = length; d >= 0; d -= length / 1499) same(d);
+    for (float d : {0.0f, length, length * 0.5f, 1e-6f, length * 0.9f, -1.0f, length * 2, length * 0.1f}) same(d);
+    // A hint kept from before the path changed is only a guess.
+    p.spline->SetPoints({{0, 0, 0}, {0, 0, 3}});
+    same(1.5f);
+}
+
 TEST(Spline, PointsAreLocalToTheSplineObject) {
     PathScene p(kStraight);
     GameObject& path = p.spline->gameObject();

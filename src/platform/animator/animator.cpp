@@ -21,6 +21,13 @@ int AnimatorController::ParameterIndex(std::string_view name) const {
     return -1;
 }
 
+int AnimatorController::BoneId(std::string_view name) {
+    for (std::size_t i = 0; i < boneNames_.size(); ++i)
+        if (boneNames_[i] == name) return static_cast<int>(i);
+    boneNames_.emplace_back(name);
+    return static_cast<int>(boneNames_.size() - 1);
+}
+
 int AnimatorController::StateIndex(std::string_view name) const {
     for (std::size_t i = 0; i < states_.size(); ++i)
         if (states_[i].name == name) return static_cast<int>(i);
@@ -127,6 +134,7 @@ bool Animator::Bind() {
     startWeights_.assign(n, 0.0f);
     times_.assign(n, 0.0f);
     if (n > 0) weights_[0] = 1;
+    boneOfId_.assign(c->boneNames_.size(), -1);
     current_ = 0;
     fading_ = false;
     return true;
@@ -303,6 +311,25 @@ Animator::Bone* Animator::FindBone(std::string_view name) {
     return &bones_.back();
 }
 
+inline Animator::Bone* Animator::BoneById(int id) {
+    // Every frame after the first: one look in a table.
+    if (id >= 0 && static_cast<std::size_t>(id) < boneOfId_.size())
+        if (const int at = boneOfId_[static_cast<std::size_t>(id)]; at >= 0) return &bones_[static_cast<std::size_t>(at)];
+    return FirstBoneById(id);
+}
+
+Animator::Bone* Animator::FirstBoneById(int id) {
+    // A number given after this animator was bound still names its bone.
+    if (bound_ && bound_->boneNames_.size() > boneOfId_.size()) boneOfId_.resize(bound_->boneNames_.size(), -1);
+    if (id < 0 || static_cast<std::size_t>(id) >= boneOfId_.size()) {
+        WarnOnce("bone id", "animator on \"" + gameObject().name() + "\": a pose names a bone its controller does not know");
+        return nullptr;
+    }
+    FindBone(bound_->boneNames_[static_cast<std::size_t>(id)]);
+    boneOfId_[static_cast<std::size_t>(id)] = static_cast<int>(lastBone_);
+    return &bones_[lastBone_];
+}
+
 void Animator::CallPose(const PoseFunction& pose, float weight, float stateWeight, float time) {
     if (!pose || weight <= 0) return;
     Pose p;
@@ -405,6 +432,19 @@ void Pose::TurnFromRest(std::string_view bone, Quat turn) {
     // Both unit quaternions (the rest from a set rotation, the turn from the caller's
     // angles), so their product is one: the mix is normalised when it is set.
     Animator::AddRotation(b, b.restRotation * turn, weight_, true);
+}
+
+void Pose::ShiftFromRest(int boneId, Vec3 offset) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, b->restPosition + offset, weight_);
+}
+
+void Pose::TurnFromRest(int boneId, Quat turn) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, b->restRotation * turn, weight_, true);
+}
+
+float Pose::parameter(int index) const {
+    const auto& v = animator_->values_;
+    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? v[static_cast<std::size_t>(index)] : 0;
 }
 
 void Pose::SetScale(std::string_view bone, Vec3 local) {

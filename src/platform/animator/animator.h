@@ -47,6 +47,12 @@ public:
     // position (one look-up of the bone, not two).
     void TurnFromRest(std::string_view bone, Quat turn);
     void ShiftFromRest(std::string_view bone, Vec3 offset);
+    // The same by a bone's number from AnimatorController::BoneId: a pose that names
+    // the same bones every frame finds each once per animator instead of by name.
+    void TurnFromRest(int boneId, Quat turn);
+    void ShiftFromRest(int boneId, Vec3 offset);
+    // A parameter's value by its index (AnimatorController::ParameterIndex), 0 for none.
+    float parameter(int index) const;
     // The bone's local transform before any pose touched it (identity if unknown).
     Vec3 restPosition(std::string_view bone) const;
     Quat restRotation(std::string_view bone) const;
@@ -100,6 +106,10 @@ public:
 
     int StateIndex(std::string_view name) const;
     std::size_t stateCount() const { return states_.size(); }
+    int ParameterIndex(std::string_view name) const;
+    // A number for the bone of that name, the same for the same name, for the Pose
+    // setters that take one (made while the controller is built).
+    int BoneId(std::string_view name);
 
 private:
     friend class Animator;
@@ -127,12 +137,12 @@ private:
         float duration;
         float exitTime;
     };
-    int ParameterIndex(std::string_view name) const;
     bool NameFree(const std::string& name, const char* what) const;
 
     std::vector<Parameter> parameters_;
     std::vector<State> states_;
     std::vector<Transition> transitions_;
+    std::vector<std::string> boneNames_;  // by BoneId
 };
 
 class Animator : public Component {
@@ -184,6 +194,8 @@ private:
     void RunPoses();
     void CallPose(const PoseFunction& pose, float weight, float stateWeight, float time);
     Bone* FindBone(std::string_view name);
+    Bone* BoneById(int id);  // null for a number the controller did not give
+    Bone* FirstBoneById(int id);  // its first look-up, by name
     // A pose's share of a bone's channel, by the pose's weight.
     static void AddPosition(Bone& b, Vec3 local, float weight);
     static void AddRotation(Bone& b, Quat local, float weight, bool unit = false);
@@ -199,6 +211,7 @@ private:
     std::vector<Bone> bones_;
     std::map<std::string, std::size_t, std::less<>> boneIndex_;
     std::size_t lastBone_ = 0;  // the bone FindBone found last
+    std::vector<int> boneOfId_;  // index in bones_ by the bound controller's BoneId, -1 until asked
     int framesUnposed_ = 0;
     float timeUnposed_ = 0;
 };

@@ -20,20 +20,24 @@ Spline* PathFollower::UsableSpline() {
     return s->Length() > 0 ? s : nullptr;
 }
 
-float PathFollower::clipFrom() const {
-    const Spline* s = spline.get();
+void PathFollower::ClipRange(const Spline* s, float& from, float& to) const {
     float length = s ? s->Length() : 0;
     float a = std::isnan(clipStart) ? 0 : std::clamp(clipStart, 0.0f, length);
     float b = std::isnan(clipEnd) ? length : std::clamp(clipEnd, 0.0f, length);
-    return std::min(a, b);
+    from = std::min(a, b);
+    to = std::max(a, b);
+}
+
+float PathFollower::clipFrom() const {
+    float from, to;
+    ClipRange(spline.get(), from, to);
+    return from;
 }
 
 float PathFollower::clipTo() const {
-    const Spline* s = spline.get();
-    float length = s ? s->Length() : 0;
-    float a = std::isnan(clipStart) ? 0 : std::clamp(clipStart, 0.0f, length);
-    float b = std::isnan(clipEnd) ? length : std::clamp(clipEnd, 0.0f, length);
-    return std::max(a, b);
+    float from, to;
+    ClipRange(spline.get(), from, to);
+    return to;
 }
 
 void PathFollower::OnCreate() {
@@ -95,9 +99,11 @@ void PathFollower::Notify() {
 }
 
 void PathFollower::Place() {
-    Spline* s = UsableSpline();
-    if (!s) return;
-    SplinePoint p = s->Evaluate(distance_);
+    if (Spline* s = UsableSpline()) PlaceOn(*s);
+}
+
+void PathFollower::PlaceOn(const Spline& s) {
+    SplinePoint p = s.Evaluate(distance_, placeHint_);
     GameObject& o = gameObject();
     switch (facing) {
         case Facing::Travel:
@@ -124,12 +130,16 @@ void PathFollower::Tick() {
 }
 
 void PathFollower::Advance(float delta) {
-    if (!UsableSpline()) return;
-    const float a = clipFrom(), b = clipTo(), range = b - a;
+    // The spline's handle is read once a step: a read checks that it still lives.
+    Spline* s = UsableSpline();
+    if (!s) return;
+    float a, b;
+    ClipRange(s, a, b);
+    const float range = b - a;
     const float d = std::clamp(distance_, a, b);
     if (range <= 0 || !(delta > 0)) {
         distance_ = d;
-        Place();
+        PlaceOn(*s);
         return;
     }
     bool forward = direction_ == Direction::Forward;
@@ -159,7 +169,7 @@ void PathFollower::Advance(float delta) {
     const float travelled = static_cast<float>(x);
     distance_ = forward ? a + travelled : b - travelled;
     if (flipped) direction_ = forward ? Direction::Forward : Direction::Backward;
-    Place();
+    PlaceOn(*s);
     if (flipped) Notify();
 }
 

@@ -86,6 +86,8 @@ private:
         DirectionListener call;
     };
     Spline* UsableSpline();
+    void ClipRange(const Spline* s, float& from, float& to) const;  // clipFrom and clipTo on s
+    void PlaceOn(const Spline& s);  // Place on a usable spline
     void Notify();
 
     float distance_ = 0;
@@ -93,6 +95,7 @@ private:
     std::vector<Listener> listeners_;
     bool warnedNoSpline_ = false;
     bool warnedSpeed_ = false;
+    std::size_t placeHint_ = 0;  // where Place last looked in the path's table
 };
 
 }  // namespace rw

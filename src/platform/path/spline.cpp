@@ -113,11 +113,26 @@ Vec3 Spline::Derivative(Place p) const {
     return (3.0f * s.a * p.u + 2.0f * s.b) * p.u + s.c;
 }
 
-Spline::Place Spline::PlaceAt(float distance) const {
+Spline::Place Spline::PlaceAt(float distance, std::size_t* hint) const {
     if (!(distance > 0)) return {0, 0};
     if (distance >= length_) return {segments_.size() - 1, 1};
-    auto it = std::upper_bound(tableDistance_.begin(), tableDistance_.end(), distance);
-    const auto hi = static_cast<std::size_t>(it - tableDistance_.begin());
+    // The first sample beyond the distance: the one after the last, or next to it, for
+    // a caller that moves a little at a time; else the table is searched.
+    auto first = [&](std::size_t i) {
+        return i >= 1 && i < tableDistance_.size() && tableDistance_[i - 1] <= distance && distance < tableDistance_[i];
+    };
+    std::size_t hi;
+    if (hint && first(*hint)) {
+        hi = *hint;
+    } else if (hint && first(*hint + 1)) {
+        hi = *hint + 1;
+    } else if (hint && *hint >= 1 && first(*hint - 1)) {
+        hi = *hint - 1;
+    } else {
+        auto it = std::upper_bound(tableDistance_.begin(), tableDistance_.end(), distance);
+        hi = static_cast<std::size_t>(it - tableDistance_.begin());
+    }
+    if (hint) *hint = hi;
     const std::size_t seg = tableSegment_[hi];
     // The sample before may end the previous segment: then this interval starts at 0.
     const float u0 = tableSegment_[hi - 1] == seg ? tableU_[hi - 1] : 0.0f;
@@ -135,14 +150,16 @@ Spline::Place Spline::PlaceAt(float distance) const {
     return {seg, std::clamp(u, u0, u1)};
 }
 
-SplinePoint Spline::EvaluateLocal(float distance) const {
+SplinePoint Spline::EvaluateLocal(float distance) const { return EvaluateLocal(distance, nullptr); }
+
+SplinePoint Spline::EvaluateLocal(float distance, std::size_t* hint) const {
     SplinePoint out;
     if (segments_.empty()) {
         if (!points_.empty()) out.position = points_.front();
         return out;
     }
     out.distance = std::clamp(distance, 0.0f, length_);
-    Place p = PlaceAt(out.distance);
+    Place p = PlaceAt(out.distance, hint);
     out.position = Position(p);
     Vec3 d = Derivative(p);
     float len = glm::length(d);
@@ -150,8 +167,11 @@ SplinePoint Spline::EvaluateLocal(float distance) const {
     return out;
 }
 
-SplinePoint Spline::Evaluate(float distance) const {
-    SplinePoint local = EvaluateLocal(distance);
+SplinePoint Spline::Evaluate(float distance) const { return Evaluate(distance, nullptr); }
+SplinePoint Spline::Evaluate(float distance, std::size_t& hint) const { return Evaluate(distance, &hint); }
+
+SplinePoint Spline::Evaluate(float distance, std::size_t* hint) const {
+    SplinePoint local = EvaluateLocal(distance, hint);
     Mat4 m = gameObject().localToWorld();
     SplinePoint out;
     out.distance = local.distance;

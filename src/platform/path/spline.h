@@ -36,6 +36,10 @@ public:
     SplinePoint Evaluate(float distance) const;   // both at once, one transform
     // The same in the object's own space (no transform).
     SplinePoint EvaluateLocal(float distance) const;
+    // The same for a caller that moves along the path a little at a time: `hint` (0 at
+    // first) keeps where the last look-up was in the arc-length table, so the next
+    // starts there instead of searching the whole table. The answer is the same.
+    SplinePoint Evaluate(float distance, std::size_t& hint) const;
 
     // Points every `spacing` units from start to end, both ends included (the last
     // gap may be shorter): what a ribbon or line drawing of the path is built from.
@@ -51,7 +55,9 @@ private:
         float u;
     };
     void Rebuild();
-    Place PlaceAt(float distance) const;
+    Place PlaceAt(float distance, std::size_t* hint) const;
+    SplinePoint EvaluateLocal(float distance, std::size_t* hint) const;
+    SplinePoint Evaluate(float distance, std::size_t* hint) const;
     Vec3 Position(Place p) const;
     Vec3 Derivative(Place p) const;
 

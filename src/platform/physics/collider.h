@@ -58,7 +58,14 @@ private:
         return {{d[0], d[1], d[2], d[3], center.x, center.y, center.z, scale.x, scale.y, scale.z,
                  isTrigger ? 1.0f : 0.0f, 0}};
     }
-    Vec3 KeyScale() const { return {key_.v[7], key_.v[8], key_.v[9]}; }
+    // Key(scale) == key_ for the scale in the key: the fields a step may have changed,
+    // compared bitwise as the key is, without building one (every collider, every step).
+    bool SameKeyAtItsScale() const {
+        const auto d = Dimensions();
+        static_assert(sizeof(Vec3) == 3 * sizeof(float));
+        return std::memcmp(d.data(), key_.v.data(), sizeof d) == 0 &&
+               std::memcmp(&center, key_.v.data() + 4, sizeof center) == 0 && (isTrigger ? 1.0f : 0.0f) == key_.v[10];
+    }
 
     PhysicsWorld* world_ = nullptr;  // set while live in a world
     std::uint32_t serial_ = 0;       // orders pairs and events

@@ -285,6 +285,17 @@ protected:
         }
     }
     void predictUnconstraintMotion(btScalar) override {}
+    // Our bodies have no motion states (the objects read their poses in WriteBack):
+    // Bullet's pass over every body to hand poses to them finds nothing to do.
+    void synchronizeMotionStates() override {}
+    // Bullet looks for kinematic bodies among every collision object (static colliders
+    // and triggers too); ours are never static, so every one is a non-static body.
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
+        }
+    }
     // A fast body's own sweep stops it where it first meets something, and the contact
     // comes from there in the next step: predicting contacts ahead of time as well
     // would sweep every fast body twice a step.
@@ -549,12 +560,12 @@ void PhysicsWorld::CheckCollider(Collider& c) {
     // Most colliders neither move in their frame nor change their shape from one step to
     // the next (statics never do): those cost a look at a flag, or a walk up to their
     // body, and a comparison.
-    if (!owner && o.PoseNoted() && c.Key(c.KeyScale()) == c.key_) return;
+    if (!owner && o.PoseNoted() && c.SameKeyAtItsScale()) return;
     if (!owner) noted_.push_back(&o);
     const GameObject* frame = owner ? &owner->gameObject() : nullptr;
     const std::uint64_t stamp = StampUpTo(o, frame);
     const Vec3 frameScale = frame ? frame->lossyScale() : Vec3(1);
-    if (stamp == c.stamp_ && frameScale == c.frameScale_ && c.Key(c.KeyScale()) == c.key_) return;
+    if (stamp == c.stamp_ && frameScale == c.frameScale_ && c.SameKeyAtItsScale()) return;
     c.stamp_ = stamp;
     c.frameScale_ = frameScale;
     const Vec3 scale = o.lossyScale();

@@ -53,8 +53,10 @@ void RigidBody::OnDisable() {
     gameObject().SetPoseSource(nullptr);
 }
 
-bool RigidBody::Check(Vec3 v, const char* what) const {
-    if (Finite(v)) return true;
+// Every steering step sets a velocity: the check is inline, the complaint is not.
+inline bool RigidBody::Check(Vec3 v, const char* what) const { return Finite(v) || Refuse(what); }
+
+bool RigidBody::Refuse(const char* what) const {
     log::Error(std::string("RigidBody on \"") + gameObject().name() + "\": " + what + " is not finite; ignored");
     return false;
 }

@@ -80,7 +80,8 @@ private:
     void ApplyMassProps();
     void ApplyGravity();
     void ApplyPending(float dt);
-    bool Check(Vec3 v, const char* what) const;
+    bool Check(Vec3 v, const char* what) const;  // false, with a log line, for a value not finite
+    bool Refuse(const char* what) const;
 
     std::unique_ptr<btRigidBody> body_;
     std::unique_ptr<btCompoundShape> compound_;
