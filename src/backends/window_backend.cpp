@@ -55,15 +55,13 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     if (major < 3) {
         return Made<WindowBackend>::Failed(std::string("OpenGL ES 3.0 is needed; the context is ") + (version ? version : "unknown"));
     }
-    int samples = s.msaaSamples;
-    if (samples <= 0) {
-        const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        std::string name = gpu ? gpu : "";
-        bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
-                        name.find("SwiftShader") != std::string::npos;
-        samples = software ? 1 : 4;
-    }
-    Made<GlRenderer> renderer = GlRenderer::Create(samples);
+    const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = gpu ? gpu : "";
+    const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                          name.find("SwiftShader") != std::string::npos;
+    const int samples = s.msaaSamples > 0 ? s.msaaSamples : software ? 1 : 4;
+    const float scale = s.renderScale > 0 ? s.renderScale : software ? kSoftwareRenderScale : 1.0f;
+    Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
     if (!renderer) return Made<WindowBackend>::Failed("renderer: " + renderer.error);
     b->renderer_ = std::move(renderer.object);
     Made<UiPainter> ui = UiPainter::Create(*b->renderer_);

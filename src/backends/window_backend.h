@@ -27,11 +27,17 @@ struct WindowSettings {
     // Anti-aliasing samples of the frame target; 1 = off. 0 picks: 4 on a GPU, 1 on
     // a software rasteriser, where multisampling costs about three times the frame.
     int msaaSamples = 0;
+    // Of the 3D scene to the screen (the UI is always drawn at full resolution); 0
+    // picks: 1 on a GPU, kSoftwareRenderScale on a software rasteriser.
+    float renderScale = 0;
 };
 
 class WindowBackend : public Backend {
 public:
     static constexpr int kDevOverlayOrder = 100;  // over the screen UI
+    // A software rasteriser's time goes into shading pixels: drawn at this scale and
+    // stretched, a phone-sized run keeps 60 frames a second on two cores.
+    static constexpr float kSoftwareRenderScale = 0.75f;
 
     // The window, its context and renderer; null with `error` set to one line when
     // there is no display, no usable video driver or no GL ES 3.0.
