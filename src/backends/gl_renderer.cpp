@@ -513,8 +513,8 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void GlRenderer::Present(int dw, int dh) {
-    if (!haveFrame_ || dw <= 0 || dh <= 0) return;
+bool GlRenderer::Present(int dw, int dh) {
+    if (!haveFrame_ || dw <= 0 || dh <= 0) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -522,6 +522,7 @@ void GlRenderer::Present(int dw, int dh) {
     const bool same = dw == targetWidth_ && dh == targetHeight_;
     glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 bool GlRenderer::ReadLastFrame(std::vector<std::uint8_t>& rgb, int& w, int& h) {

@@ -75,8 +75,9 @@ public:
 
     // Draws the scene into the frame target of this size.
     void Render(Scene& scene, int width, int height, float interpolation);
-    // Copies the frame target to the window's framebuffer (drawable size given).
-    void Present(int drawableWidth, int drawableHeight);
+    // Copies the frame target to the window's framebuffer (drawable size given);
+    // false when there is no frame to copy.
+    bool Present(int drawableWidth, int drawableHeight);
     // The last frame, top row first, RGB. False if nothing has been drawn yet.
     bool ReadLastFrame(std::vector<std::uint8_t>& rgb, int& width, int& height);
 

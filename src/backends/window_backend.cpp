@@ -59,6 +59,7 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     const std::string name = gpu ? gpu : "";
     const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
                           name.find("SwiftShader") != std::string::npos;
+    b->software_ = software;
     const int samples = s.msaaSamples > 0 ? s.msaaSamples : software ? 1 : 4;
     const float scale = s.renderScale > 0 ? s.renderScale : software ? kSoftwareRenderScale : 1.0f;
     Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
@@ -147,12 +148,21 @@ void WindowBackend::Render(Runtime& runtime, Scene& scene) {
     DrawableSize(w, h);
     if (w <= 0 || h <= 0) return;
     runtime.screen() = {w, h};
+#ifndef __EMSCRIPTEN__
+    // A software rasteriser's swap waits until the frame is drawn, which would keep the
+    // game's thread and the rasteriser's from working at once: it is shown the last
+    // frame, drawn while this one was being made, one frame later than a GPU would.
+    const bool late = software_ && !offscreen_;
+    if (late && renderer_->Present(w, h)) SDL_GL_SwapWindow(window_);
+#else
+    const bool late = false;
+#endif
     frameRuntime_ = &runtime;
     ui_->SetFrame(&runtime);
     renderer_->Render(scene, w, h, runtime.time().interpolation);
     frameRuntime_ = nullptr;
-    if (offscreen_) {
-        // Nothing to show: hand the frame to the driver and let it draw while the
+    if (offscreen_ || late) {
+        // Nothing to show yet: hand the frame to the driver and let it draw while the
         // next frame is prepared. Screenshots read the frame target.
         glFlush();
         return;
