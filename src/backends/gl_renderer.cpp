@@ -391,7 +391,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     sceneWidth_ = scaled ? std::max(1, static_cast<int>(std::lround(w * renderScale_))) : w;
     sceneHeight_ = scaled ? std::max(1, static_cast<int>(std::lround(h * renderScale_))) : h;
     // The frame has a depth buffer where the scene is drawn into it.
-    bool ok = make(resolved_, 1, samples_ == 1 && !scaled, w, h);
+    bool ok = (scaled && inWindow_) || make(resolved_, 1, samples_ == 1 && !scaled, w, h);
     if (ok && scaled && samples_ > 1) {
         ok = make(scene_, samples_, true, sceneWidth_, sceneHeight_) && makeTextures(sceneResolved_, sceneWidth_, sceneHeight_);
     } else if (ok && scaled) {
@@ -428,7 +428,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     }
     EnsureTargets(width, height);
     if (!targetsOk_) return;
-    const GLuint drawTarget = samples_ > 1 && !Scaled() ? msaa_.fbo : resolved_.fbo;
+    const GLuint drawTarget = samples_ > 1 && !Scaled() ? msaa_.fbo : FrameFbo();
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     // What an overlay pass may have changed and the frame relies on.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -515,6 +515,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
 
 bool GlRenderer::Present(int dw, int dh) {
     if (!haveFrame_ || dw <= 0 || dh <= 0) return false;
+    if (FrameFbo() == 0) return true;  // drawn there already
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -530,7 +531,7 @@ bool GlRenderer::ReadLastFrame(std::vector<std::uint8_t>& rgb, int& w, int& h) {
     w = targetWidth_;
     h = targetHeight_;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FrameFbo());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -631,9 +632,9 @@ void GlRenderer::Upscale(const CameraView& from, const CameraView& to) {
     }
     const Target& source = samples_ > 1 ? sceneResolved_ : scene_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FrameFbo());
     glBlitFramebuffer(x0, y0, x1, y1, to.x, to.y, to.x + to.width, to.y + to.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolved_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, FrameFbo());
     ++stats_.drawCalls;
     // The camera passes test against the scene's own depth: a copy stretched to the
     // full size would cost as much as the colour's.

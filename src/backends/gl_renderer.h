@@ -78,6 +78,11 @@ public:
     // Copies the frame target to the window's framebuffer (drawable size given);
     // false when there is no frame to copy.
     bool Present(int drawableWidth, int drawableHeight);
+    // Below a render scale of 1, draw the frame straight into the window's framebuffer
+    // (which has no depth buffer, nor needs one then) rather than into a target copied
+    // there: for a window whose frame is swapped only before the next is drawn, so
+    // that it can still be read back until then.
+    void DrawIntoWindow(bool on) { inWindow_ = on; targetWidth_ = targetHeight_ = 0; }
     // The last frame, top row first, RGB. False if nothing has been drawn yet.
     bool ReadLastFrame(std::vector<std::uint8_t>& rgb, int& width, int& height);
 
@@ -124,6 +129,8 @@ private:
     void EnsureTargets(int width, int height);
     void FreeTargets();
     bool Scaled() const { return renderScale_ < 1; }
+    // Where the whole frame ends up: the frame target, or the window's framebuffer.
+    GLuint FrameFbo() const { return Scaled() && inWindow_ ? 0 : resolved_.fbo; }
     // The camera's 3D content into the bound target, inside the view's viewport.
     void DrawCamera(const CameraView& view);
     // Stretches the scene target's `from` rectangle over `to` of the frame and points
@@ -169,6 +176,7 @@ private:
     Target msaa_, resolved_, scene_, sceneResolved_;
     int samples_ = 1;
     float renderScale_ = 1;
+    bool inWindow_ = false;
     int targetWidth_ = 0, targetHeight_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     SceneDepth sceneDepth_;

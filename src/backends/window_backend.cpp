@@ -65,6 +65,10 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
     if (!renderer) return Made<WindowBackend>::Failed("renderer: " + renderer.error);
     b->renderer_ = std::move(renderer.object);
+#ifndef __EMSCRIPTEN__
+    // Its swap comes only before the next frame is drawn (see Render).
+    b->renderer_->DrawIntoWindow(software && !b->offscreen_);
+#endif
     Made<UiPainter> ui = UiPainter::Create(*b->renderer_);
     if (!ui) return Made<WindowBackend>::Failed("UI: " + ui.error);
     b->ui_ = std::move(ui.object);
