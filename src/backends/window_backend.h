@@ -53,6 +53,7 @@ public:
     void PollEvents(Runtime& runtime) override;
     // The 3D scene, the world-space UI in it, the screen UI over it, then the
     // developer interface pass of the runtime's DevUi (when it has one) drawn on top.
+    // On a software rasteriser a window is shown each frame as the next one begins.
     void Render(Runtime& runtime, Scene& scene) override;
     // With vertical sync the swap waits; otherwise this sleeps until the target
     // frame rate's period has passed since `frameStartSeconds` (on pacingClock). Vsync
