@@ -64,6 +64,7 @@ struct Gallery {
         ws.width = w;
         ws.height = h;
         ws.msaaSamples = 4;
+        ws.renderScale = 1;
         auto backend = WindowBackend::Create(ws);
         if (!backend) {
             error = backend.error;

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     ws.width = w;
     ws.height = h;
     ws.msaaSamples = msaa;
+    ws.renderScale = 1;
     auto window = WindowBackend::Create(ws);
     if (!window) {
         std::fprintf(stderr, "run_shots: %s\n", window.error.c_str());

@@ -149,6 +149,7 @@ bool Take(const std::string& file, int w, int h, const Shot& shot, const std::fi
     ws.width = w;
     ws.height = h;
     ws.msaaSamples = 4;
+    ws.renderScale = 1;  // pictures of record: the scene whole
     auto window = rw::WindowBackend::Create(ws);
     if (!window) {
         std::fprintf(stderr, "screens: %s\n", window.error.c_str());

@@ -256,6 +256,7 @@ bool GameSession::StartBackend() {
     WindowSettings ws;
     ws.width = o_.width;
     ws.height = o_.height;
+    ws.renderScale = o_.renderScale;
     auto made = WindowBackend::Create(ws);
     if (!made) {
         std::fprintf(stderr, "rainwand: %s\n", made.error.c_str());

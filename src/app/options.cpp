@@ -74,6 +74,14 @@ const OptionRow kOptions[] = {
          o.height = h;
          return {};
      }},
+    {"--render-scale", "S", "a scale like 0.75", OptionGroup::Play,
+     "draw the 3D scene at S of the screen's resolution, the UI whole (default: 1, 0.75 without a GPU)",
+     [](Options& o, const std::string& v) -> std::string {
+         float s = 0;
+         if (!ParseNumber(v, s) || !(s >= 0.25f && s <= 1)) return Refused(v, "is not a scale from 0.25 to 1");
+         o.renderScale = s;
+         return {};
+     }},
     {"--prefs", "FILE", "a file", OptionGroup::Play, "preferences file to use instead of the per-user one",
      SetFile<&Options::prefsFile>},
     {"--help", nullptr, nullptr, OptionGroup::Play, "show this text",

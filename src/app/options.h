@@ -24,6 +24,7 @@ struct Options {
     std::string levelFile;
     int width = 540;   // window or pretend screen, portrait by default
     int height = 1170;
+    float renderScale = 0;  // of the 3D scene; 0: the window's own choice
     // Renders offscreen when there is no display and writes this frame as a PNG:
     // frame --frames (default kScreenshotFrames), or the last one of a script.
     std::string screenshotFile;

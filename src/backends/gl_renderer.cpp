@@ -50,10 +50,10 @@ constexpr Vec3 kShadowLift{0, 0.02f, 0};
 
 }  // namespace
 
-Made<GlRenderer> GlRenderer::Create(int msaaSamples) {
+Made<GlRenderer> GlRenderer::Create(int msaaSamples, float renderScale) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     std::string error;
-    if (!r->Init(msaaSamples, error)) return Made<GlRenderer>::Failed(error);
+    if (!r->Init(msaaSamples, renderScale, error)) return Made<GlRenderer>::Failed(error);
     return {std::move(r), {}};
 }
 
@@ -134,7 +134,7 @@ bool GlRenderer::UseQuadProgram() {
     return true;
 }
 
-bool GlRenderer::Init(int msaaSamples, std::string& error) {
+bool GlRenderer::Init(int msaaSamples, float renderScale, std::string& error) {
     // The programs are made when first drawn with (a software rasteriser spends most
     // of a start compiling them), but the sky and the common mesh program now, so that
     // a driver that cannot compile them is told at once.
@@ -190,6 +190,7 @@ bool GlRenderer::Init(int msaaSamples, std::string& error) {
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::clamp(msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
+    renderScale_ = std::isnan(renderScale) ? 1.0f : std::clamp(renderScale, kMinRenderScale, kMaxRenderScale);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "GL error 0x%04x while setting up the renderer", e);
@@ -331,10 +332,15 @@ void GlRenderer::Prune() {
 }
 
 void GlRenderer::FreeTargets() {
-    for (Target* t : {&msaa_, &resolved_}) {
+    for (Target* t : {&msaa_, &resolved_, &scene_, &sceneResolved_}) {
         glDeleteFramebuffers(1, &t->fbo);
-        glDeleteRenderbuffers(1, &t->color);
-        glDeleteRenderbuffers(1, &t->depth);
+        if (t->textures) {
+            glDeleteTextures(1, &t->color);
+            glDeleteTextures(1, &t->depth);
+        } else {
+            glDeleteRenderbuffers(1, &t->color);
+            glDeleteRenderbuffers(1, &t->depth);
+        }
         *t = {};
     }
     targetWidth_ = targetHeight_ = 0;
@@ -344,35 +350,62 @@ void GlRenderer::FreeTargets() {
 void GlRenderer::EnsureTargets(int w, int h) {
     if (w == targetWidth_ && h == targetHeight_) return;  // made, or failed once at this size
     FreeTargets();
-    auto make = [&](Target& t, int samples, bool withDepth) {
+    // Textures where the camera passes read the scene's depth (never multisampled).
+    auto makeTextures = [&](Target& t, int tw, int th) {
+        t.textures = true;
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        const GLuint made[2] = {(glGenTextures(1, &t.color), t.color), (glGenTextures(1, &t.depth), t.depth)};
+        for (GLuint id : made) {
+            glBindTexture(GL_TEXTURE_2D, id);
+            glTexStorage2D(GL_TEXTURE_2D, 1, id == t.color ? GL_RGBA8 : GL_DEPTH24_STENCIL8, tw, th);
+            // Depth textures filter only to the nearest texel.
+            const GLint filter = id == t.color ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    auto make = [&](Target& t, int samples, bool withDepth, int tw, int th) {
         glGenFramebuffers(1, &t.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glGenRenderbuffers(1, &t.color);
         glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, tw, th);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
         if (withDepth) {
             glGenRenderbuffers(1, &t.depth);
             glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, w, h);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, tw, th);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         }
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     };
-    bool ok = make(resolved_, 1, samples_ == 1);
-    if (ok && samples_ > 1 && !make(msaa_, samples_, true)) {
-        log::Warning("multisampled frame target unavailable; drawing without anti-aliasing");
-        glDeleteFramebuffers(1, &msaa_.fbo);
-        glDeleteRenderbuffers(1, &msaa_.color);
-        glDeleteRenderbuffers(1, &msaa_.depth);
-        msaa_ = {};
-        samples_ = 1;
-        glDeleteFramebuffers(1, &resolved_.fbo);
-        glDeleteRenderbuffers(1, &resolved_.color);
-        resolved_ = {};
-        ok = make(resolved_, 1, true);
+    const bool scaled = Scaled();
+    sceneWidth_ = scaled ? std::max(1, static_cast<int>(std::lround(w * renderScale_))) : w;
+    sceneHeight_ = scaled ? std::max(1, static_cast<int>(std::lround(h * renderScale_))) : h;
+    // The frame has a depth buffer where the scene is drawn into it.
+    bool ok = (scaled && inWindow_) || make(resolved_, 1, samples_ == 1 && !scaled, w, h);
+    if (ok && scaled && samples_ > 1) {
+        ok = make(scene_, samples_, true, sceneWidth_, sceneHeight_) && makeTextures(sceneResolved_, sceneWidth_, sceneHeight_);
+    } else if (ok && scaled) {
+        ok = makeTextures(scene_, sceneWidth_, sceneHeight_);
+    } else if (ok && samples_ > 1) {
+        ok = make(msaa_, samples_, true, w, h);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!ok && samples_ > 1) {
+        log::Warning("multisampled frame target unavailable; drawing without anti-aliasing");
+        samples_ = 1;
+        FreeTargets();
+        EnsureTargets(w, h);
+        return;
+    }
     targetsOk_ = ok;
     if (!ok) log::Error("the " + std::to_string(w) + "x" + std::to_string(h) + " frame target could not be made; nothing is drawn");
     targetWidth_ = w;
@@ -394,7 +427,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     }
     EnsureTargets(width, height);
     if (!targetsOk_) return;
-    const GLuint drawTarget = samples_ > 1 ? msaa_.fbo : resolved_.fbo;
+    const GLuint drawTarget = samples_ > 1 && !Scaled() ? msaa_.fbo : FrameFbo();
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     // What an overlay pass may have changed and the frame relies on.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -421,7 +454,24 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     }
 
     for (Camera* cam : cameras) {
-        DrawCamera(MakeCameraView(*cam, width, height));
+        const CameraView view = MakeCameraView(*cam, width, height);
+        if (Scaled()) {
+            // The same projection, drawn into the camera's rectangle of the smaller target.
+            CameraView scene = view;
+            const CameraView small = MakeCameraView(*cam, sceneWidth_, sceneHeight_);
+            scene.x = small.x;
+            scene.y = small.y;
+            scene.width = small.width;
+            scene.height = small.height;
+            scene.screenWidth = small.screenWidth;
+            scene.screenHeight = small.screenHeight;
+            glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+            DrawCamera(scene);
+            Upscale(scene, view);
+        } else {
+            DrawCamera(view);
+        }
+        RunCameraPasses(view);
         ++stats_.cameras;
     }
 
@@ -446,7 +496,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     // Blits obey the scissor and the colour mask: undo what a pass may have left.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (samples_ > 1) {
+    if (samples_ > 1 && !Scaled()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -462,8 +512,9 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
     stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void GlRenderer::Present(int dw, int dh) {
-    if (!haveFrame_ || dw <= 0 || dh <= 0) return;
+bool GlRenderer::Present(int dw, int dh) {
+    if (!haveFrame_ || dw <= 0 || dh <= 0) return false;
+    if (FrameFbo() == 0) return true;  // drawn there already
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -471,6 +522,7 @@ void GlRenderer::Present(int dw, int dh) {
     const bool same = dw == targetWidth_ && dh == targetHeight_;
     glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 bool GlRenderer::ReadLastFrame(std::vector<std::uint8_t>& rgb, int& w, int& h) {
@@ -478,7 +530,7 @@ bool GlRenderer::ReadLastFrame(std::vector<std::uint8_t>& rgb, int& w, int& h) {
     w = targetWidth_;
     h = targetHeight_;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FrameFbo());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -566,7 +618,38 @@ void GlRenderer::DrawCamera(const CameraView& view) {
     glDepthMask(GL_FALSE);
     DrawQuads(view);  // shadows first, particles after the lines
     glBindVertexArray(0);
+}
 
+void GlRenderer::Upscale(const CameraView& from, const CameraView& to) {
+    const int x0 = from.x, y0 = from.y, x1 = from.x + from.width, y1 = from.y + from.height;
+    glDisable(GL_SCISSOR_TEST);  // blits obey it
+    if (samples_ > 1) {  // a multisampled target resolves only at its own size
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneResolved_.fbo);
+        glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        ++stats_.drawCalls;
+    }
+    const Target& source = samples_ > 1 ? sceneResolved_ : scene_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FrameFbo());
+    glBlitFramebuffer(x0, y0, x1, y1, to.x, to.y, to.x + to.width, to.y + to.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, FrameFbo());
+    ++stats_.drawCalls;
+    // The camera passes test against the scene's own depth: a copy stretched to the
+    // full size would cost as much as the colour's.
+    const float sx = static_cast<float>(from.width) / static_cast<float>(to.width);
+    const float sy = static_cast<float>(from.height) / static_cast<float>(to.height);
+    const float w = static_cast<float>(sceneWidth_), h = static_cast<float>(sceneHeight_);
+    sceneDepth_ = {source.depth, {sx / w, sy / h}, {(x0 - to.x * sx) / w, (y0 - to.y * sy) / h}};
+}
+
+void GlRenderer::RunCameraPasses(const CameraView& view) {
+    glViewport(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, view.width, view.height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);

@@ -7,6 +7,12 @@
 // The frame is drawn into an offscreen target (multisampled when asked) that is kept
 // after it is shown, so that a screenshot can be read from it at any time.
 //
+// Below a render scale of 1 each camera's 3D content is drawn into a smaller target
+// and stretched (bilinear) over its viewport of the frame; the camera passes (world-
+// space labels) and the overlays still draw at full resolution, the labels hidden
+// where the smaller target's depth has something in front of them. A software
+// rasteriser pays for every shaded pixel: at 0.75 the scene has 0.56 of them.
+//
 // Needs a current GL ES 3.0 context for its whole life.
 #include <chrono>
 #include <cstdint>
@@ -47,19 +53,36 @@ public:
     using OverlayPass = std::function<void(int width, int height)>;
     // Called for each camera after its 3D content (world-space labels), inside its
     // viewport, with depth testing on (GL_LEQUAL), depth writes off and blending as
-    // for overlays.
+    // for overlays. Below a render scale of 1 the frame has no depth buffer: a pass
+    // tests against sceneDepth() instead.
     using CameraPass = std::function<void(const CameraView& view)>;
+    // The scene's depth below a render scale of 1, while a camera pass runs: a
+    // texture (nearest filtering) and how a fragment's window position maps to its
+    // coordinates (gl_FragCoord.xy * scale + offset). texture 0 at full scale.
+    struct SceneDepth {
+        GLuint texture = 0;
+        float scale[2] = {1, 1}, offset[2] = {0, 0};
+    };
 
-    // A renderer needs a context current.
-    static Made<GlRenderer> Create(int msaaSamples);
+    // The render scales that can be asked for; 1 draws the scene at full resolution.
+    static constexpr float kMinRenderScale = 0.25f, kMaxRenderScale = 1.0f;
+
+    // A renderer needs a context current. `renderScale` is clamped to the range above.
+    static Made<GlRenderer> Create(int msaaSamples, float renderScale = 1);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Draws the scene into the frame target of this size.
     void Render(Scene& scene, int width, int height, float interpolation);
-    // Copies the frame target to the window's framebuffer (drawable size given).
-    void Present(int drawableWidth, int drawableHeight);
+    // Copies the frame target to the window's framebuffer (drawable size given);
+    // false when there is no frame to copy.
+    bool Present(int drawableWidth, int drawableHeight);
+    // Below a render scale of 1, draw the frame straight into the window's framebuffer
+    // (which has no depth buffer, nor needs one then) rather than into a target copied
+    // there: for a window whose frame is swapped only before the next is drawn, so
+    // that it can still be read back until then.
+    void DrawIntoWindow(bool on) { inWindow_ = on; targetWidth_ = targetHeight_ = 0; }
     // The last frame, top row first, RGB. False if nothing has been drawn yet.
     bool ReadLastFrame(std::vector<std::uint8_t>& rgb, int& width, int& height);
 
@@ -75,12 +98,14 @@ public:
         stats_.triangles += triangles;
     }
     int msaaSamples() const { return samples_; }
+    float renderScale() const { return renderScale_; }
+    const SceneDepth& sceneDepth() const { return sceneDepth_; }
     // 1x1 opaque white: what an untextured draw samples, shared with the passes.
     GLuint whiteTexture() const { return whiteTexture_; }
 
 private:
     GlRenderer() = default;
-    bool Init(int msaaSamples, std::string& error);
+    bool Init(int msaaSamples, float renderScale, std::string& error);
 
     struct GpuMesh {
         std::weak_ptr<Mesh> source;
@@ -96,13 +121,22 @@ private:
     };
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
+        bool textures = false;  // colour and depth are textures, not renderbuffers
     };
 
     GpuMesh* MeshFor(const MeshRef& mesh);
     GLuint TextureFor(const TextureRef& texture);
     void EnsureTargets(int width, int height);
     void FreeTargets();
+    bool Scaled() const { return renderScale_ < 1; }
+    // Where the whole frame ends up: the frame target, or the window's framebuffer.
+    GLuint FrameFbo() const { return Scaled() && inWindow_ ? 0 : resolved_.fbo; }
+    // The camera's 3D content into the bound target, inside the view's viewport.
     void DrawCamera(const CameraView& view);
+    // Stretches the scene target's `from` rectangle over `to` of the frame and points
+    // sceneDepth_ at its depth.
+    void Upscale(const CameraView& from, const CameraView& to);
+    void RunCameraPasses(const CameraView& view);
     void SetFrameUniforms(const CameraView& view);
     void DrawMeshBatches(const std::vector<MeshBatch>& batches);
     void DrawSky(const CameraView& view);
@@ -136,9 +170,16 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, gl::TextureCopy> textures_;
 
-    Target msaa_, resolved_;
+    // resolved_ is the frame at full size. Multisampled at scale 1, msaa_ is drawn into
+    // and resolved into it; below 1, scene_ holds the 3D content at the scaled size
+    // (and sceneResolved_ its resolve, when multisampled).
+    Target msaa_, resolved_, scene_, sceneResolved_;
     int samples_ = 1;
+    float renderScale_ = 1;
+    bool inWindow_ = false;
     int targetWidth_ = 0, targetHeight_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    SceneDepth sceneDepth_;
     bool targetsOk_ = false;
     bool haveFrame_ = false;
     long long frames_ = 0;

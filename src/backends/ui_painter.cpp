@@ -46,10 +46,16 @@ void main() {
 // Premultiplied output. Fills and pictures: a rounded box by its signed distance,
 // anti-aliased over one screen pixel, coloured from the top colour to the bottom
 // one. Shadows: the same box blurred. Text: red is the glyphs, green their shadow.
+// With SCENE_DEPTH (labels over a scene drawn smaller): hidden where the scene's
+// depth has something in front.
 const char* const kUiFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uAtlas;
 uniform sampler2D uSprite;
+#ifdef SCENE_DEPTH
+uniform highp sampler2D uSceneDepth;
+uniform vec4 uSceneDepthMap;  // window position to its coordinates: scale, offset
+#endif
 in vec2 vLocal;
 in vec2 vUv;
 in vec4 vColor;
@@ -63,6 +69,9 @@ float Box(vec2 p, vec2 h, float r) {
 }
 
 void main() {
+#ifdef SCENE_DEPTH
+    if (gl_FragCoord.z > texture(uSceneDepth, gl_FragCoord.xy * uSceneDepthMap.xy + uSceneDepthMap.zw).r) discard;
+#endif
     int kind = int(vShape.w + 0.5);
     if (kind == 2) {
         vec2 t = texture(uAtlas, vUv).rg;
@@ -128,16 +137,25 @@ Made<UiPainter> UiPainter::Create(GlRenderer& renderer, std::string fontFolder) 
     return {std::move(p), {}};
 }
 
-bool UiPainter::Init(std::string& error) {
-    program_ = gl::BuildProgram("ui", kUiVertex, kUiFragment, error);
-    if (!program_) return false;
-    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-    uAtlas_ = glGetUniformLocation(program_, "uAtlas");
-    uSprite_ = glGetUniformLocation(program_, "uSprite");
-    glUseProgram(program_);
-    glUniform1i(uAtlas_, 0);
-    glUniform1i(uSprite_, 1);
+bool UiPainter::MakeProgram(Program& p, bool sceneDepth, std::string& error) {
+    std::string fragment = kUiFragment;
+    if (sceneDepth) fragment.insert(fragment.find('\n') + 1, "#define SCENE_DEPTH 1\n");
+    p.id = gl::BuildProgram(sceneDepth ? "world ui over a smaller scene" : "ui", kUiVertex, fragment.c_str(), error);
+    if (!p.id) return false;
+    p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.depthMap = glGetUniformLocation(p.id, "uSceneDepthMap");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(p.id, "uSprite"), 1);
+    glUniform1i(glGetUniformLocation(p.id, "uSceneDepth"), kSceneDepthUnit);
     glUseProgram(0);
+    return true;
+}
+
+bool UiPainter::Init(std::string& error) {
+    if (!MakeProgram(program_, false, error)) return false;
+    // Labels over a smaller scene need their own (a branch would cost every UI pixel).
+    if (renderer_.renderScale() < 1 && !MakeProgram(depthProgram_, true, error)) return false;
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -177,7 +195,8 @@ UiPainter::~UiPainter() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    glDeleteProgram(program_.id);
+    glDeleteProgram(depthProgram_.id);
 }
 
 void UiPainter::SetFrame(Runtime* runtime) {
@@ -382,7 +401,7 @@ void UiPainter::DrawScreen(int width, int height) {
     if (elements.empty()) return;
     Space space;
     PaintElements(elements, 0, elements.size(), space);
-    Flush(glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f));
+    Flush(glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f), nullptr);
 }
 
 void UiPainter::DrawWorld(const CameraView& view) {
@@ -424,10 +443,11 @@ void UiPainter::DrawWorld(const CameraView& view) {
     // Far to near, so that a near label blends over a far one.
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.depth > b.depth; });
     for (const Group& g : groups) PaintElements(worldElements_, g.first, g.end, g.space);
-    Flush(view.viewProjection);
+    const GlRenderer::SceneDepth& depth = renderer_.sceneDepth();
+    Flush(view.viewProjection, depth.texture ? &depth : nullptr);
 }
 
-void UiPainter::Flush(const Mat4& viewProjection) {
+void UiPainter::Flush(const Mat4& viewProjection, const GlRenderer::SceneDepth* depth) {
     if (vertices_.empty()) {
         batches_.clear();
         return;
@@ -448,8 +468,14 @@ void UiPainter::Flush(const Mat4& viewProjection) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
 
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProjection[0][0]);
+    const Program& p = depth ? depthProgram_ : program_;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProjection[0][0]);
+    if (depth) {
+        glUniform4f(p.depthMap, depth->scale[0], depth->scale[1], depth->offset[0], depth->offset[1]);
+        glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, depth->texture);
+    }
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
@@ -462,6 +488,11 @@ void UiPainter::Flush(const Mat4& viewProjection) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT, Offset(b.firstQuad * 6 * sizeof(std::uint32_t)));
         ++stats_.drawCalls;
         renderer_.CountDraws(1, static_cast<long long>(b.quads) * 2);
+    }
+    if (depth) {
+        glActiveTexture(GL_TEXTURE0 + kSceneDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

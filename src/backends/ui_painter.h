@@ -99,7 +99,8 @@ private:
     void Quad(const Space& space, const Rect& r, Vec2 uv0, Vec2 uv1, Color c1, Color c2, float radius, int kind,
               Vec2 shapeHalf, GLuint atlas = 0, GLuint sprite = 0);
     void RoundedRect(const Space& space, const Rect& r, float radius, Color top, Color bottom);
-    void Flush(const Mat4& viewProjection);
+    // Draws the quads built so far; `depth` hides them behind the smaller scene.
+    void Flush(const Mat4& viewProjection, const GlRenderer::SceneDepth* depth);
     GLuint SpriteTexture(const TextureRef& t);
 
     GlRenderer& renderer_;
@@ -107,8 +108,14 @@ private:
     std::unique_ptr<Fonts> fonts_;
     std::unique_ptr<TextAtlas> atlas_;
     int overlayPass_ = 0, cameraPass_ = 0;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint uViewProj_ = -1, uAtlas_ = -1, uSprite_ = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj = -1, depthMap = -1;
+    };
+    static constexpr GLint kSceneDepthUnit = 2;  // after the atlas and the sprite
+    bool MakeProgram(Program& p, bool sceneDepth, std::string& error);
+    Program program_, depthProgram_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t indexQuads_ = 0;  // quads the index buffer covers
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;

@@ -55,17 +55,20 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     if (major < 3) {
         return Made<WindowBackend>::Failed(std::string("OpenGL ES 3.0 is needed; the context is ") + (version ? version : "unknown"));
     }
-    int samples = s.msaaSamples;
-    if (samples <= 0) {
-        const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        std::string name = gpu ? gpu : "";
-        bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
-                        name.find("SwiftShader") != std::string::npos;
-        samples = software ? 1 : 4;
-    }
-    Made<GlRenderer> renderer = GlRenderer::Create(samples);
+    const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = gpu ? gpu : "";
+    const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                          name.find("SwiftShader") != std::string::npos;
+    b->software_ = software;
+    const int samples = s.msaaSamples > 0 ? s.msaaSamples : software ? 1 : 4;
+    const float scale = s.renderScale > 0 ? s.renderScale : software ? kSoftwareRenderScale : 1.0f;
+    Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
     if (!renderer) return Made<WindowBackend>::Failed("renderer: " + renderer.error);
     b->renderer_ = std::move(renderer.object);
+#ifndef __EMSCRIPTEN__
+    // Its swap comes only before the next frame is drawn (see Render).
+    b->renderer_->DrawIntoWindow(software && !b->offscreen_);
+#endif
     Made<UiPainter> ui = UiPainter::Create(*b->renderer_);
     if (!ui) return Made<WindowBackend>::Failed("UI: " + ui.error);
     b->ui_ = std::move(ui.object);
@@ -149,12 +152,21 @@ void WindowBackend::Render(Runtime& runtime, Scene& scene) {
     DrawableSize(w, h);
     if (w <= 0 || h <= 0) return;
     runtime.screen() = {w, h};
+#ifndef __EMSCRIPTEN__
+    // A software rasteriser's swap waits until the frame is drawn, which would keep the
+    // game's thread and the rasteriser's from working at once: it is shown the last
+    // frame, drawn while this one was being made, one frame later than a GPU would.
+    const bool late = software_ && !offscreen_;
+    if (late && renderer_->Present(w, h)) SDL_GL_SwapWindow(window_);
+#else
+    const bool late = false;
+#endif
     frameRuntime_ = &runtime;
     ui_->SetFrame(&runtime);
     renderer_->Render(scene, w, h, runtime.time().interpolation);
     frameRuntime_ = nullptr;
-    if (offscreen_) {
-        // Nothing to show: hand the frame to the driver and let it draw while the
+    if (offscreen_ || late) {
+        // Nothing to show yet: hand the frame to the driver and let it draw while the
         // next frame is prepared. Screenshots read the frame target.
         glFlush();
         return;

@@ -27,11 +27,17 @@ struct WindowSettings {
     // Anti-aliasing samples of the frame target; 1 = off. 0 picks: 4 on a GPU, 1 on
     // a software rasteriser, where multisampling costs about three times the frame.
     int msaaSamples = 0;
+    // Of the 3D scene to the screen (the UI is always drawn at full resolution); 0
+    // picks: 1 on a GPU, kSoftwareRenderScale on a software rasteriser.
+    float renderScale = 0;
 };
 
 class WindowBackend : public Backend {
 public:
     static constexpr int kDevOverlayOrder = 100;  // over the screen UI
+    // A software rasteriser's time goes into shading pixels: drawn at this scale and
+    // stretched, a phone-sized run keeps 60 frames a second on two cores.
+    static constexpr float kSoftwareRenderScale = 0.75f;
 
     // The window, its context and renderer; null with `error` set to one line when
     // there is no display, no usable video driver or no GL ES 3.0.
@@ -47,6 +53,7 @@ public:
     void PollEvents(Runtime& runtime) override;
     // The 3D scene, the world-space UI in it, the screen UI over it, then the
     // developer interface pass of the runtime's DevUi (when it has one) drawn on top.
+    // On a software rasteriser a window is shown each frame as the next one begins.
     void Render(Runtime& runtime, Scene& scene) override;
     // With vertical sync the swap waits; otherwise this sleeps until the target
     // frame rate's period has passed since `frameStartSeconds` (on pacingClock). Vsync
@@ -87,6 +94,7 @@ private:
     std::string driver_;
     bool videoStarted_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: no display to present to
+    bool software_ = false;   // a software rasteriser draws the frames
     bool minimised_ = false;
     bool backgrounded_ = false;
     int swapInterval_ = -1;  // as last applied; -1 = not yet

@@ -457,12 +457,14 @@ double PeakResidentMb() {
     return ru.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-WindowBackend* StartWindow(Runtime& runtime, int w, int h, int msaa) {
+// Pictures draw the scene whole; the benchmark at the window's own render scale.
+WindowBackend* StartWindow(Runtime& runtime, int w, int h, int msaa, float renderScale) {
     PreferOffscreen();
     WindowSettings ws;
     ws.width = w;
     ws.height = h;
     ws.msaaSamples = msaa;
+    ws.renderScale = renderScale;
     auto window = WindowBackend::Create(ws);
     if (!window) {
         log::Error(window.error);
@@ -480,7 +482,7 @@ namespace {
 
 bool WriteScreenshotOf(void (*build)(Scene&), const std::string& path, int w, int h, int frames, int msaa) {
     Runtime runtime;
-    WindowBackend* window = StartWindow(runtime, w, h, msaa);
+    WindowBackend* window = StartWindow(runtime, w, h, msaa, 1);
     if (!window) return false;
     InstallRendering(runtime);
     runtime.RegisterScene("Scene", build);
@@ -501,7 +503,7 @@ bool WriteBenchScreenshot(const std::string& path, int w, int h, int frames, int
 
 bool RunRenderBenchmark(int frames, int w, int h, RenderBenchResult* result, int msaa) {
     Runtime runtime;
-    WindowBackend* window = StartWindow(runtime, w, h, msaa);
+    WindowBackend* window = StartWindow(runtime, w, h, msaa, 0);
     if (!window) return false;
     InstallRendering(runtime);
     runtime.RegisterScene("Bench", BuildBenchScene);

@@ -39,6 +39,12 @@ TEST(Options, BadOptionsNameTheFault) {
         {{"--screenshot"}, "--screenshot needs"},
         {{"--screenshot", "shot.jpg"}, "\"shot.jpg\" is not a file name ending in .png"},
         {{"--bench-render", "0"}, "--bench-render: \"0\""},
+        {{"--render-scale", "0.2"}, "--render-scale: \"0.2\" is not a scale from 0.25 to 1"},
+        {{"--render-scale", "1.5"}, "--render-scale: \"1.5\""},
+        {{"--render-scale", "nan"}, "--render-scale: \"nan\""},
+        {{"--render-scale", "0"}, "--render-scale: \"0\""},  // 0 is the window's own choice, not a scale
+        {{"--render-scale", "3/4"}, "--render-scale: \"3/4\""},
+        {{"--render-scale"}, "--render-scale needs"},
         {{"--bench-render", "many"}, "--bench-render: \"many\""},
         {{"--autoplay", "--levels", "3-60"}, "--levels: \"3-60\""},
         {{"--autoplay", "--levels", "9-2"}, "--levels: \"9-2\""},
@@ -72,6 +78,9 @@ TEST(Options, BadOptionsNameTheFault) {
     EXPECT_TRUE(play.options.autoplay && play.options.randomGates);
     EXPECT_EQ(play.options.firstLevel, 4);
     EXPECT_EQ(play.options.lastLevel, 7);
+    EXPECT_EQ(ok.options.renderScale, 0.0f);  // the window's own choice
+    for (const char* s : {"0.25", "0.75", "1"})
+        EXPECT_FLOAT_EQ(app::ParseOptions({"--render-scale", s}).options.renderScale, std::stof(s)) << s;
     auto one = app::ParseOptions({"--autoplay", "--levels", "12"});
     EXPECT_EQ(one.options.firstLevel, 12);
     EXPECT_EQ(one.options.lastLevel, 12);
@@ -98,7 +107,7 @@ TEST(Options, HelpListsEveryOptionOnOneLineInItsGroup) {
     }
     EXPECT_EQ(groups, (std::vector<std::string>{"play", "headless and scripting", "pictures and benchmarks", "developer"}));
     for (const char* option : {"--headless", "--frames", "--dt", "--seed", "--prefs", "--script", "--level", "--size",
-                               "--screenshot", "--bench-render", "--autoplay", "--levels", "--random-gates", "--verbose", "--help"})
+                               "--screenshot", "--bench-render", "--render-scale", "--autoplay", "--levels", "--random-gates", "--verbose", "--help"})
         EXPECT_EQ(std::count(listed.begin(), listed.end(), option), 1) << option << " in\n" << help;
     EXPECT_TRUE(app::ParseOptions({"-h"}).options.help);
 }

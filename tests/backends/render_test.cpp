@@ -73,6 +73,7 @@ protected:
     WindowBackend* window = nullptr;
     Camera* camera = nullptr;
     int samples = 1;
+    float renderScale = 1;
 
     void SetUp() override {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -80,6 +81,7 @@ protected:
         ws.width = kW;
         ws.height = kH;
         ws.msaaSamples = samples;
+        ws.renderScale = renderScale;
         auto w = WindowBackend::Create(ws);
         if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << w.error;
         test::PinGlDriver();
@@ -187,27 +189,48 @@ TEST_F(GlTest, FogSwallowsTheDistance) {
     EXPECT_TRUE(Near(f.At(ScreenOf({0, 10, 80})), {0.9f, 0.6f, 0.9f, 1}, 4));
 }
 
-TEST_F(GlTest, SecondCameraDrawsIntoItsViewportAfterTheFirst) {
-    Load([](Scene& s) {
-        Put(s, meshes::Plane({40, 40}), Material::Make("ground", {0.4f, 0.8f, 0.3f, 1}), {0, 0, 0});
-        GameObject& c = s.CreateObject("Preview");
-        c.SetPosition({500, 5, 0});
-        c.LookAt({500, 0, 10});
-        Camera& preview = c.AddComponent<Camera>();
-        preview.depth = 1;
-        preview.viewport = {0.5f, 0.75f, 0.5f, 0.25f};  // top right quarter of the width
-        preview.clearsToSky = false;
-        preview.clearColor = {1, 0, 1, 1};
-        // A red box only the preview sees.
-        Put(s, meshes::Box(Vec3(2)), Material::Make("red", {1, 0, 0, 1}, Shading::Unlit), {500, 1, 10});
-    });
-    Frame f = Draw();
-    EXPECT_EQ(window->renderer().stats().cameras, 2);
-    EXPECT_TRUE(Near(f.At(kW - 3, 3), {1, 0, 1, 1}, 2));        // the preview's clear colour, top right
-    EXPECT_TRUE(Bluish(f.At(3, 3)));                            // the main sky, top left
-    EXPECT_FALSE(Near(f.At(kW - 3, kH / 4 + 6), {1, 0, 1, 1}, 40));  // just below the preview
-    Camera& preview = *runtime.scene().Find("Preview")->GetComponent<Camera>();
-    EXPECT_TRUE(Reddish(f.At(preview.WorldToScreenPoint({500, 1, 10}, kW, kH))));
+// A main view and a preview in the top right quarter of the width that only sees a red box.
+class TwoCameras : public GlTest {
+protected:
+    void DrawAndCheck() {
+        Load([](Scene& s) {
+            Put(s, meshes::Plane({40, 40}), Material::Make("ground", {0.4f, 0.8f, 0.3f, 1}), {0, 0, 0});
+            GameObject& c = s.CreateObject("Preview");
+            c.SetPosition({500, 5, 0});
+            c.LookAt({500, 0, 10});
+            Camera& preview = c.AddComponent<Camera>();
+            preview.depth = 1;
+            preview.viewport = {0.5f, 0.75f, 0.5f, 0.25f};  // top right quarter of the width
+            preview.clearsToSky = false;
+            preview.clearColor = {1, 0, 1, 1};
+            // A red box only the preview sees.
+            Put(s, meshes::Box(Vec3(2)), Material::Make("red", {1, 0, 0, 1}, Shading::Unlit), {500, 1, 10});
+        });
+        Frame f = Draw();
+        EXPECT_EQ(window->renderer().stats().cameras, 2);
+        EXPECT_TRUE(Near(f.At(kW - 3, 3), {1, 0, 1, 1}, 2));        // the preview's clear colour, top right
+        EXPECT_TRUE(Bluish(f.At(3, 3)));                            // the main sky, top left
+        EXPECT_FALSE(Near(f.At(kW - 3, kH / 4 + 6), {1, 0, 1, 1}, 40));  // just below the preview
+        Camera& preview = *runtime.scene().Find("Preview")->GetComponent<Camera>();
+        EXPECT_TRUE(Reddish(f.At(preview.WorldToScreenPoint({500, 1, 10}, kW, kH))));
+    }
+};
+
+TEST_F(TwoCameras, SecondCameraDrawsIntoItsViewportAfterTheFirst) { DrawAndCheck(); }
+
+// Multisampled and at half the resolution: each camera's scene resolved and stretched
+// into its own viewport.
+class TwoCamerasScaled : public TwoCameras {
+protected:
+    TwoCamerasScaled() {
+        samples = 4;
+        renderScale = 0.5f;
+    }
+};
+
+TEST_F(TwoCamerasScaled, EachCameraIsStretchedIntoItsOwnViewport) {
+    ASSERT_EQ(window->renderer().renderScale(), 0.5f);
+    DrawAndCheck();
 }
 
 TEST_F(GlTest, TheBeamsTextureScrollsWithItsMaterial) {

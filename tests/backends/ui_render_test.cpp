@@ -72,6 +72,7 @@ class UiGl : public ::testing::Test {
 protected:
     Runtime runtime;
     WindowBackend* window = nullptr;
+    float renderScale = 1;
 
     void SetUp() override {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -79,6 +80,7 @@ protected:
         ws.width = kW;
         ws.height = kH;
         ws.msaaSamples = 1;
+        ws.renderScale = renderScale;
         auto w = WindowBackend::Create(ws);
         if (!w) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << w.error;
         test::PinGlDriver();
@@ -396,6 +398,42 @@ TEST_F(WorldUiGl, SolidThingsInFrontHideLabels) {
     wall->gameObject().SetPosition({0, 0, 2});                         // behind the label now
     f = Draw();
     EXPECT_GT(f.At(Vec2(c.x, c.y + 22)).b, 200);  // the plate over the wall
+}
+
+// Pixels of row y from x0 to x1 that are neither colour: how wide the edge between them is drawn.
+int EdgeWidth(const Shot& f, int y, int x0, int x1, Color a, Color b) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x) n += !Near(f.At(x, y), a, 12) && !Near(f.At(x, y), b, 12);
+    return n;
+}
+
+class HalfScaleWorldUiGl : public WorldUiGl {
+protected:
+    HalfScaleWorldUiGl() { renderScale = 0.5f; }
+};
+
+// The scene drawn at half the resolution and stretched: its edges soften, while the
+// screen UI and the labels keep edges of a pixel and the labels still hide behind
+// what stands in front of them.
+TEST_F(HalfScaleWorldUiGl, TheSceneIsStretchedUnderSharpUiAndLabels) {
+    Load([&](Scene& s) {
+        Stage(s);
+        GameObject& w = s.CreateObject("Wall");
+        w.SetPosition({0, 0, -2});
+        w.AddComponent<MeshRenderer>(meshes::Box({0.6f, 3, 0.2f}), Material::Make("wall", {0, 1, 0, 1}, Shading::Unlit));
+        Picture(s, ScreenCanvas(s), "Panel", {-50, 150}, {40, 40}, {1, 0, 0, 1});  // x 20 to 60, y 325 to 365
+    });
+    ASSERT_EQ(window->renderer().renderScale(), 0.5f);
+    const Vec3 c = ScreenOf({0, 0, 0});
+    const int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
+    const Shot f = Draw();
+    // The wall (25 pixels either side of the middle) against the background above the label.
+    EXPECT_GE(EdgeWidth(f, cy - 60, cx, cx + 60, {0, 1, 0, 1}, kBackground), 1);
+    // The plate's end (56 pixels out) and the panel's edge.
+    EXPECT_LE(EdgeWidth(f, cy + 12, cx + 30, cx + 80, {0, 0, 1, 1}, kBackground), 1);
+    EXPECT_LE(EdgeWidth(f, 345, 0, 40, kBackground, {1, 0, 0, 1}), 1);
+    EXPECT_TRUE(Near(f.At(cx, cy), {0, 1, 0, 1}, 8));  // the wall over the middle of the label
+    EXPECT_GT(f.At(cx + 40, cy + 12).b, 200);           // the plate beside it
 }
 
 // ---- the text atlas ----

@@ -54,6 +54,7 @@ protected:
         ws.width = w;
         ws.height = h;
         ws.msaaSamples = 1;
+        ws.renderScale = 1;
         auto win = WindowBackend::Create(ws);
         if (!win) GTEST_SKIP() << "no GL ES 3.0 offscreen: " << win.error;
         test::PinGlDriver();
