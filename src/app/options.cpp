@@ -75,7 +75,7 @@ const OptionRow kOptions[] = {
          return {};
      }},
     {"--render-scale", "S", "a scale like 0.75", OptionGroup::Play,
-     "draw the 3D scene at S of the screen's resolution, the UI whole (default: 1, 0.75 without a GPU)",
+     "draw the 3D scene at S of the screen's resolution, the UI whole (default: 1; 0.75 in a window without a GPU)",
      [](Options& o, const std::string& v) -> std::string {
          float s = 0;
          if (!ParseNumber(v, s) || !(s >= 0.25f && s <= 1)) return Refused(v, "is not a scale from 0.25 to 1");

@@ -61,7 +61,7 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
                           name.find("SwiftShader") != std::string::npos;
     b->software_ = software;
     const int samples = s.msaaSamples > 0 ? s.msaaSamples : software ? 1 : 4;
-    const float scale = s.renderScale > 0 ? s.renderScale : software ? kSoftwareRenderScale : 1.0f;
+    const float scale = s.renderScale > 0 ? s.renderScale : software && !b->offscreen_ ? kSoftwareRenderScale : 1.0f;
     Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
     if (!renderer) return Made<WindowBackend>::Failed("renderer: " + renderer.error);
     b->renderer_ = std::move(renderer.object);

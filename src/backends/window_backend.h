@@ -28,15 +28,17 @@ struct WindowSettings {
     // a software rasteriser, where multisampling costs about three times the frame.
     int msaaSamples = 0;
     // Of the 3D scene to the screen (the UI is always drawn at full resolution); 0
-    // picks: 1 on a GPU, kSoftwareRenderScale on a software rasteriser.
+    // picks: kSoftwareRenderScale in a window on a software rasteriser, else 1.
     float renderScale = 0;
 };
 
 class WindowBackend : public Backend {
 public:
     static constexpr int kDevOverlayOrder = 100;  // over the screen UI
-    // A software rasteriser's time goes into shading pixels: drawn at this scale and
-    // stretched, a phone-sized run keeps 60 frames a second on two cores.
+    // A software rasteriser's time goes into shading pixels. In a window, where the
+    // frame is drawn straight into the window's buffer, a scene drawn at this scale
+    // and stretched takes about a quarter off a phone-sized frame; offscreen the
+    // stretch costs more than the smaller scene saves.
     static constexpr float kSoftwareRenderScale = 0.75f;
 
     // The window, its context and renderer; null with `error` set to one line when
