@@ -59,15 +59,15 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     const std::string name = gpu ? gpu : "";
     const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
                           name.find("SwiftShader") != std::string::npos;
-    b->software_ = software;
+    b->softwareWindow_ = software && !b->offscreen_;
     const int samples = s.msaaSamples > 0 ? s.msaaSamples : software ? 1 : 4;
-    const float scale = s.renderScale > 0 ? s.renderScale : software && !b->offscreen_ ? kSoftwareRenderScale : 1.0f;
+    const float scale = s.renderScale > 0 ? s.renderScale : b->softwareWindow_ ? kSoftwareRenderScale : 1.0f;
     Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
     if (!renderer) return Made<WindowBackend>::Failed("renderer: " + renderer.error);
     b->renderer_ = std::move(renderer.object);
 #ifndef __EMSCRIPTEN__
     // Its swap comes only before the next frame is drawn (see Render).
-    b->renderer_->DrawIntoWindow(software && !b->offscreen_);
+    b->renderer_->DrawIntoWindow(b->softwareWindow_);
 #endif
     Made<UiPainter> ui = UiPainter::Create(*b->renderer_);
     if (!ui) return Made<WindowBackend>::Failed("UI: " + ui.error);
@@ -156,7 +156,7 @@ void WindowBackend::Render(Runtime& runtime, Scene& scene) {
     // A software rasteriser's swap waits until the frame is drawn, which would keep the
     // game's thread and the rasteriser's from working at once: it is shown the last
     // frame, drawn while this one was being made, one frame later than a GPU would.
-    const bool late = software_ && !offscreen_;
+    const bool late = softwareWindow_;
     if (late && renderer_->Present(w, h)) SDL_GL_SwapWindow(window_);
 #else
     const bool late = false;

@@ -96,7 +96,7 @@ private:
     std::string driver_;
     bool videoStarted_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: no display to present to
-    bool software_ = false;   // a software rasteriser draws the frames
+    bool softwareWindow_ = false;  // a software rasteriser draws the frames of a window
     bool minimised_ = false;
     bool backgrounded_ = false;
     int swapInterval_ = -1;  // as last applied; -1 = not yet

@@ -134,27 +134,32 @@ void Scene::RunFirstRuns() {
     pendingStart_.clear();
 }
 
+namespace {
+
+// The first entry of a call list at or after `order` (the lists are in creation order).
+template <class Entries>
+auto FirstFrom(Entries& live, std::uint64_t order) {
+    return std::lower_bound(live.begin(), live.end(), order,
+                            [](const auto& e, std::uint64_t o) { return e.order < o; });
+}
+
+}  // namespace
+
 void Scene::Join(Component& c) {
     for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
         if (c.skips_ & list->skip) continue;
-        auto& live = list->live;
-        auto at = live.end();
-        if (!live.empty() && live.back().order > c.order_)  // most join last: they are the newest
-            at = std::lower_bound(live.begin(), live.end(), c.order_,
-                                  [](const CallList::Entry& e, std::uint64_t order) { return e.order < order; });
-        if (at != live.end() && at->component == &c) continue;
-        live.insert(at, {c.order_, &c});
+        auto at = FirstFrom(list->live, c.order_);
+        if (at != list->live.end() && at->component == &c) continue;
+        list->live.insert(at, {c.order_, &c});
         ++list->version;
     }
 }
 
 void Scene::Leave(Component& c) {
     for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
-        auto& live = list->live;
-        auto at = std::lower_bound(live.begin(), live.end(), c.order_,
-                                   [](const CallList::Entry& e, std::uint64_t order) { return e.order < order; });
-        if (at == live.end() || at->component != &c) continue;
-        live.erase(at);
+        auto at = FirstFrom(list->live, c.order_);
+        if (at == list->live.end() || at->component != &c) continue;
+        list->live.erase(at);
         ++list->version;
     }
 }
@@ -173,9 +178,14 @@ void Scene::RemoveComponents(const std::unordered_set<Component*>& gone) {
     // (They have left the call lists as they slept.) A type list need not catch up
     // first: its scanned part shrinks by the gone ones within it.
     std::vector<std::size_t> goneAt;  // their places in components_, ascending
-    for (std::size_t i = 0; i < components_.size(); ++i)
-        if (gone.contains(components_[i])) goneAt.push_back(i);
-    std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (gone.contains(components_[i]))
+            goneAt.push_back(i);
+        else
+            components_[left++] = components_[i];
+    }
+    components_.resize(left);
     for (auto& entry : byType_) {
         TypeList& list = entry.second;
         const auto within = static_cast<std::size_t>(
@@ -215,10 +225,7 @@ void Scene::RunEach(CallList& list, F call) {
         }
         // Someone woke or slept: go on after the one just called.
         seen = list.version;
-        i = static_cast<std::size_t>(
-            std::upper_bound(list.live.begin(), list.live.end(), e.order,
-                             [](std::uint64_t order, const CallList::Entry& x) { return order < x.order; }) -
-            list.live.begin());
+        i = static_cast<std::size_t>(FirstFrom(list.live, e.order + 1) - list.live.begin());
     }
 }
 
