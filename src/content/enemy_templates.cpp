@@ -425,6 +425,7 @@ RigidBody& Weigh(GameObject& o, float mass, Freeze frozen) {
 Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> controller, float phase) {
     Animator& a = o.AddComponent<Animator>();
     a.controller = std::move(controller);
+    a.poseWhenDrawn = true;  // only the model's parts hang on its bones
     a.SetFloat(PHASE_KEY, phase);
     o.AddComponent<PoseWhenSeen>().animator = &a;
     return a;

@@ -9,6 +9,7 @@
 
 #include "platform/animator/animator.h"
 #include "platform/log.h"
+#include "platform/render/render_list.h"
 #include "support/test_runtime.h"
 
 namespace rw {
@@ -237,6 +238,31 @@ TEST(Animator, PosesEveryNthFrameWithTheTimeOfTheFramesBetween) {
     r.animator.poseEvery = 1;
     r.t.Frames(1, kDt);
     EXPECT_FLOAT_EQ(r.lastTime["Idle"], 4 * kDt);
+}
+
+TEST(Animator, APoseLeftForDrawingIsTheOneAStepWouldHaveSet) {
+    // Two rigs through the same frames, one posed at each step and one only when its
+    // scene is drawn, which here is now and then (a skipped draw drops its pose):
+    // whenever drawn, their bones agree bit for bit, through fades and every-other-frame
+    // poses.
+    EnemyRig eager, drawn;
+    drawn.animator.poseWhenDrawn = true;
+    for (EnemyRig* r : {&eager, &drawn}) r->animator.poseEvery = 2;
+    RenderList list;
+    const std::vector<int> drawAt = {1, 2, 5, 6, 9, 14, 15, 22, 23, 31};
+    for (int frame = 1; frame <= 31; ++frame) {
+        for (EnemyRig* r : {&eager, &drawn}) {
+            r->animator.SetBool("Attack", frame >= 3 && frame < 8);
+            r->animator.SetBool("Dead", frame >= 13);
+            r->t.Frames(1, kDt);
+        }
+        if (std::find(drawAt.begin(), drawAt.end(), frame) == drawAt.end()) continue;
+        list.Gather(drawn.t.scene(), 1);
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(drawn.arm.localPosition(), eager.arm.localPosition());
+        EXPECT_EQ(drawn.arm.localRotation(), eager.arm.localRotation());
+    }
+    EXPECT_EQ(drawn.animator.currentState(), "Dead");
 }
 
 TEST(Animator, TurnsAndShiftsFromTheRestPose) {

@@ -273,6 +273,15 @@ void Animator::Evaluate(float dt) {
             break;
         }
     }
+    if (poseWhenDrawn)
+        posePending_ = true;
+    else
+        RunPoses();
+}
+
+void Animator::PoseForDrawing() {
+    if (!posePending_) return;
+    posePending_ = false;
     RunPoses();
 }
 

@@ -167,6 +167,12 @@ public:
     // Poses every n-th frame only, with the time of the frames between (1: every frame).
     // For characters far from the camera, whose motion is a few pixels.
     int poseEvery = 1;
+    // Nothing but drawing reads the bones (no collider, socket or script hangs on
+    // them): the pose is worked out when the scene is next drawn, from the state of
+    // its last step, and not at all while nothing draws.
+    bool poseWhenDrawn = false;
+    // Runs the pose a step left for drawing, if there is one.
+    void PoseForDrawing();
 
     void LateTick() override;
     // One step of `dt` seconds: fades, transitions, then poses.
@@ -212,6 +218,7 @@ private:
     std::map<std::string, std::size_t, std::less<>> boneIndex_;
     std::size_t lastBone_ = 0;  // the bone FindBone found last
     std::vector<int> boneOfId_;  // index in bones_ by the bound controller's BoneId, -1 until asked
+    bool posePending_ = false;
     int framesUnposed_ = 0;
     float timeUnposed_ = 0;
 };

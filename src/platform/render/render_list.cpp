@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/animator/animator.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -115,6 +116,8 @@ void RenderList::Gather(Scene& scene, float interpolation) {
     lines_.clear();
     lighting = &scene.System<SceneLighting>();
     sun = lighting->Sun();
+    // Poses left for drawing, out of sight ones too: their bones hold the last pose.
+    for (Animator* a : scene.FindObjectsOfType<Animator>(true)) a->PoseForDrawing();
 
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
         if (!r->visible || !Drawable(r->mesh)) continue;
