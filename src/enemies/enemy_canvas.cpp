@@ -17,11 +17,18 @@ void EnemyCanvas::Tick() {
     GameObject* cam = lookAt.get();
     if (!cam) return;
     if (const Animator* a = shownWith.get(); a && !a->enabled()) return;
+    cameraAt_ = cam->position();
+    turnPending_ = true;
+}
+
+void EnemyCanvas::BeforeDraw() {
+    if (!turnPending_) return;
+    turnPending_ = false;
     GameObject& o = gameObject();
     // Looking at the camera and then turning round about the up axis, in one: the
     // canvas's forward points straight away from the camera, its up as near the
     // world's as can be.
-    o.SetRotation(LookRotation(o.position() - cam->position(), axis::up));
+    o.SetRotation(LookRotation(o.position() - cameraAt_, axis::up));
 }
 
 }  // namespace rw

@@ -167,7 +167,8 @@ TEST(Enemies, SizeFollowsTheLevelAndTheLabelShowsIt) {
 
 // Out of sight (here: behind the camera) a label keeps its turn, as its enemy keeps
 // its pose; it faces the camera again within the few frames the enemy takes to be
-// posed again.
+// posed again. Drawn, it faces where the camera was in the frame's ticks, before the
+// camera's own late move.
 TEST(Enemies, TheLevelLabelFacesStraightAwayFromTheCameraWhileInSight) {
     EnemyWorld w;
     w.Build({Record(EnemyKind::Skeleton, 0.2f, 4, 0.8f), Record(EnemyKind::Bat, 0.3f, 9, 0.1f)});
@@ -187,6 +188,9 @@ TEST(Enemies, TheLevelLabelFacesStraightAwayFromTheCameraWhileInSight) {
         w.camera->SetPosition(cam);
         w.camera->SetForward(between - cam);
         w.Steps(7);
+        w.camera->SetPosition(cam + Vec3(3, 1, 2));
+        w.Draw();
+        w.camera->SetPosition(cam);
         facing(cam);
         // Turned away (noticed within a few frames), then moved: the labels keep their
         // turn on their bodies.
@@ -194,14 +198,17 @@ TEST(Enemies, TheLevelLabelFacesStraightAwayFromTheCameraWhileInSight) {
         w.camera->SetPosition(away);
         w.camera->SetForward(cam - between);
         w.Steps(7);
+        w.Draw();
         std::vector<Quat> before;
         for (EnemyCanvas* label : labels) before.push_back(label->gameObject().localRotation());
         w.camera->SetPosition(away + glm::cross(glm::normalize(cam - between), axis::up) * 6.0f);
         w.Steps(7);
+        w.Draw();
         for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i]->gameObject().localRotation(), before[i]);
         w.camera->SetPosition(cam);
         w.camera->SetForward(between - cam);
         w.Steps(7);
+        w.Draw();
         facing(cam);
     }
 }

@@ -23,6 +23,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/render_list.h"
 #include "player/water_missle.h"
 #include "support/checks.h"
 #include "support/test_runtime.h"
@@ -87,6 +88,11 @@ struct EnemyWorld {
     template <class T>
     T* Find() {
         return scene().FindObjectOfType<T>();
+    }
+    // What drawing the scene does first: the poses and turns left for it.
+    void Draw() {
+        RenderList list;
+        list.Gather(scene(), 1);
     }
 
     // A missile of `level` fired from just in front of the body's harmful collider,

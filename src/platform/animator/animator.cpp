@@ -279,7 +279,7 @@ void Animator::Evaluate(float dt) {
         RunPoses();
 }
 
-void Animator::PoseForDrawing() {
+void Animator::BeforeDraw() {
     if (!posePending_) return;
     posePending_ = false;
     RunPoses();

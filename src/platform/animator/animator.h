@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/drawn_work.h"
 #include "platform/handle.h"
 #include "platform/math.h"
 
@@ -145,7 +145,7 @@ private:
     std::vector<std::string> boneNames_;  // by BoneId
 };
 
-class Animator : public Component {
+class Animator : public DrawnWork {
 public:
     std::shared_ptr<const AnimatorController> controller;
 
@@ -168,11 +168,10 @@ public:
     // For characters far from the camera, whose motion is a few pixels.
     int poseEvery = 1;
     // Nothing but drawing reads the bones (no collider, socket or script hangs on
-    // them): the pose is worked out when the scene is next drawn, from the state of
-    // its last step, and not at all while nothing draws.
+    // them): the pose is worked out when the scene is next drawn (BeforeDraw), from
+    // the state of its last step, and not at all while nothing draws.
     bool poseWhenDrawn = false;
-    // Runs the pose a step left for drawing, if there is one.
-    void PoseForDrawing();
+    void BeforeDraw() override;
 
     void LateTick() override;
     // One step of `dt` seconds: fades, transitions, then poses.

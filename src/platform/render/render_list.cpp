@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animator/animator.h"
+#include "platform/drawn_work.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -116,8 +116,8 @@ void RenderList::Gather(Scene& scene, float interpolation) {
     lines_.clear();
     lighting = &scene.System<SceneLighting>();
     sun = lighting->Sun();
-    // Poses left for drawing, out of sight ones too: their bones hold the last pose.
-    for (Animator* a : scene.FindObjectsOfType<Animator>(true)) a->PoseForDrawing();
+    // What steps left for drawing, out of sight too: a hidden body holds its last pose.
+    for (DrawnWork* w : scene.FindObjectsOfType<DrawnWork>(true)) w->BeforeDraw();
 
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
         if (!r->visible || !Drawable(r->mesh)) continue;
