@@ -282,7 +282,7 @@ void Animator::Evaluate(float dt) {
 void Animator::BeforeDraw() {
     if (!posePending_) return;
     posePending_ = false;
-    RunPoses();
+    if (Bound()) RunPoses();  // a controller swapped since is posed by its first step
 }
 
 // ---- poses ----

@@ -169,7 +169,9 @@ public:
     int poseEvery = 1;
     // Nothing but drawing reads the bones (no collider, socket or script hangs on
     // them): the pose is worked out when the scene is next drawn (BeforeDraw), from
-    // the state of its last step, and not at all while nothing draws.
+    // the state of its last step, and not at all while nothing draws. What a pose
+    // reads besides its animator (a body's speed) it reads then: in the same frame
+    // for a game that draws each one.
     bool poseWhenDrawn = false;
     void BeforeDraw() override;
 
