@@ -6,7 +6,8 @@
 // the frame the enemy is posed again.
 //
 // Only drawing reads the turn: a frame's tick notes where the camera is, and the turn
-// towards it is made when the scene is drawn (nothing moves an enemy after the ticks).
+// towards it is made when the scene is drawn (nothing moves an enemy between the
+// two: its body moves in the physics steps before the ticks).
 #include "platform/drawn_work.h"
 #include "platform/handle.h"
 #include "platform/math.h"
