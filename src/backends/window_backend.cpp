@@ -72,9 +72,7 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     Made<UiPainter> ui = UiPainter::Create(*b->renderer_);
     if (!ui) return Made<WindowBackend>::Failed("UI: " + ui.error);
     b->ui_ = std::move(ui.object);
-    Made<ImGuiOverlay> overlay = ImGuiOverlay::Create(b->window_, b->context_);
-    if (!overlay) log::Warning("developer overlay: " + overlay.error + "; it is not drawn");
-    b->devOverlay_ = std::move(overlay.object);
+    b->devOverlay_ = ImGuiOverlay::Create(b->window_, b->context_);
     WindowBackend* self = b.get();
     b->renderer_->AddOverlay([self](int, int) { self->DrawDevOverlay(); }, kDevOverlayOrder);
     return {std::move(b), {}};

@@ -523,7 +523,9 @@ TEST(UiFonts, LinesAreMeasuredAndAlignedAmongThemselves) {
 
 struct OneButton : DevGuiComponent {
     int clicks = 0;
+    bool shown = true;
     void OnGui(DevUi& gui) override {
+        if (!shown) return;
         gui.SetFontSize(24);
         gui.SetColor({1, 0, 0, 1});
         gui.BeginArea(10, 10, 150, 300);
@@ -533,15 +535,20 @@ struct OneButton : DevGuiComponent {
     }
 };
 
+// ImGui starts with the first pass that shows something, and draws from that frame on.
 TEST_F(UiGl, TheDeveloperOverlayDrawsWithImGuiOverTheUi) {
-    if (!window->devOverlay()) GTEST_SKIP() << "ImGui did not start";
     DevUi& gui = runtime.AddService(std::make_shared<DevUi>());
     Load([](Scene& s) {
         GameObject& c = ScreenCanvas(s);
         Picture(s, c, "Under", {0, 0}, {kW, kH}, {1, 1, 1, 1});
-        s.CreateObject("Tools").AddComponent<OneButton>();
+        s.CreateObject("Tools").AddComponent<OneButton>().shown = false;
     });
-    Shot f = Draw(2);
+    Shot before = Draw(2);
+    EXPECT_FALSE(window->devOverlay()->started());
+    EXPECT_TRUE(White(before.At(20, 20)));
+    runtime.scene().FindObjectOfType<OneButton>()->shown = true;
+    Shot f = Draw();
+    if (!window->devOverlay()->started()) GTEST_SKIP() << "ImGui did not start";
     EXPECT_EQ(gui.Buttons(), std::vector<std::string>{"Go"});
     const Rect red = f.Ink([](Px p) { return p.r > 120 && p.g < p.r - 60; });
     EXPECT_GE(red.min.x, 9);
