@@ -372,7 +372,19 @@ int RunGame(const Options& o) {
     if (!session) return exitCode;
     while (session->Step()) {
     }
-    return session->Finish();
+    const int code = session->Finish();
+#if !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+    // What is worth keeping is written by now: the save and the preferences (synced to
+    // the disk), a recording, a screenshot. Taking the scene, the GL context with every
+    // program the driver compiled and the window apart only delays the end, when the
+    // system frees a dying process at once. The sanitizers' build takes it all apart,
+    // for its leak check.
+    session->runtime().Service<AudioOutput>().StopAll();
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+    return code;
 }
 
 }  // namespace rw::app
