@@ -454,6 +454,7 @@ TEST_F(UiGl, TheTextCacheStaysBoundedAndKeepsWhatIsInUse) {
     }
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(atlas.pageCount(), TextAtlas::kMaxPages);
+    EXPECT_EQ(atlas.PageHeight(kept->page), TextAtlas::kFirstPageHeight);  // the first string made the first page
     EXPECT_LT(atlas.entryCount(), 150u);  // 301 strings went in
     EXPECT_EQ(atlas.rasterised() - raster, 1 + 150 * 2);  // the one in use was drawn once
     EXPECT_TRUE(errors.empty());
@@ -464,6 +465,15 @@ TEST_F(UiGl, TheTextCacheStaysBoundedAndKeepsWhatIsInUse) {
         atlas.Get("Gold 1250", 48, true, 0);
     }
     EXPECT_EQ(atlas.entryCount(), 1u);
+
+    // Text taller than the first page goes on another, where it fits, though the first
+    // is the one used longest ago.
+    atlas.BeginFrame();
+    const TextEntry* tall = atlas.Get("one\ntwo\nthree", 220, false, 0);
+    ASSERT_NE(tall, nullptr);
+    EXPECT_GT(tall->height, TextAtlas::kFirstPageHeight);
+    EXPECT_NE(tall->page, kept->page);
+    EXPECT_LE(tall->y + tall->height, atlas.PageHeight(tall->page));
 
     // A string longer than a page is drawn smaller; more text than every page holds
     // in one frame is partly refused, and that is said once.
