@@ -257,6 +257,7 @@ bool GameSession::StartBackend() {
     ws.width = o_.width;
     ws.height = o_.height;
     ws.renderScale = o_.renderScale;
+    ws.programCache = ProgramCacheFolder();
     auto made = WindowBackend::Create(ws);
     if (!made) {
         std::fprintf(stderr, "rainwand: %s\n", made.error.c_str());

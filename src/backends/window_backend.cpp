@@ -6,6 +6,7 @@
 #include <stb/stb_image_write.h>
 
 #include "backends/imgui_overlay.h"
+#include "backends/shaders.h"
 #include "platform/devui.h"
 #include "platform/log.h"
 
@@ -60,6 +61,7 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
                           name.find("SwiftShader") != std::string::npos;
     b->softwareWindow_ = software && !b->offscreen_;
+    gl::UseProgramCache(s.programCache);
     const int samples = s.msaaSamples > 0 ? s.msaaSamples : software ? 1 : 4;
     const float scale = s.renderScale > 0 ? s.renderScale : b->softwareWindow_ ? kSoftwareRenderScale : 1.0f;
     Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
