@@ -174,25 +174,20 @@ const MixerAudioOutput::Chunk* MixerAudioOutput::ChunkFor(const ClipRef& clip) {
         log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
         return nullptr;
     }
+    c.pcm.resize(static_cast<std::size_t>(srcBytes) * static_cast<std::size_t>(built ? cvt.len_mult : 1));
+    std::memcpy(c.pcm.data(), s.data(), static_cast<std::size_t>(srcBytes));
+    int bytes = srcBytes;
     if (built) {
-        c.pcm.resize(static_cast<std::size_t>(srcBytes) * static_cast<std::size_t>(cvt.len_mult));
-        std::memcpy(c.pcm.data(), s.data(), static_cast<std::size_t>(srcBytes));
         cvt.buf = c.pcm.data();
         cvt.len = srcBytes;
         if (SDL_ConvertAudio(&cvt) != 0) {
             log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
             return nullptr;
         }
-        c.pcm.resize(static_cast<std::size_t>(cvt.len_cvt));
-        c.data = c.pcm.data();
-        c.bytes = c.pcm.size();
-    } else {
-        // Already in the device's format (the music): played from the clip itself, which
-        // a channel holds while it may play.
-        c.data = reinterpret_cast<const std::uint8_t*>(s.data());
-        c.bytes = static_cast<std::size_t>(srcBytes);
+        bytes = cvt.len_cvt;
     }
-    if (c.bytes == 0) {
+    c.pcm.resize(static_cast<std::size_t>(bytes));
+    if (c.pcm.empty()) {
         log::Error(std::string("audio: cannot load \"") + clip->name() + "\": nothing is left after converting it");
         return nullptr;
     }
@@ -223,7 +218,7 @@ VoiceId MixerAudioOutput::Start(const ClipRef& clip, float volume, bool loop) {
     if (!chunk) return 0;
     DeviceLock lock(device_);
     const int ch = FreeChannel(loop);
-    voices_[ch] = MixVoice{chunk->data, chunk->bytes, 0, ToMixVolume(volume), loop, true};
+    voices_[ch] = MixVoice{chunk->pcm.data(), chunk->pcm.size(), 0, ToMixVolume(volume), loop, true};
     Channel& slot = slots_[ch];
     slot.voice = NextVoiceId();
     slot.clip = clip;

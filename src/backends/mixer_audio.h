@@ -65,9 +65,7 @@ private:
 
     struct Chunk {
         std::weak_ptr<const AudioClip> clip;
-        std::vector<std::uint8_t> pcm;  // the clip converted, where the device's format is not the clip's
-        const std::uint8_t* data = nullptr;  // in the device's format: pcm, or the clip's own samples
-        std::size_t bytes = 0;
+        std::vector<std::uint8_t> pcm;  // in the device's format
     };
     struct Channel {
         VoiceId voice = 0;
