@@ -2,7 +2,7 @@
 
 #include "support/checks.h"
 
-#include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -545,29 +545,7 @@ TEST(AudioClip, OnFirstUseLoadsOnceAndKeepsItsLength) {
     EXPECT_THROW(AudioClip::CreateOnFirstUse("c", 3, 1, [] { return std::vector<std::int16_t>{}; }), std::invalid_argument);
 }
 
-// ---- The mixer ----
-
-// Adding the voices: each at its volume, clipped, one-shots ending and loops wrapping
-// inside a buffer.
-TEST(MixVoices, AddsEachVoiceAtItsVolumeEndsOneShotsAndWrapsLoops) {
-    auto pcm = [](std::initializer_list<std::int16_t> v) { return std::vector<std::int16_t>(v); };
-    const std::vector<std::int16_t> quiet = pcm({1000, -1000, 8000}), loud = pcm({30000, 30000, -30000, -30000, 30000});
-    auto voice = [](const std::vector<std::int16_t>& s, int volume, bool loop, std::size_t at = 0) {
-        return MixVoice{reinterpret_cast<const std::uint8_t*>(s.data()), s.size() * 2, at * 2, volume, loop, true};
-    };
-    std::vector<MixVoice> v = {voice(quiet, 64, false), voice(loud, kMixMaxVolume, true, 3), {}};
-    std::vector<std::int16_t> out(6, 123);
-    MixVoices(v.data(), static_cast<int>(v.size()), reinterpret_cast<std::uint8_t*>(out.data()), 12, AUDIO_S16SYS);
-    // The quiet one at half volume for three samples, then nothing; the loud one from
-    // its fourth sample round to its first, clipped where the two add past the range.
-    EXPECT_EQ(out, pcm({500 - 30000, -500 + 30000, 32767, 30000, -30000, -30000}));
-    EXPECT_FALSE(v[0].playing);
-    EXPECT_TRUE(v[1].playing);
-    EXPECT_EQ(v[1].at, 4u * 2);
-    EXPECT_FALSE(v[2].playing);
-}
-
-// ---- The mixer under the dummy driver ----
+// ---- SDL2_mixer under the dummy driver ----
 
 struct MixerFixture : ::testing::Test {
     std::string oldDriver;
@@ -582,10 +560,10 @@ struct MixerFixture : ::testing::Test {
         else
             ::unsetenv("SDL_AUDIODRIVER");
     }
-    // The channel playing (the test plays one voice at a time).
-    static int OnlyPlayingChannel(const MixerAudioOutput& m) {
+    // The channel playing at this volume (the test plays one voice at a time).
+    static int OnlyPlayingChannel() {
         for (int ch = 0; ch < MixerAudioOutput::kChannels; ++ch)
-            if (m.ChannelVolume(ch) >= 0) return ch;
+            if (Mix_Playing(ch)) return ch;
         return -1;
     }
 };
@@ -603,17 +581,17 @@ TEST_F(MixerFixture, OpensPlaysLoopsAndStopsWithoutARealDevice) {
     VoiceId a = mixer->Play(mono, 0.5f, false);
     ASSERT_NE(a, 0u);
     EXPECT_TRUE(mixer->IsPlaying(a));
-    EXPECT_EQ(mixer->ChannelVolume(OnlyPlayingChannel(*mixer.object)), 64);
+    EXPECT_EQ(Mix_Volume(OnlyPlayingChannel(), -1), 64);
     mixer->SetVolume(a, 0.25f);
-    EXPECT_EQ(mixer->ChannelVolume(OnlyPlayingChannel(*mixer.object)), 32);
+    EXPECT_EQ(Mix_Volume(OnlyPlayingChannel(), -1), 32);
     mixer->Stop(a);
     EXPECT_FALSE(mixer->IsPlaying(a));
     EXPECT_EQ(mixer->PlayingCount(), 0);
 
     // A loop takes a channel kept for loops and outlasts a flood of one-shots.
     VoiceId music = mixer->Play(stereo, 1, true);
-    ASSERT_GE(OnlyPlayingChannel(*mixer.object), 0);
-    EXPECT_LT(OnlyPlayingChannel(*mixer.object), MixerAudioOutput::kLoopChannels);
+    ASSERT_GE(OnlyPlayingChannel(), 0);
+    EXPECT_LT(OnlyPlayingChannel(), MixerAudioOutput::kLoopChannels);
     std::vector<VoiceId> shots;
     for (int i = 0; i < 40; ++i) shots.push_back(mixer->Play(mono, 1, false));
     EXPECT_TRUE(std::all_of(shots.begin(), shots.end(), [](VoiceId v) { return v != 0; }));
@@ -641,15 +619,14 @@ TEST_F(MixerFixture, AShortClipEndsByItself) {
 TEST_F(MixerFixture, SourcesPlayThroughTheMixer) {
     TestRuntime t([](Scene& s) { s.CreateObject("Character").AddComponent<AudioSource>(); });
     AudioOutput& out = InstallAudioOutput(t.runtime, OpenAudioOutput(RuntimeAudioClock(t.runtime)));
-    auto* mixer = dynamic_cast<MixerAudioOutput*>(&out);
-    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(dynamic_cast<MixerAudioOutput*>(&out), nullptr);
     auto& hover = *t.scene().Find("Character")->GetComponent<AudioSource>();
     hover.clip = Clip("hover", 1);
     hover.loop = true;
     hover.Play();
     hover.SetVolume(0.5f);
     EXPECT_TRUE(hover.isPlaying());
-    EXPECT_EQ(mixer->ChannelVolume(OnlyPlayingChannel(*mixer)), 64);
+    EXPECT_EQ(Mix_Volume(OnlyPlayingChannel(), -1), 64);
     hover.Stop();
     EXPECT_FALSE(hover.isPlaying());
     EXPECT_EQ(out.played(), std::vector<std::string>{"hover"});
