@@ -129,20 +129,24 @@ Mix_Chunk* MixerAudioOutput::ChunkFor(const ClipRef& clip) {
         log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
         return nullptr;
     }
-    c.pcm.resize(static_cast<std::size_t>(srcBytes) * static_cast<std::size_t>(built ? cvt.len_mult : 1));
-    std::memcpy(c.pcm.data(), s.data(), static_cast<std::size_t>(srcBytes));
-    int bytes = srcBytes;
+    const Uint8* pcm = reinterpret_cast<const Uint8*>(s.data());
+    Uint32 bytes = static_cast<Uint32>(srcBytes);
     if (built) {
+        c.pcm.resize(static_cast<std::size_t>(srcBytes) * static_cast<std::size_t>(cvt.len_mult));
+        std::memcpy(c.pcm.data(), s.data(), static_cast<std::size_t>(srcBytes));
         cvt.buf = c.pcm.data();
         cvt.len = srcBytes;
         if (SDL_ConvertAudio(&cvt) != 0) {
             log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
             return nullptr;
         }
-        bytes = cvt.len_cvt;
+        c.pcm.resize(static_cast<std::size_t>(cvt.len_cvt));
+        pcm = c.pcm.data();
+        bytes = static_cast<Uint32>(c.pcm.size());
     }
-    c.pcm.resize(static_cast<std::size_t>(bytes));
-    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    // Already in the device's format (the music, megabytes), the chunk plays the clip's
+    // own samples: a channel holds the clip while it may play.
+    c.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(pcm), bytes);
     if (!c.chunk) {
         log::Error(std::string("audio: cannot load \"") + clip->name() + "\": " + Mix_GetError());
         return nullptr;

@@ -46,7 +46,8 @@ private:
 
     struct Chunk {
         std::weak_ptr<const AudioClip> clip;
-        std::vector<unsigned char> pcm;  // in the device's format; the chunk points into it
+        std::vector<unsigned char> pcm;  // converted to the device's format, if the clip was not in it
+                                         // (the chunk points into it, else into the clip)
         Mix_Chunk* chunk = nullptr;
     };
     struct Channel {
