@@ -238,6 +238,7 @@ namespace {
 std::filesystem::path g_cacheFolder;
 ProgramCacheCounts g_counts;
 constexpr char kCacheMagic[] = "rainwand program 1\n";
+constexpr std::uintmax_t kCacheFileLimit = 16u << 20;  // a program's binary is kilobytes
 
 // What a cached program must have been made from, whole: a file holding any other
 // key (a collision of names, another driver) is not used.
@@ -277,7 +278,11 @@ bool Take(std::string_view& in, T& v) {
 
 // The program, or 0 when no file holds it or the driver refuses what one holds.
 GLuint LoadCached(const std::string& key) {
-    std::ifstream in(CacheFile(key), std::ios::binary);
+    const std::filesystem::path file = CacheFile(key);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kCacheFileLimit) return 0;  // none, or not one of ours
+    std::ifstream in(file, std::ios::binary);
     if (!in) return 0;
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -295,7 +300,7 @@ GLuint LoadCached(const std::string& key) {
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        log::Debug("program cache: the driver refused " + CacheFile(key).string() + "; made again");
+        log::Debug("program cache: the driver refused " + file.string() + "; made again");
         glDeleteProgram(program);
         return 0;
     }
