@@ -300,6 +300,9 @@ GLuint LoadCached(const std::string& key) {
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
+        // A binary of another format leaves an error behind, which a frame would report.
+        while (glGetError() != GL_NO_ERROR) {
+        }
         log::Debug("program cache: the driver refused " + file.string() + "; made again");
         glDeleteProgram(program);
         return 0;

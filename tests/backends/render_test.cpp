@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -300,23 +301,30 @@ TEST_F(GlTest, ProgramsComeFromTheCacheOnceLinked) {
     EXPECT_EQ(counts().loaded, before.loaded + 1);
     EXPECT_EQ(counts().stored, before.stored + 2);
 
-    // Every file damaged: the sources they were made from, then the driver's binary.
+    // Every file damaged: the sources they were made from, then the driver's binary
+    // (its format too, which the driver answers with an error of its own).
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
     ASSERT_EQ(files.size(), 2u);
-    for (std::size_t at : {std::size_t{40}, std::size_t{0}}) {
+    for (std::size_t at : {std::size_t{40}, std::size_t{0}, std::size_t{1}}) {
         for (const auto& f : files) {
             std::string data;
             {
                 std::ifstream in(f, std::ios::binary);
                 data.assign(std::istreambuf_iterator<char>(in), {});
             }
-            const std::size_t i = at ? at : data.size() - 64;  // in the key, or in the binary
-            for (std::size_t k = i; k < i + 16 && k < data.size(); ++k) data[k] = static_cast<char>(data[k] ^ 0x5a);
+            const std::size_t magic = std::strlen("rainwand program 1\n");
+            std::uint64_t keyBytes = 0;
+            std::memcpy(&keyBytes, data.data() + magic, sizeof keyBytes);
+            // In the key, in the binary, or its format.
+            const std::size_t i = at == 40 ? at : at == 0 ? data.size() - 64 : magic + 8 + keyBytes;
+            const std::size_t n = at == 1 ? 4 : 16;
+            for (std::size_t k = i; k < i + n && k < data.size(); ++k) data[k] = static_cast<char>(data[k] ^ 0x5a);
             std::ofstream(f, std::ios::binary | std::ios::trunc) << data;
         }
         const gl::ProgramCacheCounts was = counts();
         EXPECT_EQ(uniforms(build()), uniforms(made));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(counts().loaded, was.loaded);
         EXPECT_EQ(counts().stored, was.stored + 1);  // made again
     }
