@@ -267,7 +267,11 @@ bool GameSession::StartBackend() {
     window_->pacingOn = !shot;
     runtime.SetBackend(std::move(made.object));
     ConnectSdlInput(*window_, runtime.Service<Input>());
-    if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
+    // The sound device and its library wait until the first frame is shown.
+    if (!shot) {
+        soundToOpen_ = std::make_shared<DeferredAudioOutput>(RuntimeAudioClock(runtime));
+        InstallAudioOutput(runtime, soundToOpen_);
+    }
     if (!shot)
         if (auto device = OpenSdlHaptics()) runtime.Service<Haptics>().SetDevice(std::move(device));
     return true;
@@ -305,6 +309,11 @@ bool GameSession::LoadMainScene() {
 bool GameSession::Step() {
     Runtime& runtime = *runtime_;
     if (runtime.quitRequested() || quitSignal != 0 || (limit_ && frames_ >= *limit_)) return false;
+    if (soundToOpen_ && frames_ > 0) {
+        // Without a device the game goes on silently, as it has so far.
+        if (std::shared_ptr<AudioOutput> device = OpenSoundDevice()) soundToOpen_->HandOver(std::move(device));
+        soundToOpen_.reset();
+    }
     double dt = o_.dt;
     if (realTime_) {
         const double now = NowSeconds();
