@@ -56,7 +56,8 @@ const MixerLibrary* LoadMixer(std::string& why) {
         why = failed;
         return nullptr;
     }
-    void* handle = dlopen(kMixerSoname, RTLD_NOW | RTLD_LOCAL);
+    // Lazily bound, as at exec: the decoders it brings are never called.
+    void* handle = dlopen(kMixerSoname, RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* e = dlerror();
         why = failed = std::string("cannot load ") + kMixerSoname + ": " + (e ? e : "unknown error");
