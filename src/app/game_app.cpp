@@ -257,6 +257,7 @@ bool GameSession::StartBackend() {
     ws.width = o_.width;
     ws.height = o_.height;
     ws.renderScale = o_.renderScale;
+    ws.programCache = ProgramCacheFolder();
     auto made = WindowBackend::Create(ws);
     if (!made) {
         std::fprintf(stderr, "rainwand: %s\n", made.error.c_str());
@@ -266,7 +267,11 @@ bool GameSession::StartBackend() {
     window_->pacingOn = !shot;
     runtime.SetBackend(std::move(made.object));
     ConnectSdlInput(*window_, runtime.Service<Input>());
-    if (!shot) InstallAudioOutput(runtime, OpenAudioOutput(RuntimeAudioClock(runtime)));
+    // The sound device and its library wait until the first frame is shown.
+    if (!shot) {
+        soundToOpen_ = std::make_shared<DeferredAudioOutput>(RuntimeAudioClock(runtime));
+        InstallAudioOutput(runtime, soundToOpen_);
+    }
     if (!shot)
         if (auto device = OpenSdlHaptics()) runtime.Service<Haptics>().SetDevice(std::move(device));
     return true;
@@ -304,6 +309,11 @@ bool GameSession::LoadMainScene() {
 bool GameSession::Step() {
     Runtime& runtime = *runtime_;
     if (runtime.quitRequested() || quitSignal != 0 || (limit_ && frames_ >= *limit_)) return false;
+    if (soundToOpen_ && frames_ > 0) {
+        // Without a device the game goes on silently, as it has so far.
+        if (std::shared_ptr<AudioOutput> device = OpenSoundDevice()) soundToOpen_->HandOver(std::move(device));
+        soundToOpen_.reset();
+    }
     double dt = o_.dt;
     if (realTime_) {
         const double now = NowSeconds();
@@ -372,7 +382,19 @@ int RunGame(const Options& o) {
     if (!session) return exitCode;
     while (session->Step()) {
     }
-    return session->Finish();
+    const int code = session->Finish();
+#if !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+    // What is worth keeping is written by now: the save and the preferences (synced to
+    // the disk), a recording, a screenshot. Taking the scene, the GL context with every
+    // program the driver compiled and the window apart only delays the end, when the
+    // system frees a dying process at once. The sanitizers' build takes it all apart,
+    // for its leak check.
+    session->runtime().Service<AudioOutput>().StopAll();
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+    return code;
 }
 
 }  // namespace rw::app

@@ -11,6 +11,7 @@
 #include "level/level_data.h"
 
 namespace rw {
+class DeferredAudioOutput;
 class Runtime;
 class WindowBackend;
 }
@@ -55,6 +56,7 @@ private:
     std::optional<ReplayStart> replay_;
     std::unique_ptr<Runtime> runtime_;
     WindowBackend* window_ = nullptr;
+    std::shared_ptr<DeferredAudioOutput> soundToOpen_;  // until the device opens, after the first frame
     std::unique_ptr<InputScriptDriver> driver_;
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Autoplay> autoplay_;

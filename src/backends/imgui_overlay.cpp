@@ -9,6 +9,7 @@
 #include "backends/imgui_impl_sdl.h"
 
 #include "backends/text_atlas.h"
+#include "platform/log.h"
 
 namespace rw {
 
@@ -20,11 +21,14 @@ ImVec4 Vec(Color c, float scale = 1, float alpha = 1) { return ImVec4(c.r * scal
 
 }  // namespace
 
-Made<ImGuiOverlay> ImGuiOverlay::Create(SDL_Window* window, SDL_GLContext gl) {
-    std::unique_ptr<ImGuiOverlay> o(new ImGuiOverlay());
+std::unique_ptr<ImGuiOverlay> ImGuiOverlay::Create(SDL_Window* window, SDL_GLContext gl) {
+    return std::unique_ptr<ImGuiOverlay>(new ImGuiOverlay(window, gl));
+}
+
+bool ImGuiOverlay::Start(std::string& error) {
     IMGUI_CHECKVERSION();
-    o->context_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(o->context_);
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the overlay is worth keeping between runs
     io.LogFilename = nullptr;
@@ -33,10 +37,10 @@ Made<ImGuiOverlay> ImGuiOverlay::Create(SDL_Window* window, SDL_GLContext gl) {
     const std::string font = std::string(dir && *dir ? dir : Fonts::kDefaultFolder) + "/" + Fonts::kRegular;
     std::error_code ec;
     if (std::filesystem::is_regular_file(font, ec) && io.Fonts->AddFontFromFileTTF(font.c_str(), kFontPixels)) {
-        o->baseFontSize_ = kFontPixels;
+        baseFontSize_ = kFontPixels;
     } else {
         io.Fonts->AddFontDefault();
-        o->baseFontSize_ = 13;
+        baseFontSize_ = 13;
     }
 
     ImGui::StyleColorsDark();
@@ -47,11 +51,37 @@ Made<ImGuiOverlay> ImGuiOverlay::Create(SDL_Window* window, SDL_GLContext gl) {
     style.WindowPadding = ImVec2(0, 0);
     style.WindowBorderSize = 0;
 
-    o->sdlReady_ = ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    if (!o->sdlReady_) return Made<ImGuiOverlay>::Failed("ImGui cannot use the SDL window");
-    o->glReady_ = ImGui_ImplOpenGL3_Init("#version 300 es");
-    if (!o->glReady_) return Made<ImGuiOverlay>::Failed("ImGui cannot use the GL ES 3.0 context");
-    return {std::move(o), {}};
+    sdlReady_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+    if (!sdlReady_) {
+        error = "ImGui cannot use the SDL window";
+        return false;
+    }
+    glReady_ = ImGui_ImplOpenGL3_Init("#version 300 es");
+    if (!glReady_) {
+        error = "ImGui cannot use the GL ES 3.0 context";
+        return false;
+    }
+    return true;
+}
+
+bool ImGuiOverlay::InFrame() {
+    if (inFrame_) return true;
+    if (failed_ || !inPass_) return false;
+    if (!context_) {
+        std::string error;
+        if (!Start(error)) {
+            failed_ = true;
+            log::Warning("developer overlay: " + error + "; it is not drawn");
+            return false;
+        }
+    }
+    ImGui::SetCurrentContext(context_);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    inFrame_ = true;
+    inArea_ = false;
+    return true;
 }
 
 ImGuiOverlay::~ImGuiOverlay() {
@@ -64,20 +94,20 @@ ImGuiOverlay::~ImGuiOverlay() {
 }
 
 void ImGuiOverlay::ProcessEvent(const SDL_Event& event) {
+    if (!context_ || failed_) return;
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
+// Once started, ImGui has a frame every pass, as its state (hover, fades) expects.
 void ImGuiOverlay::BeginPass(int, int) {
-    ImGui::SetCurrentContext(context_);
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    inFrame_ = true;
-    inArea_ = false;
+    inPass_ = true;
+    built_ = false;
+    if (context_) InFrame();
 }
 
 void ImGuiOverlay::BeginArea(const Rect& area, int index) {
+    if (!InFrame()) return;
     if (inArea_) EndArea();
     ImGui::SetNextWindowPos(ImVec2(area.min.x, area.min.y));
     ImGui::SetNextWindowSize(ImVec2(area.size().x, area.size().y));
@@ -114,6 +144,7 @@ void ImGuiOverlay::Unstyle() {
 }
 
 bool ImGuiOverlay::Button(const std::string& label, float fontSize, Color color) {
+    if (!InFrame()) return false;
     Style(fontSize, color);
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(-FLT_MIN, 0));
     Unstyle();
@@ -121,6 +152,7 @@ bool ImGuiOverlay::Button(const std::string& label, float fontSize, Color color)
 }
 
 void ImGuiOverlay::Label(const std::string& text, float fontSize, Color color) {
+    if (!InFrame()) return;
     Style(fontSize, color);
     ImGui::TextUnformatted(text.c_str());
     Unstyle();
@@ -133,6 +165,8 @@ void ImGuiOverlay::EndArea() {
 }
 
 void ImGuiOverlay::EndPass() {
+    inPass_ = false;
+    if (!inFrame_) return;
     EndArea();
     ImGui::Render();
     inFrame_ = false;

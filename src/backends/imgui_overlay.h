@@ -1,14 +1,15 @@
 #pragma once
 // The developer interface drawn with Dear ImGui over the screen: each area is a
 // borderless, see-through window at its place; buttons fill the area's width.
-// Text uses DejaVu Sans when it is there, ImGui's own font otherwise.
+// Text uses DejaVu Sans when it is there, ImGui's own font otherwise. ImGui starts
+// with the first pass that shows something: most sessions never show the overlay,
+// and its font atlas and GL program cost a start several milliseconds.
 #include <memory>
 #include <string>
 
 #include <SDL.h>
 
 #include "platform/devui.h"
-#include "platform/made.h"
 
 struct ImGuiContext;
 
@@ -16,8 +17,8 @@ namespace rw {
 
 class ImGuiOverlay final : public DevUiDrawer {
 public:
-    // Needs the window's GL ES 3.0 context current.
-    static Made<ImGuiOverlay> Create(SDL_Window* window, SDL_GLContext context);
+    // Each pass that shows something needs the window's GL ES 3.0 context current.
+    static std::unique_ptr<ImGuiOverlay> Create(SDL_Window* window, SDL_GLContext context);
     ~ImGuiOverlay() override;
     ImGuiOverlay(const ImGuiOverlay&) = delete;
     ImGuiOverlay& operator=(const ImGuiOverlay&) = delete;
@@ -27,6 +28,8 @@ public:
     // Draws what the last pass built into the bound framebuffer.
     void Draw();
     int drawCalls() const { return drawCalls_; }
+    // Whether ImGui runs: from the first pass that showed something, unless it failed.
+    bool started() const { return context_ && !failed_; }
 
     void BeginPass(int screenWidth, int screenHeight) override;
     void BeginArea(const Rect& area, int index) override;
@@ -36,11 +39,18 @@ public:
     void EndPass() override;
 
 private:
-    ImGuiOverlay() = default;
+    ImGuiOverlay(SDL_Window* window, SDL_GLContext gl) : window_(window), gl_(gl) {}
+    // Starts ImGui if it has not started, then its frame for this pass; false when
+    // ImGui cannot start (said once, and the overlay draws nothing from then on).
+    bool InFrame();
+    bool Start(std::string& error);
     void Style(float fontSize, Color color);
     void Unstyle();
 
+    SDL_Window* window_;
+    SDL_GLContext gl_;
     ImGuiContext* context_ = nullptr;
+    bool failed_ = false, inPass_ = false;
     bool sdlReady_ = false, glReady_ = false;
     bool inFrame_ = false, inArea_ = false, built_ = false;
     int pushedColors_ = 0;

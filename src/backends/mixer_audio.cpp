@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <type_traits>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #endif
 
@@ -17,7 +19,80 @@
 namespace rw {
 
 namespace {
-bool g_open = false;  // SDL_mixer has one device per process
+// The functions of SDL2_mixer the output uses. The desktop game loads the library as
+// it opens the device, after the first frame is shown: it brings a dozen decoder
+// libraries the game never uses, whose loading at exec held up the window. The
+// browser's is linked in.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudioDevice) OpenAudioDevice;
+    decltype(&Mix_QuerySpec) QuerySpec;
+    decltype(&Mix_AllocateChannels) AllocateChannels;
+    decltype(&Mix_CloseAudio) CloseAudio;
+    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW;
+    decltype(&Mix_FreeChunk) FreeChunk;
+    decltype(&Mix_PlayChannel) PlayChannel;
+    decltype(&Mix_HaltChannel) HaltChannel;
+    decltype(&Mix_Playing) Playing;
+    decltype(&Mix_Volume) Volume;
+};
+
+#ifdef __EMSCRIPTEN__
+const MixerLibrary* LoadMixer(std::string&) {
+    static const MixerLibrary mix{&Mix_OpenAudioDevice, &Mix_QuerySpec, &Mix_AllocateChannels, &Mix_CloseAudio,
+                                  &Mix_QuickLoad_RAW,   &Mix_FreeChunk, &Mix_PlayChannel,      &Mix_HaltChannel,
+                                  &Mix_Playing,         &Mix_Volume};
+    return &mix;
+}
+#else
+constexpr const char* kMixerSoname = "libSDL2_mixer-2.0.so.0";
+
+// Loaded once and kept: a device closing on its thread still calls into it at exit.
+const MixerLibrary* LoadMixer(std::string& why) {
+    static MixerLibrary mix{};
+    static std::string failed;
+    static void* lib = nullptr;
+    if (lib) return &mix;
+    if (!failed.empty()) {
+        why = failed;
+        return nullptr;
+    }
+    // Lazily bound, as at exec: the decoders it brings are never called.
+    void* handle = dlopen(kMixerSoname, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
+        const char* e = dlerror();
+        why = failed = std::string("cannot load ") + kMixerSoname + ": " + (e ? e : "unknown error");
+        return nullptr;
+    }
+    bool ok = true;
+    auto find = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+        if (!fn && ok) {
+            ok = false;
+            failed = std::string(kMixerSoname) + " has no " + name;
+        }
+    };
+    find(mix.OpenAudioDevice, "Mix_OpenAudioDevice");
+    find(mix.QuerySpec, "Mix_QuerySpec");
+    find(mix.AllocateChannels, "Mix_AllocateChannels");
+    find(mix.CloseAudio, "Mix_CloseAudio");
+    find(mix.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+    find(mix.FreeChunk, "Mix_FreeChunk");
+    find(mix.PlayChannel, "Mix_PlayChannel");
+    find(mix.HaltChannel, "Mix_HaltChannel");
+    find(mix.Playing, "Mix_Playing");
+    find(mix.Volume, "Mix_Volume");
+    if (!ok) {
+        dlclose(handle);
+        why = failed;
+        return nullptr;
+    }
+    lib = handle;
+    return &mix;
+}
+#endif
+
+const MixerLibrary* g_mix = nullptr;  // set by the first Open that loads it; an output exists only after one
+bool g_open = false;                  // SDL_mixer has one device per process
 
 // SDL closes a device only after two of its buffers have drained (46 ms) though every
 // channel is halted by then: a thread closes it, so that a quit is not held up by
@@ -28,13 +103,13 @@ bool g_subsystemToQuit = false;
 
 void CloseDevice() {
 #ifdef __EMSCRIPTEN__
-    Mix_CloseAudio();  // the browser's device has no thread to drain
+    g_mix->CloseAudio();  // the browser's device has no thread to drain
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 #else
     g_closing = true;
     g_subsystemToQuit = true;
     std::thread([] {
-        Mix_CloseAudio();
+        g_mix->CloseAudio();
         g_closing = false;
     }).detach();
 #endif
@@ -73,27 +148,29 @@ void QuietAlsa() {}
 Made<MixerAudioOutput> MixerAudioOutput::Open() {
     auto fail = [](std::string why) { return Made<MixerAudioOutput>::Failed(std::move(why)); };
     if (g_open) return fail("the sound device is already open");
+    std::string why;
+    if (!(g_mix = LoadMixer(why))) return fail("no sound library: " + why);
     FinishClosing();
     QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no sound: ") + SDL_GetError());
     // No format changes allowed: SDL converts for the device, and our chunks stay
     // 44.1 kHz 16-bit stereo.
-    if (Mix_OpenAudioDevice(kAudioSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    if (g_mix->OpenAudioDevice(kAudioSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
         std::string why = std::string("no sound device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(why);
     }
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    Mix_AllocateChannels(kChannels);
+    g_mix->QuerySpec(&frequency, &format, &channels);
+    g_mix->AllocateChannels(kChannels);
     g_open = true;
     return {std::unique_ptr<MixerAudioOutput>(new MixerAudioOutput(frequency, channels, format)), {}};
 }
 
 MixerAudioOutput::~MixerAudioOutput() {
-    Mix_HaltChannel(-1);
-    for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
+    g_mix->HaltChannel(-1);
+    for (auto& [key, c] : chunks_) g_mix->FreeChunk(c.chunk);
     chunks_.clear();
     CloseDevice();
     g_open = false;
@@ -104,14 +181,14 @@ Mix_Chunk* MixerAudioOutput::ChunkFor(const ClipRef& clip) {
     if (it != chunks_.end()) {
         if (it->second.clip.lock() == clip) return it->second.chunk;
         // A clip gone and another made at its address: convert afresh.
-        Mix_FreeChunk(it->second.chunk);
+        g_mix->FreeChunk(it->second.chunk);
         chunks_.erase(it);
     }
     // Forget chunks of clips that are gone; a channel holds its clip while it may
     // still play, so none of these is sounding.
     for (auto i = chunks_.begin(); i != chunks_.end();) {
         if (i->second.clip.expired()) {
-            Mix_FreeChunk(i->second.chunk);
+            g_mix->FreeChunk(i->second.chunk);
             i = chunks_.erase(i);
         } else {
             ++i;
@@ -129,20 +206,24 @@ Mix_Chunk* MixerAudioOutput::ChunkFor(const ClipRef& clip) {
         log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
         return nullptr;
     }
-    c.pcm.resize(static_cast<std::size_t>(srcBytes) * static_cast<std::size_t>(built ? cvt.len_mult : 1));
-    std::memcpy(c.pcm.data(), s.data(), static_cast<std::size_t>(srcBytes));
-    int bytes = srcBytes;
+    const Uint8* pcm = reinterpret_cast<const Uint8*>(s.data());
+    Uint32 bytes = static_cast<Uint32>(srcBytes);
     if (built) {
+        c.pcm.resize(static_cast<std::size_t>(srcBytes) * static_cast<std::size_t>(cvt.len_mult));
+        std::memcpy(c.pcm.data(), s.data(), static_cast<std::size_t>(srcBytes));
         cvt.buf = c.pcm.data();
         cvt.len = srcBytes;
         if (SDL_ConvertAudio(&cvt) != 0) {
             log::Error(std::string("audio: cannot convert \"") + clip->name() + "\": " + SDL_GetError());
             return nullptr;
         }
-        bytes = cvt.len_cvt;
+        c.pcm.resize(static_cast<std::size_t>(cvt.len_cvt));
+        pcm = c.pcm.data();
+        bytes = static_cast<Uint32>(c.pcm.size());
     }
-    c.pcm.resize(static_cast<std::size_t>(bytes));
-    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    // Already in the device's format (the music, megabytes), the chunk plays the clip's
+    // own samples: a channel holds the clip while it may play.
+    c.chunk = g_mix->QuickLoad_RAW(const_cast<Uint8*>(pcm), bytes);
     if (!c.chunk) {
         log::Error(std::string("audio: cannot load \"") + clip->name() + "\": " + Mix_GetError());
         return nullptr;
@@ -156,9 +237,9 @@ Mix_Chunk* MixerAudioOutput::ChunkFor(const ClipRef& clip) {
 int MixerAudioOutput::FreeChannel(bool loop) {
     if (loop)
         for (int ch = 0; ch < kLoopChannels; ++ch)
-            if (!Mix_Playing(ch)) return ch;
+            if (!g_mix->Playing(ch)) return ch;
     for (int ch = kLoopChannels; ch < kChannels; ++ch)
-        if (!Mix_Playing(ch)) return ch;
+        if (!g_mix->Playing(ch)) return ch;
     // Every effect channel is busy: the oldest one-shot gives way (a loop only if
     // there is no one-shot to take).
     int oldest = -1;
@@ -166,7 +247,7 @@ int MixerAudioOutput::FreeChannel(bool loop) {
         for (int ch = kLoopChannels; ch < kChannels; ++ch)
             if ((pass == 1 || !slots_[ch].loop) && (oldest < 0 || slots_[ch].started < slots_[oldest].started))
                 oldest = ch;
-    Mix_HaltChannel(oldest);
+    g_mix->HaltChannel(oldest);
     return oldest;
 }
 
@@ -174,8 +255,8 @@ VoiceId MixerAudioOutput::Start(const ClipRef& clip, float volume, bool loop) {
     Mix_Chunk* chunk = ChunkFor(clip);
     if (!chunk) return 0;
     const int ch = FreeChannel(loop);
-    Mix_Volume(ch, ToMixVolume(volume));
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+    g_mix->Volume(ch, ToMixVolume(volume));
+    if (g_mix->PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
         log::Error(std::string("audio: cannot play \"") + clip->name() + "\": " + Mix_GetError());
         return 0;
     }
@@ -196,34 +277,39 @@ int MixerAudioOutput::ChannelOf(VoiceId voice) const {
 
 void MixerAudioOutput::SetVolume(VoiceId voice, float volume) {
     const int ch = ChannelOf(voice);
-    if (ch >= 0 && Mix_Playing(ch)) Mix_Volume(ch, ToMixVolume(ClampVolume(volume)));
+    if (ch >= 0 && g_mix->Playing(ch)) g_mix->Volume(ch, ToMixVolume(ClampVolume(volume)));
 }
 
 void MixerAudioOutput::Stop(VoiceId voice) {
     const int ch = ChannelOf(voice);
     if (ch < 0) return;
-    Mix_HaltChannel(ch);
+    g_mix->HaltChannel(ch);
     slots_[ch] = Channel{};
 }
 
 bool MixerAudioOutput::IsPlaying(VoiceId voice) const {
     const int ch = ChannelOf(voice);
-    return ch >= 0 && Mix_Playing(ch);
+    return ch >= 0 && g_mix->Playing(ch);
 }
 
 void MixerAudioOutput::StopAll() {
-    Mix_HaltChannel(-1);
+    g_mix->HaltChannel(-1);
     slots_.fill(Channel{});
 }
 
-int MixerAudioOutput::PlayingCount() const { return Mix_Playing(-1); }
+int MixerAudioOutput::PlayingCount() const { return g_mix->Playing(-1); }
 
-std::shared_ptr<AudioOutput> OpenAudioOutput(NullAudioOutput::Clock clock) {
+std::shared_ptr<AudioOutput> OpenSoundDevice() {
     // What the player needs to know, and no more: why the device failed is the sound
-    // system's business.
+    // system's business; a missing library is the installation's.
+    std::string why;
+    if (!LoadMixer(why)) {
+        log::Info("no sound (" + why + "): playing silently");
+        return nullptr;
+    }
     if (Made<MixerAudioOutput> mixer = MixerAudioOutput::Open()) return std::move(mixer.object);
     log::Info("no sound device: playing silently");
-    return std::make_shared<NullAudioOutput>(std::move(clock));
+    return nullptr;
 }
 
 }  // namespace rw

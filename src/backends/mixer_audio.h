@@ -20,8 +20,8 @@ public:
     static constexpr int kChannels = 32;
     static constexpr int kLoopChannels = 8;  // channels 0..7 are kept for looping voices
 
-    // Opens the sound device (SDL_AUDIODRIVER chooses the driver). Fails when none can
-    // be opened or the mixer is already open.
+    // Loads SDL2_mixer (once) and opens the sound device (SDL_AUDIODRIVER chooses the
+    // driver). Fails when either cannot be had or the mixer is already open.
     static Made<MixerAudioOutput> Open();
     ~MixerAudioOutput() override;
     MixerAudioOutput(const MixerAudioOutput&) = delete;
@@ -46,7 +46,8 @@ private:
 
     struct Chunk {
         std::weak_ptr<const AudioClip> clip;
-        std::vector<unsigned char> pcm;  // in the device's format; the chunk points into it
+        std::vector<unsigned char> pcm;  // converted to the device's format, if the clip was not in it
+                                         // (the chunk points into it, else into the clip)
         Mix_Chunk* chunk = nullptr;
     };
     struct Channel {
@@ -68,7 +69,7 @@ private:
     unsigned long long starts_ = 0;
 };
 
-// The mixer if a device opens; otherwise one log line and a null output on `clock`.
-std::shared_ptr<AudioOutput> OpenAudioOutput(NullAudioOutput::Clock clock);
+// The mixer if its library loads and a device opens; otherwise one log line and null.
+std::shared_ptr<AudioOutput> OpenSoundDevice();
 
 }  // namespace rw

@@ -1,6 +1,14 @@
 #include "backends/shaders.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
+
+#include "platform/log.h"
 
 namespace rw::gl {
 
@@ -223,7 +231,147 @@ std::string OneLine(std::string s) {
 }
 }  // namespace
 
+// ---- The program cache ----
+
+namespace {
+
+std::filesystem::path g_cacheFolder;
+ProgramCacheCounts g_counts;
+constexpr char kCacheMagic[] = "rainwand program 1\n";
+constexpr std::uintmax_t kCacheFileLimit = 16u << 20;  // a program's binary is kilobytes
+
+// What a cached program must have been made from, whole: a file holding any other
+// key (a collision of names, another driver) is not used.
+std::string CacheKey(const char* vertex, const char* fragment) {
+    auto text = [](GLenum e) {
+        const char* v = reinterpret_cast<const char*>(glGetString(e));
+        return std::string(v ? v : "");
+    };
+    std::string key = text(GL_RENDERER) + '\n' + text(GL_VERSION) + '\n';
+    for (const char* source : {vertex, fragment}) key += std::to_string(std::strlen(source)) + '\n' + source;
+    return key;
+}
+
+std::filesystem::path CacheFile(const std::string& key) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(h));
+    return g_cacheFolder / name;
+}
+
+#ifndef __EMSCRIPTEN__
+bool CacheOn() {
+    if (g_cacheFolder.empty()) return false;
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    return formats > 0;
+}
+
+template <class T>
+bool Take(std::string_view& in, T& v) {
+    if (in.size() < sizeof v) return false;
+    std::memcpy(&v, in.data(), sizeof v);
+    in.remove_prefix(sizeof v);
+    return true;
+}
+
+// The program, or 0 when no file holds it or the driver refuses what one holds.
+GLuint LoadCached(const std::string& key) {
+    const std::filesystem::path file = CacheFile(key);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kCacheFileLimit) return 0;  // none, or not one of ours
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return 0;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string data = buffer.str();
+    std::string_view rest = data;
+    std::uint64_t keyBytes = 0, binaryBytes = 0;
+    GLenum format = 0;
+    if (!rest.starts_with(kCacheMagic)) return 0;
+    rest.remove_prefix(sizeof kCacheMagic - 1);
+    if (!Take(rest, keyBytes) || keyBytes > rest.size() || rest.substr(0, keyBytes) != key) return 0;
+    rest.remove_prefix(keyBytes);
+    if (!Take(rest, format) || !Take(rest, binaryBytes) || binaryBytes != rest.size()) return 0;
+    GLuint program = glCreateProgram();
+    glProgramBinary(program, format, rest.data(), static_cast<GLsizei>(rest.size()));
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        // A binary of another format leaves an error behind, which a frame would report.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        log::Debug("program cache: the driver refused " + file.string() + "; made again");
+        glDeleteProgram(program);
+        return 0;
+    }
+    ++g_counts.loaded;
+    return program;
+}
+
+// Written beside its place under a name of this process's own, then renamed over it,
+// so that games starting together never read half a file.
+void StoreCached(const std::string& key, GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    std::string binary(static_cast<std::size_t>(length), '\0');
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(program, length, &written, &format, binary.data());
+    if (written <= 0) return;
+    binary.resize(static_cast<std::size_t>(written));
+    const std::uint64_t keyBytes = key.size(), binaryBytes = binary.size();
+    std::string data = kCacheMagic;
+    data.append(reinterpret_cast<const char*>(&keyBytes), sizeof keyBytes);
+    data += key;
+    data.append(reinterpret_cast<const char*>(&format), sizeof format);
+    data.append(reinterpret_cast<const char*>(&binaryBytes), sizeof binaryBytes);
+    data += binary;
+
+    static std::atomic<unsigned> serial{0};
+    const std::filesystem::path file = CacheFile(key);
+    std::filesystem::path tmp = file;
+    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    std::error_code ec;
+    std::filesystem::create_directories(g_cacheFolder, ec);
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(tmp, ec);
+            log::Debug("program cache: cannot write " + tmp.string());
+            return;
+        }
+    }
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return;
+    }
+    ++g_counts.stored;
+}
+#else
+// WebGL keeps no program binaries.
+bool CacheOn() { return false; }
+GLuint LoadCached(const std::string&) { return 0; }
+void StoreCached(const std::string&, GLuint) {}
+#endif
+
+}  // namespace
+
+void UseProgramCache(std::filesystem::path folder) { g_cacheFolder = std::move(folder); }
+
+ProgramCacheCounts ProgramCacheCounted() { return g_counts; }
+
 GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, std::string& error) {
+    const bool cached = CacheOn();
+    const std::string key = cached ? CacheKey(vertex, fragment) : std::string();
+    if (cached)
+        if (GLuint program = LoadCached(key)) return program;
     GLuint vs = glCreateShader(GL_VERTEX_SHADER);
     GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
     std::string log;
@@ -236,6 +384,9 @@ GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, 
         program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
+#ifndef __EMSCRIPTEN__
+        if (cached) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
         glLinkProgram(program);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -251,6 +402,7 @@ GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, 
     }
     glDeleteShader(vs);
     glDeleteShader(fs);
+    if (program && cached) StoreCached(key, program);
     return program;
 }
 

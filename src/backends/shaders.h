@@ -2,6 +2,7 @@
 // The renderer's GLSL ES 3.00 programs and a helper that compiles and links them;
 // the GL copy of a texture that the renderer and the UI painter keep.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,20 @@ extern const char* const kQuadFragment;
 // The mesh fragment shader for surfaces lit or not, with a texture or without.
 std::string MeshFragmentSource(bool lit, bool textured);
 
-// A linked program, or 0 with `error` saying which stage failed and why.
+// A linked program, or 0 with `error` saying which stage failed and why. Taken from
+// the program cache when it holds this program for this driver.
 GLuint BuildProgram(const char* name, const char* vertex, const char* fragment, std::string& error);
+
+// Linked programs kept between runs as the driver's own binaries, one file each in
+// `folder` (none kept when it is empty, as at first). Loading one skips the driver's
+// GLSL compiler, whose first use alone costs a software rasteriser's start 6 ms. A
+// file is used only if the driver's name and version and both sources are the ones it
+// was made from, and made again from the sources when the driver refuses it.
+void UseProgramCache(std::filesystem::path folder);
+struct ProgramCacheCounts {
+    long long loaded = 0, stored = 0;  // programs taken from files, and files written
+};
+ProgramCacheCounts ProgramCacheCounted();
 
 // A texture's pixels on the GPU, uploaded again when they change (or when another
 // texture now lives where a freed one did).

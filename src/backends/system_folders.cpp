@@ -21,6 +21,17 @@ fs::path PreferencesFile() {
     return p;
 }
 
+fs::path ProgramCacheFolder() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    auto set = [](const char* v) { return v && *v; };
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); set(xdg)) return fs::path(xdg) / "rainwand" / "programs";
+    if (const char* home = std::getenv("HOME"); set(home)) return fs::path(home) / ".cache" / "rainwand" / "programs";
+    return {};
+#endif
+}
+
 fs::path FindContentFolder(const std::vector<std::string>& fallbacks, std::string& error) {
     std::vector<fs::path> candidates;
     if (char* base = SDL_GetBasePath()) {

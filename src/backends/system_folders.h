@@ -12,6 +12,10 @@ namespace rw {
 // the system has none.
 std::filesystem::path PreferencesFile();
 
+// The per-user cache folder's place for the GL programs the driver has linked, or empty
+// when the system names none (or in a browser, whose WebGL keeps no binaries).
+std::filesystem::path ProgramCacheFolder();
+
 // The content folder: beside the executable ("content", or "../share/rainwand/content"
 // in an installed layout) first, then `fallbacks` in order. Empty, with `error` one
 // line naming where it looked, when none holds the level files.

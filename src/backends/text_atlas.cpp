@@ -180,13 +180,13 @@ void TextAtlas::BeginFrame() {
 }
 
 bool TextAtlas::Place(Page& p, int w, int h, int& x, int& y) {
-    if (w > kPageSize || h > kPageSize) return false;
+    if (w > kPageSize || h > p.height) return false;
     if (p.cursorX + w > kPageSize) {  // this shelf is full: open the next
         p.shelfY += p.shelfHeight;
         p.cursorX = 0;
         p.shelfHeight = 0;
     }
-    if (p.shelfY + h > kPageSize) return false;
+    if (p.shelfY + h > p.height) return false;
     x = p.cursorX;
     y = p.shelfY;
     p.cursorX += w;
@@ -266,9 +266,10 @@ bool TextAtlas::Draw(std::string_view text, int pixelSize, bool bold, int lineAl
 
 void TextAtlas::AddPage() {
     Page p;
+    p.height = pages_.empty() ? kFirstPageHeight : kPageSize;
     glGenTextures(1, &p.texture);
     glBindTexture(GL_TEXTURE_2D, p.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kPageSize, kPageSize, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kPageSize, p.height, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -277,7 +278,7 @@ void TextAtlas::AddPage() {
 }
 
 // A free spot on a page: on one in use, on a new page, or on the page used longest ago
-// (emptied first), unless this frame drew from it.
+// that is tall enough (emptied first), unless this frame drew from it.
 int TextAtlas::FindRoom(int w, int h, int& x, int& y) {
     for (int i = 0; i < pageCount(); ++i)
         if (Place(pages_[i], w, h, x, y)) return i;
@@ -287,7 +288,9 @@ int TextAtlas::FindRoom(int w, int h, int& x, int& y) {
     }
     int oldest = -1;
     for (int i = 0; i < pageCount(); ++i)
-        if (pages_[i].lastUsed < frame_ && (oldest < 0 || pages_[i].lastUsed < pages_[oldest].lastUsed)) oldest = i;
+        if (pages_[i].lastUsed < frame_ && h <= pages_[i].height &&
+            (oldest < 0 || pages_[i].lastUsed < pages_[oldest].lastUsed))
+            oldest = i;
     if (oldest < 0) return -1;
     Empty(oldest);
     return Place(pages_[oldest], w, h, x, y) ? oldest : -1;

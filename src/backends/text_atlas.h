@@ -78,7 +78,10 @@ struct TextEntry {
 
 class TextAtlas {
 public:
-    static constexpr int kPageSize = 2048;
+    static constexpr int kPageSize = 2048;  // a page's width, and the height of all but the first
+    // The driver clears a texture as it makes it (nearly 5 ms for a whole page on one
+    // core of a software rasteriser); the menu's text fits in a quarter of one.
+    static constexpr int kFirstPageHeight = kPageSize / 4;
     static constexpr int kMaxPages = 4;
     static constexpr int kMaxPixelSize = 400;
     static constexpr long long kStaleFrames = 600;  // unused this long: swept
@@ -94,6 +97,7 @@ public:
     // empty text, no fonts, or an atlas full of this frame's text.
     const TextEntry* Get(std::string_view text, int pixelSize, bool bold, int lineAlign);
     GLuint PageTexture(int page) const { return pages_[page].texture; }
+    int PageHeight(int page) const { return pages_[page].height; }
 
     Fonts& fonts() { return fonts_; }
     std::size_t entryCount() const { return entries_.size(); }
@@ -104,6 +108,7 @@ public:
 private:
     struct Page {
         GLuint texture = 0;
+        int height = kPageSize;
         int shelfY = 0, shelfHeight = 0, cursorX = 0;
         long long lastUsed = -1;
         int live = 0;  // entries in the map that point here

@@ -324,7 +324,7 @@ void UiPainter::PaintText(const Text& t, const UiElement& e, const Rect& r, floa
             v < 0 ? r.min.y : v > 0 ? r.max.y - bh : r.center().y - bh * 0.5f};
     if (!space.world && std::abs(upp - 1) < 1e-3f) at = glm::round(at);  // whole pixels: crisp glyphs
     const Rect img{at - Vec2(entry->margin * upp), at - Vec2(entry->margin * upp) + Vec2(entry->width, entry->height) * upp};
-    const float page = static_cast<float>(TextAtlas::kPageSize);
+    const Vec2 page(TextAtlas::kPageSize, atlas_->PageHeight(entry->page));
     const Vec2 uv0 = Vec2(entry->x, entry->y) / page, uv1 = Vec2(entry->x + entry->width, entry->y + entry->height) / page;
     // Light text gets a dark shadow to stand out over a bright scene; dark text on a card needs none.
     const float lum = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;

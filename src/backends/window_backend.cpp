@@ -6,6 +6,7 @@
 #include <stb/stb_image_write.h>
 
 #include "backends/imgui_overlay.h"
+#include "backends/shaders.h"
 #include "platform/devui.h"
 #include "platform/log.h"
 
@@ -60,6 +61,7 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
                           name.find("SwiftShader") != std::string::npos;
     b->softwareWindow_ = software && !b->offscreen_;
+    gl::UseProgramCache(s.programCache);
     const int samples = s.msaaSamples > 0 ? s.msaaSamples : software ? 1 : 4;
     const float scale = s.renderScale > 0 ? s.renderScale : b->softwareWindow_ ? kSoftwareRenderScale : 1.0f;
     Made<GlRenderer> renderer = GlRenderer::Create(samples, scale);
@@ -72,9 +74,7 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     Made<UiPainter> ui = UiPainter::Create(*b->renderer_);
     if (!ui) return Made<WindowBackend>::Failed("UI: " + ui.error);
     b->ui_ = std::move(ui.object);
-    Made<ImGuiOverlay> overlay = ImGuiOverlay::Create(b->window_, b->context_);
-    if (!overlay) log::Warning("developer overlay: " + overlay.error + "; it is not drawn");
-    b->devOverlay_ = std::move(overlay.object);
+    b->devOverlay_ = ImGuiOverlay::Create(b->window_, b->context_);
     WindowBackend* self = b.get();
     b->renderer_->AddOverlay([self](int, int) { self->DrawDevOverlay(); }, kDevOverlayOrder);
     return {std::move(b), {}};

@@ -6,6 +6,7 @@
 // With SDL_VIDEODRIVER=offscreen SDL draws into an EGL pbuffer without a display,
 // which is how screenshots are taken on machines that have none.
 #include <functional>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ struct WindowSettings {
     // Of the 3D scene to the screen (the UI is always drawn at full resolution); 0
     // picks: kSoftwareRenderScale in a window on a software rasteriser, else 1.
     float renderScale = 0;
+    // Where the linked programs are kept between runs (see gl::UseProgramCache); none
+    // when empty.
+    std::filesystem::path programCache;
 };
 
 class WindowBackend : public Backend {

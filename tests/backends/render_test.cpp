@@ -6,10 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <stb/stb_image.h>
 
@@ -250,6 +254,84 @@ TEST_F(GlTest, TheBeamsTextureScrollsWithItsMaterial) {
 
 // A fine checker repeated across the ground is drawn from its smaller levels: grey,
 // not the black of a texture without them, nor the speckle of the full-size one.
+// A program linked once is taken from its file after that, and works as the one made
+// from the sources; a file that is damaged, or that holds other sources, is not used
+// and is made again.
+TEST_F(GlTest, ProgramsComeFromTheCacheOnceLinked) {
+    const std::filesystem::path folder = ::testing::TempDir() + "rw-programs-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    gl::UseProgramCache(folder);
+    struct Restore {
+        ~Restore() { gl::UseProgramCache({}); }
+    } restore;
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats == 0) GTEST_SKIP() << "the driver keeps no program binaries";
+
+    auto build = [](const char* vertex = gl::kSkyVertex) {
+        std::string error;
+        GLuint p = gl::BuildProgram("sky", vertex, gl::kSkyFragment, error);
+        EXPECT_NE(p, 0u) << error;
+        return p;
+    };
+    auto uniforms = [](GLuint p) {
+        std::vector<GLint> at;
+        for (const char* u : {"uInvViewProj", "uTop", "uHorizon", "uBottom", "uShape", "uSun", "uToSun", "uSunColor", "uHaze"})
+            at.push_back(glGetUniformLocation(p, u));
+        return at;
+    };
+    auto counts = [] { return gl::ProgramCacheCounted(); };
+    const gl::ProgramCacheCounts before = counts();
+    const GLuint made = build();
+    EXPECT_EQ(counts().stored, before.stored + 1);
+    EXPECT_EQ(counts().loaded, before.loaded);
+    const GLuint loaded = build();
+    EXPECT_EQ(counts().loaded, before.loaded + 1);
+    const std::vector<GLint> at = uniforms(loaded);
+    EXPECT_EQ(at, uniforms(made));
+    EXPECT_EQ(std::count(at.begin(), at.end(), -1), 0);
+    GLint valid = 0;
+    glValidateProgram(loaded);
+    glGetProgramiv(loaded, GL_VALIDATE_STATUS, &valid);
+    EXPECT_EQ(valid, GL_TRUE);
+
+    // Another vertex shader is another file; it does not take the sky's.
+    const std::string other = std::string(gl::kSkyVertex) + "// another\n";
+    build(other.c_str());
+    EXPECT_EQ(counts().loaded, before.loaded + 1);
+    EXPECT_EQ(counts().stored, before.stored + 2);
+
+    // Every file damaged: the sources they were made from, then the driver's binary
+    // (its format too, which the driver answers with an error of its own).
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 2u);
+    for (std::size_t at : {std::size_t{40}, std::size_t{0}, std::size_t{1}}) {
+        for (const auto& f : files) {
+            std::string data;
+            {
+                std::ifstream in(f, std::ios::binary);
+                data.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            const std::size_t magic = std::strlen("rainwand program 1\n");
+            std::uint64_t keyBytes = 0;
+            std::memcpy(&keyBytes, data.data() + magic, sizeof keyBytes);
+            // In the key, in the binary, or its format.
+            const std::size_t i = at == 40 ? at : at == 0 ? data.size() - 64 : magic + 8 + keyBytes;
+            const std::size_t n = at == 1 ? 4 : 16;
+            for (std::size_t k = i; k < i + n && k < data.size(); ++k) data[k] = static_cast<char>(data[k] ^ 0x5a);
+            std::ofstream(f, std::ios::binary | std::ios::trunc) << data;
+        }
+        const gl::ProgramCacheCounts was = counts();
+        EXPECT_EQ(uniforms(build()), uniforms(made));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(counts().loaded, was.loaded);
+        EXPECT_EQ(counts().stored, was.stored + 1);  // made again
+    }
+    EXPECT_NE(build(), 0u);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(GlTest, ASmoothTextureSeenFromAfarShowsItsMipmaps) {
     MaterialRef checker = Material::Make("checker", {1, 1, 1, 1}, Shading::Unlit, textures::Checker({0, 0, 0, 1}, {1, 1, 1, 1}, 64, 128));
     checker->mainTextureScale = {32, 32};

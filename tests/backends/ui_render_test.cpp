@@ -454,6 +454,7 @@ TEST_F(UiGl, TheTextCacheStaysBoundedAndKeepsWhatIsInUse) {
     }
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(atlas.pageCount(), TextAtlas::kMaxPages);
+    EXPECT_EQ(atlas.PageHeight(kept->page), TextAtlas::kFirstPageHeight);  // the first string made the first page
     EXPECT_LT(atlas.entryCount(), 150u);  // 301 strings went in
     EXPECT_EQ(atlas.rasterised() - raster, 1 + 150 * 2);  // the one in use was drawn once
     EXPECT_TRUE(errors.empty());
@@ -464,6 +465,15 @@ TEST_F(UiGl, TheTextCacheStaysBoundedAndKeepsWhatIsInUse) {
         atlas.Get("Gold 1250", 48, true, 0);
     }
     EXPECT_EQ(atlas.entryCount(), 1u);
+
+    // Text taller than the first page goes on another, where it fits, though the first
+    // is the one used longest ago.
+    atlas.BeginFrame();
+    const TextEntry* tall = atlas.Get("one\ntwo\nthree", 220, false, 0);
+    ASSERT_NE(tall, nullptr);
+    EXPECT_GT(tall->height, TextAtlas::kFirstPageHeight);
+    EXPECT_NE(tall->page, kept->page);
+    EXPECT_LE(tall->y + tall->height, atlas.PageHeight(tall->page));
 
     // A string longer than a page is drawn smaller; more text than every page holds
     // in one frame is partly refused, and that is said once.
@@ -523,7 +533,9 @@ TEST(UiFonts, LinesAreMeasuredAndAlignedAmongThemselves) {
 
 struct OneButton : DevGuiComponent {
     int clicks = 0;
+    bool shown = true;
     void OnGui(DevUi& gui) override {
+        if (!shown) return;
         gui.SetFontSize(24);
         gui.SetColor({1, 0, 0, 1});
         gui.BeginArea(10, 10, 150, 300);
@@ -533,15 +545,20 @@ struct OneButton : DevGuiComponent {
     }
 };
 
+// ImGui starts with the first pass that shows something, and draws from that frame on.
 TEST_F(UiGl, TheDeveloperOverlayDrawsWithImGuiOverTheUi) {
-    if (!window->devOverlay()) GTEST_SKIP() << "ImGui did not start";
     DevUi& gui = runtime.AddService(std::make_shared<DevUi>());
     Load([](Scene& s) {
         GameObject& c = ScreenCanvas(s);
         Picture(s, c, "Under", {0, 0}, {kW, kH}, {1, 1, 1, 1});
-        s.CreateObject("Tools").AddComponent<OneButton>();
+        s.CreateObject("Tools").AddComponent<OneButton>().shown = false;
     });
-    Shot f = Draw(2);
+    Shot before = Draw(2);
+    EXPECT_FALSE(window->devOverlay()->started());
+    EXPECT_TRUE(White(before.At(20, 20)));
+    runtime.scene().FindObjectOfType<OneButton>()->shown = true;
+    Shot f = Draw();
+    if (!window->devOverlay()->started()) GTEST_SKIP() << "ImGui did not start";
     EXPECT_EQ(gui.Buttons(), std::vector<std::string>{"Go"});
     const Rect red = f.Ink([](Px p) { return p.r > 120 && p.g < p.r - 60; });
     EXPECT_GE(red.min.x, 9);

@@ -618,7 +618,7 @@ TEST_F(MixerFixture, AShortClipEndsByItself) {
 
 TEST_F(MixerFixture, SourcesPlayThroughTheMixer) {
     TestRuntime t([](Scene& s) { s.CreateObject("Character").AddComponent<AudioSource>(); });
-    AudioOutput& out = InstallAudioOutput(t.runtime, OpenAudioOutput(RuntimeAudioClock(t.runtime)));
+    AudioOutput& out = InstallAudioOutput(t.runtime, OpenSoundDevice());
     ASSERT_NE(dynamic_cast<MixerAudioOutput*>(&out), nullptr);
     auto& hover = *t.scene().Find("Character")->GetComponent<AudioSource>();
     hover.clip = Clip("hover", 1);
@@ -630,6 +630,56 @@ TEST_F(MixerFixture, SourcesPlayThroughTheMixer) {
     hover.Stop();
     EXPECT_FALSE(hover.isPlaying());
     EXPECT_EQ(out.played(), std::vector<std::string>{"hover"});
+}
+
+// Until the device opens the voices are timed silently; at the opening every one still
+// sounding goes over to it at its volume and loop, under the id it was given.
+TEST_F(MixerFixture, VoicesStillSoundingGoOverToTheDeviceWhenItOpens) {
+    double now = 0;
+    DeferredAudioOutput out([&now] { return now; });
+    const VoiceId music = out.Play(Clip("music", 2, 2), 0.5f, true);
+    const VoiceId tick = out.Play(Clip("tick", 0.05), 1, false);
+    now = 0.1;  // the tick is over, silently
+    const VoiceId splash = out.Play(Clip("splash", 3), 0.25f, false);
+    EXPECT_FALSE(out.IsPlaying(tick));
+    EXPECT_EQ(out.PlayingCount(), 2);
+
+    out.HandOver(nullptr);  // no device: still silent, nothing lost
+    EXPECT_FALSE(out.handedOver());
+    EXPECT_TRUE(out.IsPlaying(music));
+
+    auto mixer = MixerAudioOutput::Open();
+    ASSERT_TRUE(mixer) << mixer.error;
+    out.HandOver(std::move(mixer.object));
+    ASSERT_TRUE(out.handedOver());
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    EXPECT_EQ(out.PlayingCount(), 2);
+    EXPECT_TRUE(out.IsPlaying(music));
+    EXPECT_TRUE(out.IsPlaying(splash));
+    EXPECT_FALSE(out.IsPlaying(tick));
+    int loopChannel = -1, shotChannel = -1;
+    for (int ch = 0; ch < MixerAudioOutput::kChannels; ++ch)
+        if (Mix_Playing(ch)) (ch < MixerAudioOutput::kLoopChannels ? loopChannel : shotChannel) = ch;
+    ASSERT_GE(loopChannel, 0) << "the music is on a channel kept for loops";
+    ASSERT_GE(shotChannel, 0);
+    EXPECT_EQ(Mix_Volume(loopChannel, -1), 64);
+    EXPECT_EQ(Mix_Volume(shotChannel, -1), 32);
+
+    // The ids the sources hold still reach their voices.
+    out.SetVolume(music, 1);
+    EXPECT_EQ(Mix_Volume(loopChannel, -1), 128);
+    EXPECT_EQ(Mix_Volume(shotChannel, -1), 32);
+    out.Stop(splash);
+    EXPECT_FALSE(out.IsPlaying(splash));
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    const VoiceId win = out.Play(Clip("win", 1), 1, false);
+    EXPECT_TRUE(out.IsPlaying(win));
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    // Each start counted once, as it was asked for.
+    EXPECT_EQ(out.played(), (std::vector<std::string>{"music", "tick", "splash", "win"}));
+    out.StopAll();
+    EXPECT_FALSE(out.IsPlaying(music));
+    EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
 // A device is closed on a thread of its own after its output is gone; the next open
@@ -652,11 +702,8 @@ TEST_F(MixerFixture, ReopensAfterTheLastCloseHasFinished) {
 TEST_F(MixerFixture, NoDeviceFallsBackToSilenceWithOneLine) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LogCapture log;
-    double now = 0;
-    std::shared_ptr<AudioOutput> out = OpenAudioOutput([&now] { return now; });
-    ASSERT_NE(dynamic_cast<NullAudioOutput*>(out.get()), nullptr);
+    EXPECT_EQ(OpenSoundDevice(), nullptr);
     EXPECT_EQ(log.lines, std::vector<std::string>{"no sound device: playing silently"});
-    EXPECT_NE(out->Play(Clip("win", 1), 1, false), 0u);
 }
 
 TEST_F(MixerFixture, ASoundSystemWithoutACardAddsNoLinesOfItsOwn) {
@@ -665,7 +712,7 @@ TEST_F(MixerFixture, ASoundSystemWithoutACardAddsNoLinesOfItsOwn) {
     ::setenv("SDL_AUDIODRIVER", "alsa", 1);
     ::setenv("ALSA_CARD", "no-such-card", 1);
     testing::internal::CaptureStderr();
-    std::shared_ptr<AudioOutput> out = OpenAudioOutput([] { return 0.0; });
+    std::shared_ptr<AudioOutput> out = OpenSoundDevice();
     const std::string err = testing::internal::GetCapturedStderr();
     ::unsetenv("ALSA_CARD");
     if (dynamic_cast<MixerAudioOutput*>(out.get())) GTEST_SKIP() << "a sound card answered";

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -157,13 +158,15 @@ std::vector<std::int16_t> ReadWavSamples(const std::filesystem::path& file, cons
     }
     std::ifstream in(file, std::ios::binary);
     in.seekg(kWavHeader);
-    std::vector<unsigned char> b(info.frames * info.channels * 2);
-    if (!in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()))) {
+    // The file's samples are little-endian: on such a machine they are read in place
+    // (the music is megabytes, read as the menu's first frame is made).
+    std::vector<std::int16_t> s(info.frames * info.channels);
+    if (!in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2))) {
         error = "sound file \"" + file.string() + "\": cannot be read to its end";
         return {};
     }
-    std::vector<std::int16_t> s(b.size() / 2);
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(U16(&b[2 * i]));
+    if constexpr (std::endian::native != std::endian::little)
+        for (std::int16_t& v : s) v = static_cast<std::int16_t>(U16(reinterpret_cast<const unsigned char*>(&v)));
     return s;
 }
 

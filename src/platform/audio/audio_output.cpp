@@ -39,7 +39,7 @@ NullAudioOutput::NullAudioOutput(Clock clock) : clock_(std::move(clock)) {}
 VoiceId NullAudioOutput::Start(const ClipRef& clip, float volume, bool loop) {
     DropEnded();
     VoiceId id = NextVoiceId();
-    voices_[id] = Voice{clip, volume, loop, clock_ ? clock_() : 0.0};
+    voices_[id] = Voice{id, clip, volume, loop, clock_ ? clock_() : 0.0};
     return id;
 }
 
@@ -80,6 +80,46 @@ std::vector<NullAudioOutput::Voice> NullAudioOutput::Playing() const {
 int NullAudioOutput::PlayingCount() const {
     DropEnded();
     return static_cast<int>(voices_.size());
+}
+
+DeferredAudioOutput::DeferredAudioOutput(NullAudioOutput::Clock clock)
+    : silent_(std::make_unique<NullAudioOutput>(std::move(clock))) {}
+
+void DeferredAudioOutput::HandOver(std::shared_ptr<AudioOutput> device) {
+    if (device_ || !device) return;
+    for (const NullAudioOutput::Voice& v : silent_->Playing())
+        if (VoiceId id = PlayOn(*device, v.clip, v.volume, v.loop)) moved_[v.id] = id;
+    silent_->StopAll();
+    device_ = std::move(device);
+}
+
+VoiceId DeferredAudioOutput::PlayOn(AudioOutput& out, const ClipRef& clip, float volume, bool loop) {
+    const VoiceId id = out.Play(clip, volume, loop);
+    out.ClearPlayed();  // what was played is counted here, once
+    return id;
+}
+
+VoiceId DeferredAudioOutput::OnDevice(VoiceId voice) const {
+    auto it = moved_.find(voice);
+    return it == moved_.end() ? voice : it->second;
+}
+
+VoiceId DeferredAudioOutput::Start(const ClipRef& clip, float volume, bool loop) {
+    // A handed-over voice that has ended is forgotten with the next start.
+    if (device_) std::erase_if(moved_, [this](const auto& kv) { return !device_->IsPlaying(kv.second); });
+    return PlayOn(Current(), clip, volume, loop);
+}
+
+void DeferredAudioOutput::Stop(VoiceId voice) {
+    Current().Stop(OnDevice(voice));
+    moved_.erase(voice);
+}
+
+bool DeferredAudioOutput::IsPlaying(VoiceId voice) const { return Current().IsPlaying(OnDevice(voice)); }
+
+void DeferredAudioOutput::StopAll() {
+    Current().StopAll();
+    moved_.clear();
 }
 
 NullAudioOutput::Clock RuntimeAudioClock(Runtime& runtime) {

@@ -65,6 +65,7 @@ public:
     explicit NullAudioOutput(Clock clock);
 
     struct Voice {
+        VoiceId id = 0;
         ClipRef clip;
         float volume = 0;
         bool loop = false;
@@ -91,6 +92,39 @@ private:
 
     Clock clock_;
     mutable std::map<VoiceId, Voice> voices_;
+};
+
+// Plays silently, timed as the null output times its voices, until a device is handed
+// to it; then every voice still sounding starts over on the device from its beginning
+// at its volume and loop (the player heard none of it yet), keeping its id, and
+// everything after plays there. The device opens after the first frame is shown.
+class DeferredAudioOutput final : public AudioOutput {
+public:
+    explicit DeferredAudioOutput(NullAudioOutput::Clock clock);
+
+    // Once only; later calls are ignored.
+    void HandOver(std::shared_ptr<AudioOutput> device);
+    bool handedOver() const { return device_ != nullptr; }
+
+    void SetVolume(VoiceId voice, float volume) override { Current().SetVolume(OnDevice(voice), volume); }
+    void Stop(VoiceId voice) override;
+    bool IsPlaying(VoiceId voice) const override;
+    void StopAll() override;
+    int PlayingCount() const override { return Current().PlayingCount(); }
+
+protected:
+    VoiceId Start(const ClipRef& clip, float volume, bool loop) override;
+
+private:
+    static VoiceId PlayOn(AudioOutput& out, const ClipRef& clip, float volume, bool loop);
+    AudioOutput& Current() const { return device_ ? *device_ : static_cast<AudioOutput&>(*silent_); }
+    // The device's id of a voice handed over, else the id itself (ids are unique
+    // across outputs, so the two kinds never meet).
+    VoiceId OnDevice(VoiceId voice) const;
+
+    std::unique_ptr<NullAudioOutput> silent_;
+    std::shared_ptr<AudioOutput> device_;
+    mutable std::map<VoiceId, VoiceId> moved_;  // only the voices handed over
 };
 
 // The runtime's clock for sound: unscaled time, since a speaker goes on playing
