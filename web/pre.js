@@ -28,6 +28,8 @@ Module.preRun.push(function () {
     setTimeout(function () { queued = false; sync(); }, 0);
   }
   Module.rainwandSaveUserFolder = sync;
+  // Whether a save is still on its way to IndexedDB (a tab closed then loses it).
+  Module.rainwandSaving = function () { return syncing || again || queued; };
   // The preferences are replaced atomically (written aside, then renamed over): a
   // rename into the folder is a save.
   var rename = FS.rename;

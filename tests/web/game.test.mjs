@@ -198,7 +198,9 @@ describe('the browser build on a phone', () => {
     const level = await game.probe('prefs.CurrentLevel');
     assert.equal(level, 1);
 
-    // Closing the tab and coming back: the progress came back from IndexedDB.
+    // Closing the tab and coming back, once the save is in IndexedDB (on a slow
+    // machine its copy there can still be under way): the progress came back from it.
+    await game.until(() => page.evaluate(() => Module.rainwandSaving()), (s) => s === false, 10_000);
     await page.reload();
     await firstFrame(page);
     assert.equal(await game.probe('prefs.Gold'), gold);
