@@ -347,6 +347,18 @@ void GlRenderer::FreeTargets() {
     haveFrame_ = false;
 }
 
+void GlRenderer::DrawIntoWindow(bool on) {
+    inWindow_ = on;
+    GLint depth = 0, stencil = 0;
+    if (on) {
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+        glGetError();  // a framebuffer without them may report an error rather than 0
+    }
+    windowDepth_ = depth >= 24 && stencil >= 8;
+    FreeTargets();
+}
+
 void GlRenderer::EnsureTargets(int w, int h) {
     if (w == targetWidth_ && h == targetHeight_) return;  // made, or failed once at this size
     FreeTargets();
@@ -390,7 +402,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     sceneWidth_ = scaled ? std::max(1, static_cast<int>(std::lround(w * renderScale_))) : w;
     sceneHeight_ = scaled ? std::max(1, static_cast<int>(std::lround(h * renderScale_))) : h;
     // The frame has a depth buffer where the scene is drawn into it.
-    bool ok = (scaled && inWindow_) || make(resolved_, 1, samples_ == 1 && !scaled, w, h);
+    bool ok = FrameInWindow() || make(resolved_, 1, samples_ == 1 && !scaled, w, h);
     if (ok && scaled && samples_ > 1) {
         ok = make(scene_, samples_, true, sceneWidth_, sceneHeight_) && makeTextures(sceneResolved_, sceneWidth_, sceneHeight_);
     } else if (ok && scaled) {
@@ -514,7 +526,7 @@ void GlRenderer::Render(Scene& scene, int width, int height, float interpolation
 
 bool GlRenderer::Present(int dw, int dh) {
     if (!haveFrame_ || dw <= 0 || dh <= 0) return false;
-    if (FrameFbo() == 0) return true;  // drawn there already
+    if (FrameInWindow()) return true;  // drawn there already
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -647,7 +659,13 @@ void GlRenderer::RunCameraPasses(const CameraView& view) {
     glViewport(view.x, view.y, view.width, view.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(view.x, view.y, view.width, view.height);
-    glEnable(GL_DEPTH_TEST);
+    // Below scale 1 the scene's depth is in its own target: a window's depth buffer
+    // holds nothing of it.
+    if (Scaled()) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+    }
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);

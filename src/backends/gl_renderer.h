@@ -53,8 +53,8 @@ public:
     using OverlayPass = std::function<void(int width, int height)>;
     // Called for each camera after its 3D content (world-space labels), inside its
     // viewport, with depth testing on (GL_LEQUAL), depth writes off and blending as
-    // for overlays. Below a render scale of 1 the frame has no depth buffer: a pass
-    // tests against sceneDepth() instead.
+    // for overlays. Below a render scale of 1 depth testing is off (the frame holds no
+    // depth of the scene): a pass tests against sceneDepth() instead.
     using CameraPass = std::function<void(const CameraView& view)>;
     // The scene's depth below a render scale of 1, while a camera pass runs: a
     // texture (nearest filtering) and how a fragment's window position maps to its
@@ -78,11 +78,12 @@ public:
     // Copies the frame target to the window's framebuffer (drawable size given);
     // false when there is no frame to copy.
     bool Present(int drawableWidth, int drawableHeight);
-    // Below a render scale of 1, draw the frame straight into the window's framebuffer
-    // (which has no depth buffer, nor needs one then) rather than into a target copied
-    // there: for a window whose frame is swapped only before the next is drawn, so
-    // that it can still be read back until then.
-    void DrawIntoWindow(bool on) { inWindow_ = on; targetWidth_ = targetHeight_ = 0; }
+    // Draw the frame straight into the window's framebuffer rather than into a target
+    // copied there: below a render scale of 1 always (the scene has its own target),
+    // at 1 when single-sampled and the window has a depth and stencil buffer. For a
+    // window whose frame is swapped only before the next is drawn, so that it can
+    // still be read back until then. Needs the window's framebuffer bound.
+    void DrawIntoWindow(bool on);
     // The last frame, top row first, RGB. False if nothing has been drawn yet.
     bool ReadLastFrame(std::vector<std::uint8_t>& rgb, int& width, int& height);
 
@@ -130,7 +131,8 @@ private:
     void FreeTargets();
     bool Scaled() const { return renderScale_ < 1; }
     // Where the whole frame ends up: the frame target, or the window's framebuffer.
-    GLuint FrameFbo() const { return Scaled() && inWindow_ ? 0 : resolved_.fbo; }
+    bool FrameInWindow() const { return inWindow_ && (Scaled() || (windowDepth_ && samples_ == 1)); }
+    GLuint FrameFbo() const { return FrameInWindow() ? 0 : resolved_.fbo; }
     // The camera's 3D content into the bound target, inside the view's viewport.
     void DrawCamera(const CameraView& view);
     // Stretches the scene target's `from` rectangle over `to` of the frame and points
@@ -177,6 +179,7 @@ private:
     int samples_ = 1;
     float renderScale_ = 1;
     bool inWindow_ = false;
+    bool windowDepth_ = false;  // the window's framebuffer has depth and stencil
     int targetWidth_ = 0, targetHeight_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     SceneDepth sceneDepth_;

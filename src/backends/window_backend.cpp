@@ -35,13 +35,27 @@ Made<WindowBackend> WindowBackend::Create(const WindowSettings& s) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame target has its own depth
+    // The frame target has its own depth; on a desktop the window asks for one too, so
+    // that a software rasteriser can draw the frame straight into it (DrawIntoWindow).
+#ifdef __EMSCRIPTEN__
+    const bool windowDepth = false;
+#else
+    const bool windowDepth = true;
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0);
 #ifdef __EMSCRIPTEN__
     // The page sizes the canvas in CSS pixels; it draws in the device's pixels.
     flags |= SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
 #endif
     b->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+    if (!b->window_ && windowDepth) {
+        // A display with no such configuration still gets a window, drawn as before.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        b->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+    }
     if (!b->window_) {
         return Made<WindowBackend>::Failed(std::string("cannot open a window: ") + SDL_GetError());
     }

@@ -153,6 +153,28 @@ TEST_F(GlTest, MeshesStandInTheirOwnColoursUnderTheSky) {
     EXPECT_EQ(st.meshes, 4);
 }
 
+TEST_F(GlTest, AFrameDrawnStraightIntoTheWindowIsTheOneItsTargetHolds) {
+    // Depth decides what is seen: the box hides part of the sphere behind it.
+    Load([](Scene& s) {
+        Put(s, meshes::Plane({40, 40}), Material::Make("ground", {0.4f, 0.8f, 0.3f, 1}), {0, 0, 0});
+        Put(s, meshes::Box(Vec3(1.5f)), Material::Make("red", {0.9f, 0.15f, 0.1f, 1}), {0, 0.75f, -1});
+        Put(s, meshes::Sphere(1.2f), Material::Make("blue", {0.15f, 0.3f, 0.95f, 1}), {0.6f, 1.2f, 2});
+    });
+    const Frame target = Draw(2);
+    window->renderer().DrawIntoWindow(true);
+    const Frame inWindow = Draw(2);
+    ASSERT_EQ(inWindow.w, target.w);
+    ASSERT_EQ(inWindow.h, target.h);
+    // The window's rows may be stored the other way up, which can move an edge pixel.
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < target.rgb.size(); i += 3)
+        differ += std::abs(target.rgb[i] - inWindow.rgb[i]) + std::abs(target.rgb[i + 1] - inWindow.rgb[i + 1]) +
+                      std::abs(target.rgb[i + 2] - inWindow.rgb[i + 2]) >
+                  6;
+    EXPECT_LT(differ, target.rgb.size() / 3 / 500) << "pixels that differ";
+    EXPECT_TRUE(Reddish(inWindow.At(ScreenOf({0, 0.75f, -1}))));
+}
+
 TEST_F(GlTest, OnlyOutsideFacesAreDrawn) {
     // From inside a closed box every face is a back face: the sky shows through.
     Load([](Scene& s) { Put(s, meshes::Box(Vec3(30)), Material::Make("room", {1, 0, 0, 1}), {0, 0, 0}); });

@@ -414,7 +414,8 @@ protected:
 
 // The scene drawn at half the resolution and stretched: its edges soften, while the
 // screen UI and the labels keep edges of a pixel and the labels still hide behind
-// what stands in front of them.
+// what stands in front of them, whether the frame is drawn into its own target or
+// straight into a window (whose depth buffer holds nothing of the scene's).
 TEST_F(HalfScaleWorldUiGl, TheSceneIsStretchedUnderSharpUiAndLabels) {
     Load([&](Scene& s) {
         Stage(s);
@@ -426,14 +427,18 @@ TEST_F(HalfScaleWorldUiGl, TheSceneIsStretchedUnderSharpUiAndLabels) {
     ASSERT_EQ(window->renderer().renderScale(), 0.5f);
     const Vec3 c = ScreenOf({0, 0, 0});
     const int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
-    const Shot f = Draw();
-    // The wall (25 pixels either side of the middle) against the background above the label.
-    EXPECT_GE(EdgeWidth(f, cy - 60, cx, cx + 60, {0, 1, 0, 1}, kBackground), 1);
-    // The plate's end (56 pixels out) and the panel's edge.
-    EXPECT_LE(EdgeWidth(f, cy + 12, cx + 30, cx + 80, {0, 0, 1, 1}, kBackground), 1);
-    EXPECT_LE(EdgeWidth(f, 345, 0, 40, kBackground, {1, 0, 0, 1}), 1);
-    EXPECT_TRUE(Near(f.At(cx, cy), {0, 1, 0, 1}, 8));  // the wall over the middle of the label
-    EXPECT_GT(f.At(cx + 40, cy + 12).b, 200);           // the plate beside it
+    for (bool intoWindow : {false, true}) {
+        SCOPED_TRACE(intoWindow ? "straight into the window" : "into the frame target");
+        window->renderer().DrawIntoWindow(intoWindow);
+        const Shot f = Draw();
+        // The wall (25 pixels either side of the middle) against the background above the label.
+        EXPECT_GE(EdgeWidth(f, cy - 60, cx, cx + 60, {0, 1, 0, 1}, kBackground), 1);
+        // The plate's end (56 pixels out) and the panel's edge.
+        EXPECT_LE(EdgeWidth(f, cy + 12, cx + 30, cx + 80, {0, 0, 1, 1}, kBackground), 1);
+        EXPECT_LE(EdgeWidth(f, 345, 0, 40, kBackground, {1, 0, 0, 1}), 1);
+        EXPECT_TRUE(Near(f.At(cx, cy), {0, 1, 0, 1}, 8));  // the wall over the middle of the label
+        EXPECT_GT(f.At(cx + 40, cy + 12).b, 200);           // the plate beside it
+    }
 }
 
 // ---- the text atlas ----
