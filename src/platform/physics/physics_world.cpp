@@ -50,6 +50,16 @@ std::array<float, 9> BasisOf(const btTransform& t) {
     return {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]};
 }
 
+// BasisOf(t) == basis, as floats compare (every step, every moving body), without a copy
+// or a branch for each of the nine.
+bool SameBasis(const btTransform& t, const std::array<float, 9>& basis) {
+    const btMatrix3x3& m = t.getBasis();
+    bool same = true;
+    for (int i = 0; i < 3; ++i)
+        same &= (m[i][0] == basis[3 * i]) & (m[i][1] == basis[3 * i + 1]) & (m[i][2] == basis[3 * i + 2]);
+    return same;
+}
+
 const PhysicsProxy* ProxyOf(const btCollisionObject* o) {
     return o ? static_cast<const PhysicsProxy*>(o->getUserPointer()) : nullptr;
 }
@@ -530,16 +540,34 @@ void PhysicsWorld::Sync() {
         for (auto* c : colliders_)
             if (!c->attached_) Attach(*c);
     }
-    for (auto* c : colliders_) CheckCollider(*c);
+    // Nearly every collider and body is as it was: those are told apart here, inline,
+    // and only the others pay for a call.
+    for (auto* c : colliders_)
+        if (!Unchanged(*c)) CheckCollider(*c);
     // After all of them: two colliders may share an object.
     for (const GameObject* o : noted_) o->NotePose();
     noted_.clear();
     for (auto* b : bodies_) {
-        if (b->inWorld_ && b->gameObject().layer() != b->proxy_.layer) TakeOutOfWorld(*b);
+        const GameObject& o = b->gameObject();
+        if (b->inWorld_ && o.layer() != b->proxy_.layer) TakeOutOfWorld(*b);
         if (b->dirty_) Rebuild(*b);
-        SyncPose(*b);
-        PlaceTriggers(*b);
+        if (const std::uint64_t stamp = StampUpTo(o, nullptr); stamp != b->stamp_) SyncPose(*b, stamp);
+        if (!b->triggers_.empty()) PlaceTriggers(*b);
     }
+}
+
+// True when CheckCollider would find nothing to do and note nothing: the same tests,
+// in the same order, without its side effects.
+bool PhysicsWorld::Unchanged(const Collider& c) {
+    const GameObject& o = c.gameObject();
+    const RigidBody* owner = c.owner_;
+    if (c.isTrigger != c.asTrigger_) return false;
+    if (!owner)
+        return o.parent() == c.seenParent_ && o.layer() == c.proxy_.layer && o.PoseNoted() && c.SameKeyAtItsScale();
+    const GameObject& frame = owner->gameObject();
+    if (&frame != &o && o.parent() != c.seenParent_) return false;
+    if (c.asTrigger_ && o.layer() != c.proxy_.layer) return false;
+    return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_ && c.SameKeyAtItsScale();
 }
 
 void PhysicsWorld::CheckCollider(Collider& c) {
@@ -655,10 +683,10 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
     aabbStale_ = true;
 }
 
-void PhysicsWorld::SyncPose(RigidBody& b) {
+// `stamp` is StampUpTo(its object) and differs from the one of the pose taken last:
+// something on its chain was set since.
+void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     const GameObject& o = b.gameObject();
-    const std::uint64_t stamp = StampUpTo(o, nullptr);
-    if (stamp == b.stamp_) return;  // nothing on its chain was set since the pose was taken
     b.stamp_ = stamp;
     const Vec3 p = o.position();
     const Quat r = o.rotation();
@@ -682,7 +710,6 @@ void PhysicsWorld::SyncPose(RigidBody& b) {
 }
 
 void PhysicsWorld::PlaceTriggers(RigidBody& b) {
-    if (b.triggers_.empty()) return;
     const btTransform& bodyPose = b.body_->getWorldTransform();
     for (auto* c : b.triggers_) c->object_->setWorldTransform(bodyPose * ToBt(c->localPosition_, c->localRotation_));
     aabbStale_ = true;
@@ -694,7 +721,7 @@ void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0)) return;
     Sync();
     for (auto* b : bodies_)
-        if (!b->kinematic_) b->ApplyPending(dt);
+        if (!b->kinematic_ && b->HasPending()) b->ApplyPending(dt);
     bt_->world.stepSimulation(dt, 0, dt);
     WriteBack(dt);
     FindTouches();
@@ -717,9 +744,8 @@ void PhysicsWorld::WriteBack(float dt) {
             // Most bodies do not turn: their objects keep the rotation they have, which is
             // what Bullet was last given or gave (converting it back and forth would
             // change its last bits, and the game would see a turn that is not there).
-            const std::array<float, 9> basis = BasisOf(t);
-            if (basis != b->basis_) {
-                b->basis_ = basis;
+            if (!SameBasis(t, b->basis_)) {
+                b->basis_ = BasisOf(t);
                 b->turned_ = FromBt(t.getRotation());
                 o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
                 b->agreed_ = false;
@@ -742,7 +768,7 @@ void PhysicsWorld::WriteBack(float dt) {
         b->prevRotation_ = b->currRotation_;
         b->currPosition_ = b->lastPosition_;
         b->currRotation_ = b->lastRotation_;
-        PlaceTriggers(*b);
+        if (!b->triggers_.empty()) PlaceTriggers(*b);
     }
     aabbStale_ = true;
 }

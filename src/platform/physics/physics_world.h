@@ -94,10 +94,11 @@ private:
     void Detach(Collider& c);
     void AddOwnObject(Collider& c);
     void TakeOutOfWorld(RigidBody& b);
+    static bool Unchanged(const Collider& c);
     void CheckCollider(Collider& c);
     void Rebuild(RigidBody& b);
-    void SyncPose(RigidBody& b);
-    void PlaceTriggers(RigidBody& b);
+    void SyncPose(RigidBody& b, std::uint64_t stamp);
+    void PlaceTriggers(RigidBody& b);  // for a body with triggers
     // Brings Bullet up to date with the scene: new and changed colliders, transforms
     // that game code set. Runs before every step and every ray.
     void Sync();

@@ -79,6 +79,7 @@ private:
 
     void ApplyMassProps();
     void ApplyGravity();
+    bool HasPending() const { return pendingAcceleration_ != Vec3(0) || pendingAngularAcceleration_ != Vec3(0); }
     void ApplyPending(float dt);
     bool Check(Vec3 v, const char* what) const;  // false, with a log line, for a value not finite
     bool Refuse(const char* what) const;
