@@ -534,6 +534,20 @@ void PhysicsWorld::Detach(Collider& c) {
 
 // ---- bringing Bullet up to date ----
 
+// True when CheckCollider would find nothing to do and note nothing: the same tests,
+// in the same order, without its side effects.
+inline bool PhysicsWorld::Unchanged(const Collider& c) {
+    const GameObject& o = c.gameObject();
+    const RigidBody* owner = c.owner_;
+    if (c.isTrigger != c.asTrigger_) return false;
+    if (!owner)
+        return o.parent() == c.seenParent_ && o.layer() == c.proxy_.layer && o.PoseNoted() && c.SameKeyAtItsScale();
+    const GameObject& frame = owner->gameObject();
+    if (&frame != &o && o.parent() != c.seenParent_) return false;
+    if (c.asTrigger_ && o.layer() != c.proxy_.layer) return false;
+    return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_ && c.SameKeyAtItsScale();
+}
+
 void PhysicsWorld::Sync() {
     if (pendingAttach_) {
         pendingAttach_ = false;
@@ -556,19 +570,6 @@ void PhysicsWorld::Sync() {
     }
 }
 
-// True when CheckCollider would find nothing to do and note nothing: the same tests,
-// in the same order, without its side effects.
-bool PhysicsWorld::Unchanged(const Collider& c) {
-    const GameObject& o = c.gameObject();
-    const RigidBody* owner = c.owner_;
-    if (c.isTrigger != c.asTrigger_) return false;
-    if (!owner)
-        return o.parent() == c.seenParent_ && o.layer() == c.proxy_.layer && o.PoseNoted() && c.SameKeyAtItsScale();
-    const GameObject& frame = owner->gameObject();
-    if (&frame != &o && o.parent() != c.seenParent_) return false;
-    if (c.asTrigger_ && o.layer() != c.proxy_.layer) return false;
-    return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_ && c.SameKeyAtItsScale();
-}
 
 void PhysicsWorld::CheckCollider(Collider& c) {
     GameObject& o = c.gameObject();
