@@ -255,17 +255,20 @@ protected:
                                            nullptr, 0, info, m_debugDrawer, m_dispatcher1);
             m_constraintSolver->allSolved(info, m_debugDrawer);
         }
+        // Marked again for the pass below, which would otherwise search the list for
+        // every body (the solver clears its own marks when it is done).
+        for (btCollisionObject* o : touching_) o->setCompanionId(kInSolver);
         const btScalar dt = info.m_timeStep;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive() ||
-                std::find(touching_.begin(), touching_.end(), body) != touching_.end())
+            if (body->isStaticOrKinematicObject() || !body->isActive() || body->getCompanionId() == kInSolver)
                 continue;
             // The same expressions as the solver's, so the velocities are the same.
             body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * dt);
             body->setAngularVelocity(body->getAngularVelocity() +
                                      body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt);
         }
+        for (btCollisionObject* o : touching_) o->setCompanionId(-1);
     }
     // A body that does not turn keeps its basis exactly: Bullet's own step takes every
     // body's rotation through a quaternion and back, and derives its inertia in the
