@@ -23,24 +23,22 @@ namespace {
 // it opens the device, after the first frame is shown: it brings a dozen decoder
 // libraries the game never uses, whose loading at exec held up the window. The
 // browser's is linked in.
+// One list serves the table, the linked functions and the look-ups by name.
+#define RW_MIXER_FUNCTIONS(X) \
+    X(OpenAudioDevice) X(QuerySpec) X(AllocateChannels) X(CloseAudio) X(QuickLoad_RAW) X(FreeChunk) \
+    X(PlayChannel) X(HaltChannel) X(Playing) X(Volume)
+
 struct MixerLibrary {
-    decltype(&Mix_OpenAudioDevice) OpenAudioDevice;
-    decltype(&Mix_QuerySpec) QuerySpec;
-    decltype(&Mix_AllocateChannels) AllocateChannels;
-    decltype(&Mix_CloseAudio) CloseAudio;
-    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW;
-    decltype(&Mix_FreeChunk) FreeChunk;
-    decltype(&Mix_PlayChannel) PlayChannel;
-    decltype(&Mix_HaltChannel) HaltChannel;
-    decltype(&Mix_Playing) Playing;
-    decltype(&Mix_Volume) Volume;
+#define RW_MIXER_FIELD(name) decltype(&Mix_##name) name;
+    RW_MIXER_FUNCTIONS(RW_MIXER_FIELD)
+#undef RW_MIXER_FIELD
 };
 
 #ifdef __EMSCRIPTEN__
 const MixerLibrary* LoadMixer(std::string&) {
-    static const MixerLibrary mix{&Mix_OpenAudioDevice, &Mix_QuerySpec, &Mix_AllocateChannels, &Mix_CloseAudio,
-                                  &Mix_QuickLoad_RAW,   &Mix_FreeChunk, &Mix_PlayChannel,      &Mix_HaltChannel,
-                                  &Mix_Playing,         &Mix_Volume};
+#define RW_MIXER_LINKED(name) &Mix_##name,
+    static const MixerLibrary mix{RW_MIXER_FUNCTIONS(RW_MIXER_LINKED)};
+#undef RW_MIXER_LINKED
     return &mix;
 }
 #else
@@ -71,16 +69,9 @@ const MixerLibrary* LoadMixer(std::string& why) {
             failed = std::string(kMixerSoname) + " has no " + name;
         }
     };
-    find(mix.OpenAudioDevice, "Mix_OpenAudioDevice");
-    find(mix.QuerySpec, "Mix_QuerySpec");
-    find(mix.AllocateChannels, "Mix_AllocateChannels");
-    find(mix.CloseAudio, "Mix_CloseAudio");
-    find(mix.QuickLoad_RAW, "Mix_QuickLoad_RAW");
-    find(mix.FreeChunk, "Mix_FreeChunk");
-    find(mix.PlayChannel, "Mix_PlayChannel");
-    find(mix.HaltChannel, "Mix_HaltChannel");
-    find(mix.Playing, "Mix_Playing");
-    find(mix.Volume, "Mix_Volume");
+#define RW_MIXER_FIND(name) find(mix.name, "Mix_" #name);
+    RW_MIXER_FUNCTIONS(RW_MIXER_FIND)
+#undef RW_MIXER_FIND
     if (!ok) {
         dlclose(handle);
         why = failed;

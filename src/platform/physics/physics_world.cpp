@@ -537,17 +537,24 @@ void PhysicsWorld::Detach(Collider& c) {
 
 // ---- bringing Bullet up to date ----
 
-// True when CheckCollider would find nothing to do and note nothing: the same tests,
-// in the same order, without its side effects.
+// Moved in the hierarchy, switched between solid and trigger or, with an object of its
+// own in the world, moved to another layer: the collider is attached afresh.
+inline bool PhysicsWorld::NeedsAttaching(const Collider& c, const GameObject& o, const RigidBody* owner) {
+    const bool onBody = owner && &owner->gameObject() == &o;
+    const bool ownObject = !(owner && !c.asTrigger_);
+    return (!onBody && o.parent() != c.seenParent_) || c.isTrigger != c.asTrigger_ ||
+           (ownObject && o.layer() != c.proxy_.layer);
+}
+
+// Most colliders neither move in their frame nor change their shape from one step to
+// the next (statics never do): those cost a look at a flag, or a walk up to their body,
+// and a comparison, inline, without CheckCollider's side effects.
 inline bool PhysicsWorld::Unchanged(const Collider& c) {
     const GameObject& o = c.gameObject();
     const RigidBody* owner = c.owner_;
-    if (c.isTrigger != c.asTrigger_) return false;
-    if (!owner)
-        return o.parent() == c.seenParent_ && o.layer() == c.proxy_.layer && o.PoseNoted() && c.SameKeyAtItsScale();
+    if (NeedsAttaching(c, o, owner)) return false;
+    if (!owner) return o.PoseNoted() && c.SameKeyAtItsScale();
     const GameObject& frame = owner->gameObject();
-    if (&frame != &o && o.parent() != c.seenParent_) return false;
-    if (c.asTrigger_ && o.layer() != c.proxy_.layer) return false;
     return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_ && c.SameKeyAtItsScale();
 }
 
@@ -574,25 +581,18 @@ void PhysicsWorld::Sync() {
 }
 
 
+// For a collider that is not Unchanged.
 void PhysicsWorld::CheckCollider(Collider& c) {
     GameObject& o = c.gameObject();
     RigidBody* owner = c.owner_;
     const bool onBody = owner && &owner->gameObject() == &o;
-    // Moved in the hierarchy, switched between solid and trigger or, with an object of
-    // its own in the world, moved to another layer: attach it afresh.
-    const bool ownObject = !(owner && !c.asTrigger_);
-    if ((!onBody && o.parent() != c.seenParent_) || c.isTrigger != c.asTrigger_ ||
-        (ownObject && o.layer() != c.proxy_.layer)) {
+    if (NeedsAttaching(c, o, owner)) {
         if (c.isTrigger != c.asTrigger_)
             std::erase_if(touching_, [&](const Touch& t) { return t.a == &c || t.b == &c; });
         Detach(c);
         Attach(c);
         return;
     }
-    // Most colliders neither move in their frame nor change their shape from one step to
-    // the next (statics never do): those cost a look at a flag, or a walk up to their
-    // body, and a comparison.
-    if (!owner && o.PoseNoted() && c.SameKeyAtItsScale()) return;
     if (!owner) noted_.push_back(&o);
     const GameObject* frame = owner ? &owner->gameObject() : nullptr;
     const std::uint64_t stamp = StampUpTo(o, frame);

@@ -94,6 +94,7 @@ private:
     void Detach(Collider& c);
     void AddOwnObject(Collider& c);
     void TakeOutOfWorld(RigidBody& b);
+    static bool NeedsAttaching(const Collider& c, const GameObject& o, const RigidBody* owner);
     static bool Unchanged(const Collider& c);
     void CheckCollider(Collider& c);
     void Rebuild(RigidBody& b);
