@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <filesystem>
+#include <memory>
 
 #include "app/game_app.h"
 #include "app/run_bot.h"
@@ -25,6 +26,7 @@
 #include "enemies/enemy_body.h"
 #include "game/game_controller.h"
 #include "level/water_droplet.h"
+#include "platform/devui.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -45,6 +47,7 @@ struct RunFigures {
 void PlayOnce(benchmark::State& state, int level, const std::function<void(Runtime&)>& prepare, bool crowd,
               RunFigures& f) {
     Runtime rt({}, 11);
+    rt.SetBackend(std::make_unique<HeadlessBackend>());  // as --headless runs: nothing is shown
     app::InstallServices(rt);
     if (prepare) prepare(rt);
     rt.prefs().SetInt(GameController::CURRENT_LEVEL_PREF_KEY, level);
