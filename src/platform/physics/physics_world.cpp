@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -199,25 +200,40 @@ class LeanWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Every way in and out of the world: the lists below follow Bullet's own.
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        listsStale_ = true;
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+        listsStale_ = true;
+    }
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        listsStale_ = true;
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        listsStale_ = true;
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        listsStale_ = true;
+    }
+
     // Each moving object's bounds where it is, once.
     void updateAabbs() override {
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-            btVector3 lo, hi;
-            o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
-            lo -= threshold;
-            hi += threshold;
-            // Unmoved since the last step (a body at rest, the defeated): left alone, the
-            // broadphase soon files it with the fixed ones, which cost less to pair.
-            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) continue;
-            if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
-                m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
-            else
-                updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
+        if (m_forceUpdateAllAabbs) {
+            for (int i = 0; i < m_collisionObjects.size(); ++i) UpdateBounds(m_collisionObjects[i], threshold);
+            return;
         }
+        // Static colliders sleep for good (nothing here wakes them; they refresh their
+        // bounds themselves when they move): only the others can be active.
+        RefreshLists();
+        for (btCollisionObject* o : moving_)
+            if (o->isActive()) UpdateBounds(o, threshold);
     }
 
 protected:
@@ -259,10 +275,9 @@ protected:
         // every body (the solver clears its own marks when it is done).
         for (btCollisionObject* o : touching_) o->setCompanionId(kInSolver);
         const btScalar dt = info.m_timeStep;
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive() || body->getCompanionId() == kInSolver)
-                continue;
+        RefreshLists();
+        for (btRigidBody* body : dynamic_) {
+            if (!body->isActive() || body->getCompanionId() == kInSolver) continue;
             // The same expressions as the solver's, so the velocities are the same.
             body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * dt);
             body->setAngularVelocity(body->getAngularVelocity() +
@@ -275,9 +290,10 @@ protected:
     // world again, for nothing. Turning bodies and those that must sweep their motion
     // take Bullet's own step.
     void integrateTransforms(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (!body->isActive() || body->isStaticOrKinematicObject()) {
+        RefreshLists();
+        for (btRigidBody* body : kinematic_) body->setHitFraction(1);
+        for (btRigidBody* body : dynamic_) {
+            if (!body->isActive()) {
                 body->setHitFraction(1);
                 continue;
             }
@@ -298,16 +314,24 @@ protected:
         }
     }
     void predictUnconstraintMotion(btScalar) override {}
+    // Our bodies never sleep: for one that may not deactivate, Bullet's pass changes
+    // nothing. It runs only when some body may (one taken out of the simulation).
+    void updateActivationState(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getActivationState() != DISABLE_DEACTIVATION) {
+                btDiscreteDynamicsWorld::updateActivationState(dt);
+                return;
+            }
+    }
     // Our bodies have no motion states (the objects read their poses in WriteBack):
     // Bullet's pass over every body to hand poses to them finds nothing to do.
     void synchronizeMotionStates() override {}
     // Bullet looks for kinematic bodies among every collision object (static colliders
     // and triggers too); ours are never static, so every one is a non-static body.
     void saveKinematicState(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
-        }
+        RefreshLists();
+        for (btRigidBody* body : kinematic_)
+            if (body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(dt);
     }
     // A fast body's own sweep stops it where it first meets something, and the contact
     // comes from there in the next step: predicting contacts ahead of time as well
@@ -316,8 +340,47 @@ protected:
 
 private:
     static constexpr int kInSolver = -2;
+
+    void UpdateBounds(btCollisionObject* o, const btVector3& threshold) {
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        // Unmoved since the last step (a body at rest, the defeated): left alone, the
+        // broadphase soon files it with the fixed ones, which cost less to pair.
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) return;
+        if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+            m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+        else
+            updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
+    }
+
+    // Bullet's lists, filtered in their order. A body turns kinematic or dynamic only
+    // out of the world (the physics world takes it out and puts it back to change).
+    void RefreshLists() {
+        if (!listsStale_) return;
+        listsStale_ = false;
+        moving_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back(m_collisionObjects[i]);
+        kinematic_.clear();
+        dynamic_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isKinematicObject())
+                kinematic_.push_back(body);
+            else if (!body->isStaticObject())
+                dynamic_.push_back(body);
+        }
+    }
+
     std::vector<btPersistentManifold*> contacts_;
     std::vector<btCollisionObject*> touching_;
+    bool listsStale_ = true;
+    std::vector<btCollisionObject*> moving_;  // not static, in the order of Bullet's objects
+    std::vector<btRigidBody*> kinematic_;     // in the order of Bullet's bodies that are not static
+    std::vector<btRigidBody*> dynamic_;
 };
 
 struct PhysicsInstalled {};
@@ -400,6 +463,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.fresh_ = true;
     b.dirty_ = true;
     bodies_.push_back(&b);
+    if (b.HasPending()) NotePending(b);
     b.gameObject().SetPoseSource(&b);
     // Colliders below it that were static or belonged to a body further up are its own now.
     const GameObject& o = b.gameObject();
@@ -418,6 +482,8 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     for (auto* c : std::vector<Collider*>(b.triggers_)) Detach(*c);
     for (auto* c : std::vector<Collider*>(b.solids_)) Detach(*c);
     std::erase(bodies_, &b);
+    if (b.listed_) std::erase(pending_, &b);
+    b.listed_ = false;
     b.world_ = nullptr;
     btRigidBody& body = *b.body_;
     body.setLinearVelocity(btVector3(0, 0, 0));
@@ -425,6 +491,12 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     body.clearForces();
     b.pendingAcceleration_ = b.pendingAngularAcceleration_ = Vec3(0);
     b.fresh_ = true;
+}
+
+void PhysicsWorld::NotePending(RigidBody& b) {
+    if (b.listed_) return;
+    b.listed_ = true;
+    pending_.push_back(&b);
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -678,6 +750,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
         b.stamp_ = 0;
+        b.rotationHeld_ = false;
     }
     const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
     b.proxy_.layer = o.layer();
@@ -694,7 +767,11 @@ void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     b.stamp_ = stamp;
     const Vec3 p = o.position();
     const Quat r = o.rotation();
-    if (p == b.lastPosition_ && r == b.lastRotation_) return;
+    if (p == b.lastPosition_ && r == b.lastRotation_) {
+        // Equal, but not always the same bits (a zero's sign).
+        b.rotationHeld_ = std::memcmp(&r, &b.lastRotation_, sizeof r) == 0;
+        return;
+    }
     // Game code moved it: a dynamic body jumps there, a kinematic one is driven there
     // over the step (its velocity comes from the move, so it pushes what is in the way).
     btRigidBody& body = *b.body_;
@@ -710,6 +787,7 @@ void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     }
     b.lastPosition_ = p;
     b.lastRotation_ = r;
+    b.rotationHeld_ = true;
     aabbStale_ = true;
 }
 
@@ -724,8 +802,12 @@ void PhysicsWorld::PlaceTriggers(RigidBody& b) {
 void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0)) return;
     Sync();
-    for (auto* b : bodies_)
+    // Each acts on its own body only, so the order they are applied in does not matter.
+    for (auto* b : pending_) {
+        b->listed_ = false;
         if (!b->kinematic_ && b->HasPending()) b->ApplyPending(dt);
+    }
+    pending_.clear();
     bt_->world.stepSimulation(dt, 0, dt);
     WriteBack(dt);
     FindTouches();
@@ -745,28 +827,38 @@ void PhysicsWorld::WriteBack(float dt) {
         if (!b->kinematic_) {
             const btTransform& t = body.getWorldTransform();
             GameObject& o = b->gameObject();
+            const Vec3 origin = FromBt(t.getOrigin());
             // Most bodies do not turn: their objects keep the rotation they have, which is
             // what Bullet was last given or gave (converting it back and forth would
             // change its last bits, and the game would see a turn that is not there).
+            bool set = true;
             if (!SameBasis(t, b->basis_)) {
                 b->basis_ = BasisOf(t);
                 b->turned_ = FromBt(t.getRotation());
-                o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
-                b->agreed_ = false;
-            } else if (!b->agreed_ || FromBt(t.getOrigin()) != b->agreedOrigin_) {
-                o.SetPosition(FromBt(t.getOrigin()));
-                b->agreed_ = false;
-            }
-            if (!b->agreed_) {
-                // Read back: what the object holds is what later changes are compared with.
-                b->lastPosition_ = o.position();
+                o.SetPositionAndRotation(origin, b->turned_);
                 b->lastRotation_ = o.rotation();
-                b->stamp_ = StampUpTo(o, nullptr);
-                b->agreedOrigin_ = FromBt(t.getOrigin());
-                b->agreed_ = true;
+            } else if (!b->agreed_ || origin != b->agreedOrigin_) {
+                // Setting the position leaves the rotation in the world as it is: the one
+                // held is it while nothing up the chain has moved since it was read.
+                if (!b->rotationHeld_ || StampUpTo(o, nullptr) != b->stamp_) b->lastRotation_ = o.rotation();
+                o.SetPosition(origin);
+            } else {
+                set = false;
             }
-            if (b->drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
-            if (b->angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
+            if (set) {
+                // Read back: what the object holds is what later changes are compared with.
+                // It was just set, so its own stamp is the highest up its chain.
+                b->lastPosition_ = o.position();
+                b->stamp_ = o.transformStamp();
+                b->agreedOrigin_ = origin;
+                b->agreed_ = true;
+                b->rotationHeld_ = true;
+            }
+            // A zero velocity stays zero, sign and all: most bodies do not turn.
+            if (b->drag > 0 && !body.getLinearVelocity().isZero())
+                body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
+            if (b->angularDrag > 0 && !body.getAngularVelocity().isZero())
+                body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
         }
         b->prevPosition_ = b->currPosition_;
         b->prevRotation_ = b->currRotation_;
