@@ -61,6 +61,12 @@ bool SameBasis(const btTransform& t, const std::array<float, 9>& basis) {
     return same;
 }
 
+// Bit for bit, padding and all, the origin first: what a moving body changes.
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return std::memcmp(&a.getOrigin(), &b.getOrigin(), sizeof(btVector3)) == 0 &&
+           std::memcmp(&a.getBasis(), &b.getBasis(), sizeof(btMatrix3x3)) == 0;
+}
+
 const PhysicsProxy* ProxyOf(const btCollisionObject* o) {
     return o ? static_cast<const PhysicsProxy*>(o->getUserPointer()) : nullptr;
 }
@@ -226,15 +232,34 @@ public:
     void updateAabbs() override {
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
         if (m_forceUpdateAllAabbs) {
-            for (int i = 0; i < m_collisionObjects.size(); ++i) UpdateBounds(m_collisionObjects[i], threshold);
+            btVector3 lo, hi;
+            for (int i = 0; i < m_collisionObjects.size(); ++i) UpdateBounds(m_collisionObjects[i], threshold, lo, hi);
             return;
         }
         // Static colliders sleep for good (nothing here wakes them; they refresh their
         // bounds themselves when they move): only the others can be active.
+        if (gContactBreakingThreshold != threshold_) {
+            threshold_ = gContactBreakingThreshold;
+            listsStale_ = true;
+        }
         RefreshLists();
-        for (btCollisionObject* o : moving_)
-            if (o->isActive()) UpdateBounds(o, threshold);
+        for (Moving& m : moving_) {
+            btCollisionObject* o = m.object;
+            if (!o->isActive()) continue;
+            // Its shape is as it was (the list is made afresh when one changes), so the
+            // same pose bit for bit has the same bounds: whether to file them again is
+            // decided as it was then, without working them out.
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (m.known && SameBits(o->getWorldTransform(), m.pose) && m.lo == proxy->m_aabbMin &&
+                m.hi == proxy->m_aabbMax)
+                continue;
+            m.pose = o->getWorldTransform();
+            UpdateBounds(o, threshold, m.lo, m.hi);
+            m.known = true;
+        }
     }
+    // A body's compound shape changed in the world: its bounds must be worked out again.
+    void ShapeChanged() { listsStale_ = true; }
 
 protected:
     // Islands only group bodies for the solver here (no body of ours ever sleeps, and
@@ -305,12 +330,12 @@ protected:
                 continue;
             }
             body->setHitFraction(1);
-            btTransform next = body->getWorldTransform();
-            next.setOrigin(next.getOrigin() + v * dt);
-            body->setInterpolationWorldTransform(next);
+            // Moved in place: only its origin changes.
+            btTransform& pose = body->getWorldTransform();
+            pose.setOrigin(pose.getOrigin() + v * dt);
+            body->setInterpolationWorldTransform(pose);
             body->setInterpolationLinearVelocity(v);
             body->setInterpolationAngularVelocity(w);
-            body->setWorldTransform(next);
         }
     }
     void predictUnconstraintMotion(btScalar) override {}
@@ -341,8 +366,7 @@ protected:
 private:
     static constexpr int kInSolver = -2;
 
-    void UpdateBounds(btCollisionObject* o, const btVector3& threshold) {
-        btVector3 lo, hi;
+    void UpdateBounds(btCollisionObject* o, const btVector3& threshold, btVector3& lo, btVector3& hi) {
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
         lo -= threshold;
         hi += threshold;
@@ -363,7 +387,7 @@ private:
         listsStale_ = false;
         moving_.clear();
         for (int i = 0; i < m_collisionObjects.size(); ++i)
-            if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back(m_collisionObjects[i]);
+            if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back({m_collisionObjects[i]});
         kinematic_.clear();
         dynamic_.clear();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -378,7 +402,16 @@ private:
     std::vector<btPersistentManifold*> contacts_;
     std::vector<btCollisionObject*> touching_;
     bool listsStale_ = true;
-    std::vector<btCollisionObject*> moving_;  // not static, in the order of Bullet's objects
+    btScalar threshold_ = 0;  // the contact threshold the bounds in moving_ were made with
+    // An object that is not static, and the bounds it had at the pose it had when they
+    // were last worked out.
+    struct Moving {
+        btCollisionObject* object;
+        bool known = false;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    };
+    std::vector<Moving> moving_;  // in the order of Bullet's objects
     std::vector<btRigidBody*> kinematic_;     // in the order of Bullet's bodies that are not static
     std::vector<btRigidBody*> dynamic_;
 };
@@ -700,6 +733,7 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         } else if (!c.asTrigger_ && !owner->dirty_) {
             const auto it = std::find(owner->solids_.begin(), owner->solids_.end(), &c);
             owner->compound_->updateChildTransform(static_cast<int>(it - owner->solids_.begin()), ToBt(p, r));
+            bt_->world.ShapeChanged();
             aabbStale_ = true;
         }
         return;
