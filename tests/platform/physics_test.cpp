@@ -557,6 +557,15 @@ TEST_F(PhysicsTest, TransformsSetByGameCodeMoveBodiesAndDrawingInterpolates) {
     EXPECT_NEAR(pusher.position().z, 1, 1e-4);
     EXPECT_GT(ball.position().z, 1.9f);
     EXPECT_NEAR(ball.position().x, 10, 1e-3);
+    // Held still it rests, moved after a rest it has the move's velocity, and rests again.
+    const RigidBody& driven = *pusher.GetComponent<RigidBody>();
+    Steps(3);
+    EXPECT_EQ(driven.velocity(), Vec3(0));
+    pusher.Translate({0, 0, 0.1f});
+    Steps(1);
+    EXPECT_NEAR(driven.velocity().z, 5, 1e-3);
+    Steps(2);
+    EXPECT_EQ(driven.velocity(), Vec3(0));
 }
 
 // Colliders that stood still for many steps follow whatever game code changes later:

@@ -61,6 +61,8 @@ bool SameBasis(const btTransform& t, const std::array<float, 9>& basis) {
     return same;
 }
 
+bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // Bit for bit, padding and all, the origin first: what a moving body changes.
 bool SameBits(const btTransform& a, const btTransform& b) {
     return std::memcmp(&a.getOrigin(), &b.getOrigin(), sizeof(btVector3)) == 0 &&
@@ -316,7 +318,7 @@ protected:
     // take Bullet's own step.
     void integrateTransforms(btScalar dt) override {
         RefreshLists();
-        for (btRigidBody* body : kinematic_) body->setHitFraction(1);
+        for (Driven& k : kinematic_) k.body->setHitFraction(1);
         for (btRigidBody* body : dynamic_) {
             if (!body->isActive()) {
                 body->setHitFraction(1);
@@ -355,8 +357,26 @@ protected:
     // and triggers too); ours are never static, so every one is a non-static body.
     void saveKinematicState(btScalar dt) override {
         RefreshLists();
-        for (btRigidBody* body : kinematic_)
-            if (body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(dt);
+        for (Driven& k : kinematic_) {
+            btRigidBody* body = k.body;
+            if (body->getActivationState() == ISLAND_SLEEPING) continue;
+            // Held still (most are, most steps): the velocities Bullet works out from no
+            // move at a pose are the same bits every time, and saving them changes nothing
+            // while the body still has them. Bullet's pose would come from a motion state.
+            const btTransform& pose = body->getWorldTransform();
+            const bool still = SameBits(pose, body->getInterpolationWorldTransform()) && !body->getMotionState();
+            if (still && k.known && k.dt == dt && SameBits(pose, k.pose) && SameBits(body->getLinearVelocity(), k.v) &&
+                SameBits(body->getAngularVelocity(), k.w) && SameBits(body->getInterpolationLinearVelocity(), k.v) &&
+                SameBits(body->getInterpolationAngularVelocity(), k.w))
+                continue;
+            body->saveKinematicState(dt);
+            k.known = still;
+            if (!still) continue;
+            k.dt = dt;
+            k.pose = pose;
+            k.v = body->getLinearVelocity();
+            k.w = body->getAngularVelocity();
+        }
     }
     // A fast body's own sweep stops it where it first meets something, and the contact
     // comes from there in the next step: predicting contacts ahead of time as well
@@ -393,7 +413,7 @@ private:
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (body->isKinematicObject())
-                kinematic_.push_back(body);
+                kinematic_.push_back({body});
             else if (!body->isStaticObject())
                 dynamic_.push_back(body);
         }
@@ -412,7 +432,15 @@ private:
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};
     };
     std::vector<Moving> moving_;  // in the order of Bullet's objects
-    std::vector<btRigidBody*> kinematic_;     // in the order of Bullet's bodies that are not static
+    // A kinematic body, and the velocities Bullet last saved for it at rest at a pose.
+    struct Driven {
+        btRigidBody* body;
+        bool known = false;
+        btScalar dt = 0;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 v{0, 0, 0}, w{0, 0, 0};
+    };
+    std::vector<Driven> kinematic_;  // in the order of Bullet's bodies that are not static
     std::vector<btRigidBody*> dynamic_;
 };
 
