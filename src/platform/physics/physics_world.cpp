@@ -52,13 +52,25 @@ std::array<float, 9> BasisOf(const btTransform& t) {
 }
 
 // BasisOf(t) == basis, as floats compare (every step, every moving body), without a copy
-// or a branch for each of the nine.
-bool SameBasis(const btTransform& t, const std::array<float, 9>& basis) {
+// or a branch for each of the nine. `plain` says the basis holds no NaN (Plain): then the
+// same bits are equal floats, which is quicker to see.
+bool SameBasis(const btTransform& t, const std::array<float, 9>& basis, bool plain) {
     const btMatrix3x3& m = t.getBasis();
+    if (plain && std::memcmp(&m[0], &basis[0], 3 * sizeof(float)) == 0 &&
+        std::memcmp(&m[1], &basis[3], 3 * sizeof(float)) == 0 && std::memcmp(&m[2], &basis[6], 3 * sizeof(float)) == 0)
+        return true;
     bool same = true;
     for (int i = 0; i < 3; ++i)
         same &= (m[i][0] == basis[3 * i]) & (m[i][1] == basis[3 * i + 1]) & (m[i][2] == basis[3 * i + 2]);
     return same;
+}
+
+// No NaN among the nine (a sum of them is NaN when one is, or when infinities of both
+// signs meet, which only makes this say no more often).
+bool Plain(const std::array<float, 9>& basis) {
+    float sum = 0;
+    for (float x : basis) sum += x;
+    return !std::isnan(sum);
 }
 
 bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -807,6 +819,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
         b.basis_ = BasisOf(t);
+        b.basisPlain_ = Plain(b.basis_);
         b.turned_ = r;
         b.agreed_ = false;
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
@@ -840,6 +853,7 @@ void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     const btTransform t = ToBt(p, r);
     body.setWorldTransform(t);
     b.basis_ = BasisOf(t);
+    b.basisPlain_ = Plain(b.basis_);
     b.turned_ = r;
     b.agreed_ = false;
     if (!b.kinematic_) {
@@ -894,8 +908,9 @@ void PhysicsWorld::WriteBack(float dt) {
             // what Bullet was last given or gave (converting it back and forth would
             // change its last bits, and the game would see a turn that is not there).
             bool set = true;
-            if (!SameBasis(t, b->basis_)) {
+            if (!SameBasis(t, b->basis_, b->basisPlain_)) {
                 b->basis_ = BasisOf(t);
+                b->basisPlain_ = Plain(b->basis_);
                 b->turned_ = FromBt(t.getRotation());
                 o.SetPositionAndRotation(origin, b->turned_);
                 b->lastRotation_ = o.rotation();
