@@ -354,13 +354,11 @@ protected:
     }
     void predictUnconstraintMotion(btScalar) override {}
     // Our bodies never sleep: for one that may not deactivate, Bullet's pass changes
-    // nothing. It runs only when some body may (one taken out of the simulation).
+    // nothing, and nothing but forcing a state changes that. It runs only when some
+    // body may.
     void updateActivationState(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getActivationState() != DISABLE_DEACTIVATION) {
-                btDiscreteDynamicsWorld::updateActivationState(dt);
-                return;
-            }
+        RefreshLists();
+        if (mayDeactivate_) btDiscreteDynamicsWorld::updateActivationState(dt);
     }
     // Our bodies have no motion states (the objects read their poses in WriteBack):
     // Bullet's pass over every body to hand poses to them finds nothing to do.
@@ -422,8 +420,10 @@ private:
             if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back({m_collisionObjects[i]});
         kinematic_.clear();
         dynamic_.clear();
+        mayDeactivate_ = false;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
+            mayDeactivate_ |= body->getActivationState() != DISABLE_DEACTIVATION;
             if (body->isKinematicObject())
                 kinematic_.push_back({body});
             else if (!body->isStaticObject())
@@ -434,6 +434,7 @@ private:
     std::vector<btPersistentManifold*> contacts_;
     std::vector<btCollisionObject*> touching_;
     bool listsStale_ = true;
+    bool mayDeactivate_ = false;  // some body in the lists may sleep
     btScalar threshold_ = 0;  // the contact threshold the bounds in moving_ were made with
     // An object that is not static, and the bounds it had at the pose it had when they
     // were last worked out.
