@@ -130,12 +130,14 @@ TEST_F(PhysicsTest, ForceModesFollowMassAsTheySay) {
         bool torque;
         float mass;
         float now, afterStep;  // along the pushed axis
+        bool whileOut = false;  // given while the body is out of the world, which it joins before the step
     };
     // 10 units along x (or about y for torques), one step of 0.02 s.
     const Case cases[] = {
         {ForceMode::Force, false, 2, 0, 0.1f},
         {ForceMode::Acceleration, false, 2, 0, 0.2f},
         {ForceMode::Acceleration, false, 10, 0, 0.2f},
+        {ForceMode::Acceleration, false, 2, 0, 0.2f, true},
         {ForceMode::Impulse, false, 2, 5, 5},
         {ForceMode::VelocityChange, false, 10, 10, 10},
         {ForceMode::Acceleration, true, 2, 0, 0.2f},
@@ -148,12 +150,14 @@ TEST_F(PhysicsTest, ForceModesFollowMassAsTheySay) {
         rb.angularDrag = 0;
         rb.SetMass(c.mass);
         Steps(1);  // in the world
+        if (c.whileOut) rb.SetEnabled(false);
         if (c.torque)
             rb.AddTorque({0, 10, 0}, c.mode);
         else
             rb.AddForce({10, 0, 0}, c.mode);
+        if (c.whileOut) rb.SetEnabled(true);
         auto along = [&] { return c.torque ? rb.angularVelocity().y : rb.velocity().x; };
-        SCOPED_TRACE(static_cast<int>(c.mode) * 100 + c.torque * 10 + c.mass);
+        SCOPED_TRACE(static_cast<int>(c.mode) * 100 + c.torque * 10 + c.mass + c.whileOut * 1000);
         EXPECT_NEAR(along(), c.now, 1e-5);
         Steps(1);
         EXPECT_NEAR(along(), c.afterStep, 1e-5);
@@ -553,6 +557,15 @@ TEST_F(PhysicsTest, TransformsSetByGameCodeMoveBodiesAndDrawingInterpolates) {
     EXPECT_NEAR(pusher.position().z, 1, 1e-4);
     EXPECT_GT(ball.position().z, 1.9f);
     EXPECT_NEAR(ball.position().x, 10, 1e-3);
+    // Held still it rests, moved after a rest it has the move's velocity, and rests again.
+    const RigidBody& driven = *pusher.GetComponent<RigidBody>();
+    Steps(3);
+    EXPECT_EQ(driven.velocity(), Vec3(0));
+    pusher.Translate({0, 0, 0.1f});
+    Steps(1);
+    EXPECT_NEAR(driven.velocity().z, 5, 1e-3);
+    Steps(2);
+    EXPECT_EQ(driven.velocity(), Vec3(0));
 }
 
 // Colliders that stood still for many steps follow whatever game code changes later:
@@ -633,10 +646,13 @@ TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
         const char* what;
         void (*change)(Parts&);
         float distance;  // to the arm's sphere, along the ray from z 10
+        float aside = 0;  // of the ray from the body, along x
     };
     const Case cases[] = {
         {"unchanged", [](Parts&) {}, 8.5f},
         {"arm moved in the body", [](Parts& p) { p.arm.SetLocalPosition({0, 0, 3}); }, 6.5f},
+        // Out of the bounds the body had while it stood still.
+        {"arm moved aside in the body", [](Parts& p) { p.arm.SetLocalPosition({2, 0, 1}); }, 8.5f, 2},
         {"model turned", [](Parts& p) { p.model.Rotate(axis::up, 180); }, 10.5f},
         {"body scaled", [](Parts& p) { p.body.SetLocalScale(Vec3(2)); }, 7},
         {"body's parent moved", [](Parts& p) { p.root.Translate({0, 0, 2}); }, 6.5f},
@@ -661,7 +677,7 @@ TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(std::string(cases[i].what) + (kinematic ? ", kinematic" : ", dynamic"));
             cases[i].change(parts[i]);
-            const auto hit = world->Raycast({x0 + 10.0f * static_cast<float>(i), 0, 10}, {0, 0, -1});
+            const auto hit = world->Raycast({x0 + 10.0f * static_cast<float>(i) + cases[i].aside, 0, 10}, {0, 0, -1});
             ASSERT_TRUE(hit);
             EXPECT_EQ(&hit->gameObject(), &parts[i].arm);
             EXPECT_EQ(hit->rigidBody, bodies[i]);
@@ -670,7 +686,7 @@ TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
         Steps(1);  // and the step keeps them there
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].what);
-            const auto hit = world->Raycast({x0 + 10.0f * static_cast<float>(i), 0, 10}, {0, 0, -1});
+            const auto hit = world->Raycast({x0 + 10.0f * static_cast<float>(i) + cases[i].aside, 0, 10}, {0, 0, -1});
             ASSERT_TRUE(hit);
             EXPECT_NEAR(hit->distance, cases[i].distance, 1e-3);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -51,13 +52,33 @@ std::array<float, 9> BasisOf(const btTransform& t) {
 }
 
 // BasisOf(t) == basis, as floats compare (every step, every moving body), without a copy
-// or a branch for each of the nine.
-bool SameBasis(const btTransform& t, const std::array<float, 9>& basis) {
+// or a branch for each of the nine. `plain` says the basis holds no NaN (Plain): then the
+// same bits are equal floats, which is quicker to see.
+bool SameBasis(const btTransform& t, const std::array<float, 9>& basis, bool plain) {
     const btMatrix3x3& m = t.getBasis();
+    if (plain && std::memcmp(&m[0], &basis[0], 3 * sizeof(float)) == 0 &&
+        std::memcmp(&m[1], &basis[3], 3 * sizeof(float)) == 0 && std::memcmp(&m[2], &basis[6], 3 * sizeof(float)) == 0)
+        return true;
     bool same = true;
     for (int i = 0; i < 3; ++i)
         same &= (m[i][0] == basis[3 * i]) & (m[i][1] == basis[3 * i + 1]) & (m[i][2] == basis[3 * i + 2]);
     return same;
+}
+
+// No NaN among the nine (a sum of them is NaN when one is, or when infinities of both
+// signs meet, which only makes this say no more often).
+bool Plain(const std::array<float, 9>& basis) {
+    float sum = 0;
+    for (float x : basis) sum += x;
+    return !std::isnan(sum);
+}
+
+bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Bit for bit, padding and all, the origin first: what a moving body changes.
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return std::memcmp(&a.getOrigin(), &b.getOrigin(), sizeof(btVector3)) == 0 &&
+           std::memcmp(&a.getBasis(), &b.getBasis(), sizeof(btMatrix3x3)) == 0;
 }
 
 const PhysicsProxy* ProxyOf(const btCollisionObject* o) {
@@ -199,26 +220,60 @@ class LeanWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Every way in and out of the world: the lists below follow Bullet's own.
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        listsStale_ = true;
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+        listsStale_ = true;
+    }
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        listsStale_ = true;
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        listsStale_ = true;
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        listsStale_ = true;
+    }
+
     // Each moving object's bounds where it is, once.
     void updateAabbs() override {
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        if (m_forceUpdateAllAabbs) {
             btVector3 lo, hi;
-            o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
-            lo -= threshold;
-            hi += threshold;
-            // Unmoved since the last step (a body at rest, the defeated): left alone, the
-            // broadphase soon files it with the fixed ones, which cost less to pair.
-            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) continue;
-            if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
-                m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
-            else
-                updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
+            for (int i = 0; i < m_collisionObjects.size(); ++i) UpdateBounds(m_collisionObjects[i], threshold, lo, hi);
+            return;
+        }
+        // Static colliders sleep for good (nothing here wakes them; they refresh their
+        // bounds themselves when they move): only the others can be active.
+        if (gContactBreakingThreshold != threshold_) {
+            threshold_ = gContactBreakingThreshold;
+            listsStale_ = true;
+        }
+        RefreshLists();
+        for (Moving& m : moving_) {
+            btCollisionObject* o = m.object;
+            if (!o->isActive()) continue;
+            // Its shape is as it was (the list is made afresh when one changes), so the
+            // same pose bit for bit has the same bounds: whether to file them again is
+            // decided as it was then, without working them out.
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (m.known && SameBits(o->getWorldTransform(), m.pose) && m.lo == proxy->m_aabbMin &&
+                m.hi == proxy->m_aabbMax)
+                continue;
+            m.pose = o->getWorldTransform();
+            UpdateBounds(o, threshold, m.lo, m.hi);
+            m.known = true;
         }
     }
+    // A body's compound shape changed in the world: its bounds must be worked out again.
+    void ShapeChanged() { listsStale_ = true; }
 
 protected:
     // Islands only group bodies for the solver here (no body of ours ever sleeps, and
@@ -259,10 +314,9 @@ protected:
         // every body (the solver clears its own marks when it is done).
         for (btCollisionObject* o : touching_) o->setCompanionId(kInSolver);
         const btScalar dt = info.m_timeStep;
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive() || body->getCompanionId() == kInSolver)
-                continue;
+        RefreshLists();
+        for (btRigidBody* body : dynamic_) {
+            if (!body->isActive() || body->getCompanionId() == kInSolver) continue;
             // The same expressions as the solver's, so the velocities are the same.
             body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * dt);
             body->setAngularVelocity(body->getAngularVelocity() +
@@ -275,9 +329,10 @@ protected:
     // world again, for nothing. Turning bodies and those that must sweep their motion
     // take Bullet's own step.
     void integrateTransforms(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (!body->isActive() || body->isStaticOrKinematicObject()) {
+        RefreshLists();
+        for (Driven& k : kinematic_) k.body->setHitFraction(1);
+        for (btRigidBody* body : dynamic_) {
+            if (!body->isActive()) {
                 body->setHitFraction(1);
                 continue;
             }
@@ -289,24 +344,48 @@ protected:
                 continue;
             }
             body->setHitFraction(1);
-            btTransform next = body->getWorldTransform();
-            next.setOrigin(next.getOrigin() + v * dt);
-            body->setInterpolationWorldTransform(next);
+            // Moved in place: only its origin changes.
+            btTransform& pose = body->getWorldTransform();
+            pose.setOrigin(pose.getOrigin() + v * dt);
+            body->setInterpolationWorldTransform(pose);
             body->setInterpolationLinearVelocity(v);
             body->setInterpolationAngularVelocity(w);
-            body->setWorldTransform(next);
         }
     }
     void predictUnconstraintMotion(btScalar) override {}
+    // Our bodies never sleep: for one that may not deactivate, Bullet's pass changes
+    // nothing, and nothing but forcing a state changes that. It runs only when some
+    // body may.
+    void updateActivationState(btScalar dt) override {
+        RefreshLists();
+        if (mayDeactivate_) btDiscreteDynamicsWorld::updateActivationState(dt);
+    }
     // Our bodies have no motion states (the objects read their poses in WriteBack):
     // Bullet's pass over every body to hand poses to them finds nothing to do.
     void synchronizeMotionStates() override {}
     // Bullet looks for kinematic bodies among every collision object (static colliders
     // and triggers too); ours are never static, so every one is a non-static body.
     void saveKinematicState(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
+        RefreshLists();
+        for (Driven& k : kinematic_) {
+            btRigidBody* body = k.body;
+            if (body->getActivationState() == ISLAND_SLEEPING) continue;
+            // Held still (most are, most steps): the velocities Bullet works out from no
+            // move at a pose are the same bits every time, and saving them changes nothing
+            // while the body still has them. Bullet's pose would come from a motion state.
+            const btTransform& pose = body->getWorldTransform();
+            const bool still = SameBits(pose, body->getInterpolationWorldTransform()) && !body->getMotionState();
+            if (still && k.known && k.dt == dt && SameBits(pose, k.pose) && SameBits(body->getLinearVelocity(), k.v) &&
+                SameBits(body->getAngularVelocity(), k.w) && SameBits(body->getInterpolationLinearVelocity(), k.v) &&
+                SameBits(body->getInterpolationAngularVelocity(), k.w))
+                continue;
+            body->saveKinematicState(dt);
+            k.known = still;
+            if (!still) continue;
+            k.dt = dt;
+            k.pose = pose;
+            k.v = body->getLinearVelocity();
+            k.w = body->getAngularVelocity();
         }
     }
     // A fast body's own sweep stops it where it first meets something, and the contact
@@ -316,8 +395,66 @@ protected:
 
 private:
     static constexpr int kInSolver = -2;
+
+    void UpdateBounds(btCollisionObject* o, const btVector3& threshold, btVector3& lo, btVector3& hi) {
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        // Unmoved since the last step (a body at rest, the defeated): left alone, the
+        // broadphase soon files it with the fixed ones, which cost less to pair.
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) return;
+        if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+            m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+        else
+            updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
+    }
+
+    // Bullet's lists, filtered in their order. A body turns kinematic or dynamic only
+    // out of the world (the physics world takes it out and puts it back to change).
+    void RefreshLists() {
+        if (!listsStale_) return;
+        listsStale_ = false;
+        moving_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back({m_collisionObjects[i]});
+        kinematic_.clear();
+        dynamic_.clear();
+        mayDeactivate_ = false;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            mayDeactivate_ |= body->getActivationState() != DISABLE_DEACTIVATION;
+            if (body->isKinematicObject())
+                kinematic_.push_back({body});
+            else if (!body->isStaticObject())
+                dynamic_.push_back(body);
+        }
+    }
+
     std::vector<btPersistentManifold*> contacts_;
     std::vector<btCollisionObject*> touching_;
+    bool listsStale_ = true;
+    bool mayDeactivate_ = false;  // some body in the lists may sleep
+    btScalar threshold_ = 0;  // the contact threshold the bounds in moving_ were made with
+    // An object that is not static, and the bounds it had at the pose it had when they
+    // were last worked out.
+    struct Moving {
+        btCollisionObject* object;
+        bool known = false;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    };
+    std::vector<Moving> moving_;  // in the order of Bullet's objects
+    // A kinematic body, and the velocities Bullet last saved for it at rest at a pose.
+    struct Driven {
+        btRigidBody* body;
+        bool known = false;
+        btScalar dt = 0;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 v{0, 0, 0}, w{0, 0, 0};
+    };
+    std::vector<Driven> kinematic_;  // in the order of Bullet's bodies that are not static
+    std::vector<btRigidBody*> dynamic_;
 };
 
 struct PhysicsInstalled {};
@@ -400,6 +537,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.fresh_ = true;
     b.dirty_ = true;
     bodies_.push_back(&b);
+    if (b.HasPending()) NotePending(b);
     b.gameObject().SetPoseSource(&b);
     // Colliders below it that were static or belonged to a body further up are its own now.
     const GameObject& o = b.gameObject();
@@ -418,6 +556,8 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     for (auto* c : std::vector<Collider*>(b.triggers_)) Detach(*c);
     for (auto* c : std::vector<Collider*>(b.solids_)) Detach(*c);
     std::erase(bodies_, &b);
+    if (b.listed_) std::erase(pending_, &b);
+    b.listed_ = false;
     b.world_ = nullptr;
     btRigidBody& body = *b.body_;
     body.setLinearVelocity(btVector3(0, 0, 0));
@@ -425,6 +565,12 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     body.clearForces();
     b.pendingAcceleration_ = b.pendingAngularAcceleration_ = Vec3(0);
     b.fresh_ = true;
+}
+
+void PhysicsWorld::NotePending(RigidBody& b) {
+    if (b.listed_) return;
+    b.listed_ = true;
+    pending_.push_back(&b);
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -628,6 +774,7 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         } else if (!c.asTrigger_ && !owner->dirty_) {
             const auto it = std::find(owner->solids_.begin(), owner->solids_.end(), &c);
             owner->compound_->updateChildTransform(static_cast<int>(it - owner->solids_.begin()), ToBt(p, r));
+            bt_->world.ShapeChanged();
             aabbStale_ = true;
         }
         return;
@@ -673,11 +820,13 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
         b.basis_ = BasisOf(t);
+        b.basisPlain_ = Plain(b.basis_);
         b.turned_ = r;
         b.agreed_ = false;
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
         b.stamp_ = 0;
+        b.rotationHeld_ = false;
     }
     const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
     b.proxy_.layer = o.layer();
@@ -694,13 +843,18 @@ void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     b.stamp_ = stamp;
     const Vec3 p = o.position();
     const Quat r = o.rotation();
-    if (p == b.lastPosition_ && r == b.lastRotation_) return;
+    if (p == b.lastPosition_ && r == b.lastRotation_) {
+        // Equal, but not always the same bits (a zero's sign).
+        b.rotationHeld_ = std::memcmp(&r, &b.lastRotation_, sizeof r) == 0;
+        return;
+    }
     // Game code moved it: a dynamic body jumps there, a kinematic one is driven there
     // over the step (its velocity comes from the move, so it pushes what is in the way).
     btRigidBody& body = *b.body_;
     const btTransform t = ToBt(p, r);
     body.setWorldTransform(t);
     b.basis_ = BasisOf(t);
+    b.basisPlain_ = Plain(b.basis_);
     b.turned_ = r;
     b.agreed_ = false;
     if (!b.kinematic_) {
@@ -710,6 +864,7 @@ void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     }
     b.lastPosition_ = p;
     b.lastRotation_ = r;
+    b.rotationHeld_ = true;
     aabbStale_ = true;
 }
 
@@ -724,8 +879,12 @@ void PhysicsWorld::PlaceTriggers(RigidBody& b) {
 void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0)) return;
     Sync();
-    for (auto* b : bodies_)
+    // Each acts on its own body only, so the order they are applied in does not matter.
+    for (auto* b : pending_) {
+        b->listed_ = false;
         if (!b->kinematic_ && b->HasPending()) b->ApplyPending(dt);
+    }
+    pending_.clear();
     bt_->world.stepSimulation(dt, 0, dt);
     WriteBack(dt);
     FindTouches();
@@ -745,28 +904,39 @@ void PhysicsWorld::WriteBack(float dt) {
         if (!b->kinematic_) {
             const btTransform& t = body.getWorldTransform();
             GameObject& o = b->gameObject();
+            const Vec3 origin = FromBt(t.getOrigin());
             // Most bodies do not turn: their objects keep the rotation they have, which is
             // what Bullet was last given or gave (converting it back and forth would
             // change its last bits, and the game would see a turn that is not there).
-            if (!SameBasis(t, b->basis_)) {
+            bool set = true;
+            if (!SameBasis(t, b->basis_, b->basisPlain_)) {
                 b->basis_ = BasisOf(t);
+                b->basisPlain_ = Plain(b->basis_);
                 b->turned_ = FromBt(t.getRotation());
-                o.SetPositionAndRotation(FromBt(t.getOrigin()), b->turned_);
-                b->agreed_ = false;
-            } else if (!b->agreed_ || FromBt(t.getOrigin()) != b->agreedOrigin_) {
-                o.SetPosition(FromBt(t.getOrigin()));
-                b->agreed_ = false;
-            }
-            if (!b->agreed_) {
-                // Read back: what the object holds is what later changes are compared with.
-                b->lastPosition_ = o.position();
+                o.SetPositionAndRotation(origin, b->turned_);
                 b->lastRotation_ = o.rotation();
-                b->stamp_ = StampUpTo(o, nullptr);
-                b->agreedOrigin_ = FromBt(t.getOrigin());
-                b->agreed_ = true;
+            } else if (!b->agreed_ || origin != b->agreedOrigin_) {
+                // Setting the position leaves the rotation in the world as it is: the one
+                // held is it while nothing up the chain has moved since it was read.
+                if (!b->rotationHeld_ || StampUpTo(o, nullptr) != b->stamp_) b->lastRotation_ = o.rotation();
+                o.SetPosition(origin);
+            } else {
+                set = false;
             }
-            if (b->drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
-            if (b->angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
+            if (set) {
+                // Read back: what the object holds is what later changes are compared with.
+                // It was just set, so its own stamp is the highest up its chain.
+                b->lastPosition_ = o.position();
+                b->stamp_ = o.transformStamp();
+                b->agreedOrigin_ = origin;
+                b->agreed_ = true;
+                b->rotationHeld_ = true;
+            }
+            // A zero velocity stays zero, sign and all: most bodies do not turn.
+            if (b->drag > 0 && !body.getLinearVelocity().isZero())
+                body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
+            if (b->angularDrag > 0 && !body.getAngularVelocity().isZero())
+                body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
         }
         b->prevPosition_ = b->currPosition_;
         b->prevRotation_ = b->currRotation_;

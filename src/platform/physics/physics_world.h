@@ -84,6 +84,7 @@ private:
 
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
+    void NotePending(RigidBody& b);  // it has accelerations to apply at the next step
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
 
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<Bullet> bt_;
     Vec3 gravity_{0, -9.81f, 0};
     std::vector<RigidBody*> bodies_;     // live, in the order they came
+    std::vector<RigidBody*> pending_;    // of them, those given accelerations since the last step
     std::vector<Collider*> colliders_;   // live, in the order they came
     std::vector<Touch> touching_;        // sorted by key
     std::vector<Touch> scratch_, next_, began_;

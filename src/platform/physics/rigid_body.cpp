@@ -118,7 +118,10 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     if (!Check(force, "force") || kinematic_) return;
     switch (mode) {
         case ForceMode::Force: body_->applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: pendingAcceleration_ += force; break;
+        case ForceMode::Acceleration:
+            pendingAcceleration_ += force;
+            if (world_) world_->NotePending(*this);
+            break;
         case ForceMode::Impulse: body_->applyCentralImpulse(ToBt(force)); break;
         case ForceMode::VelocityChange:
             body_->setLinearVelocity(body_->getLinearVelocity() + ToBt(force) * body_->getLinearFactor());
@@ -130,7 +133,10 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
     if (!Check(torque, "torque") || kinematic_) return;
     switch (mode) {
         case ForceMode::Force: body_->applyTorque(ToBt(torque)); break;
-        case ForceMode::Acceleration: pendingAngularAcceleration_ += torque; break;
+        case ForceMode::Acceleration:
+            pendingAngularAcceleration_ += torque;
+            if (world_) world_->NotePending(*this);
+            break;
         case ForceMode::Impulse: body_->applyTorqueImpulse(ToBt(torque)); break;
         case ForceMode::VelocityChange:
             body_->setAngularVelocity(body_->getAngularVelocity() + ToBt(torque) * body_->getAngularFactor());

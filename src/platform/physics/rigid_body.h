@@ -95,6 +95,7 @@ private:
     bool fresh_ = true;     // takes its pose from the object when it next enters
     bool direct_ = false;   // its lone collider's shape is its shape (no compound)
     bool kinematic_ = false;
+    bool listed_ = false;   // in its world's list of bodies with pending accelerations
     bool useGravity_ = true;
     float mass_ = 1;
     Freeze constraints_ = Freeze::None;
@@ -104,7 +105,9 @@ private:
     Vec3 lastPosition_;
     Quat lastRotation_;
     std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
+    bool rotationHeld_ = false;  // lastRotation_ is, bit for bit, the object's rotation at stamp_
     std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
+    bool basisPlain_ = true;        // it holds no NaN
     Quat turned_ = kIdentity;
     // Where Bullet had it when the object last stood where Bullet said: a body that has
     // not moved since (one at rest) leaves its object alone.
