@@ -43,11 +43,11 @@ public:
     // The three per-frame callbacks: a component that keeps these empty ones is not
     // called again (most of a scene's components are meshes and marks that never tick).
     // An override must not call them.
-    virtual void PhysicsStep() { skips_ |= kSkipsPhysicsStep; }  // each fixed step, before the world steps
+    virtual void PhysicsStep();  // each fixed step, before the world steps
     virtual void OnContact(Collider& other) {}  // a solid contact began
     virtual void OnTrigger(Collider& other) {}  // a trigger was entered
-    virtual void Tick() { skips_ |= kSkipsTick; }          // each frame
-    virtual void LateTick() { skips_ |= kSkipsLateTick; }  // each frame, after every Tick
+    virtual void Tick();      // each frame
+    virtual void LateTick();  // each frame, after every Tick
     virtual void OnDisable() {}             // it stops being active and enabled
     virtual void OnPause(bool paused) {}
     virtual void OnFocus(bool focused) {}
@@ -65,6 +65,7 @@ private:
     bool started_ = false;    // OnFirstRun has run
     enum : unsigned char { kSkipsPhysicsStep = 1, kSkipsTick = 2, kSkipsLateTick = 4 };
     unsigned char skips_ = 0;  // the per-frame callbacks it leaves empty
+    void LeavesEmpty(unsigned char callback);  // an empty callback marks it so
     bool startQueued_ = false;
     bool held_ = false;       // added inside a Build that has not finished
     bool destroyQueued_ = false;  // gone at the end of the frame

@@ -182,6 +182,17 @@ void Component::SetEnabled(bool on) {
         s.SetLive(*this, false);
 }
 
+// An empty callback tells the scene, which drops the component from that call list
+// before its next pass: the pass itself then looks at nothing but the calls.
+void Component::PhysicsStep() { LeavesEmpty(kSkipsPhysicsStep); }
+void Component::Tick() { LeavesEmpty(kSkipsTick); }
+void Component::LateTick() { LeavesEmpty(kSkipsLateTick); }
+
+void Component::LeavesEmpty(unsigned char callback) {
+    skips_ |= callback;
+    if (object_) object_->scene().CallbackLeftEmpty(callback);
+}
+
 void Component::StartRoutine(Routine routine) { scene().StartRoutine(*this, std::move(routine)); }
 void Component::StopAllRoutines() { scene().StopRoutines(*this); }
 
