@@ -22,13 +22,14 @@ public:
 
     GameObject& gameObject() const { return *object_; }
     Scene& scene() const;
-    Runtime& runtime() const;
-    const Time& time() const;
+    // Read by most per-frame callbacks, so kept at hand from when it is attached.
+    Runtime& runtime() const { return *runtime_; }
+    const Time& time() const { return *time_; }
 
     bool enabled() const { return enabled_; }
     // Enabling or disabling calls OnEnable / OnDisable when the object is active.
     void SetEnabled(bool on);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return live_; }
 
     // Starts a routine; its first step runs at once, up to its first wait.
     void StartRoutine(Routine routine);
@@ -58,6 +59,8 @@ private:
     friend class Scene;
 
     GameObject* object_ = nullptr;
+    Runtime* runtime_ = nullptr;  // its object's scene's
+    const Time* time_ = nullptr;  // its runtime's
     Lifetime lifetime_;
     bool enabled_ = true;
     bool created_ = false;    // OnCreate has run

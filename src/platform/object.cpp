@@ -21,6 +21,8 @@ GameObject::~GameObject() = default;
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->object_ = this;
+    c->runtime_ = &scene_->runtime();
+    c->time_ = &c->runtime_->time();
     Component& ref = *c;
     components_.push_back(std::move(c));
     scene_->Register(ref);
@@ -198,9 +200,6 @@ void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {
 
 // Component helpers that need the full scene and runtime types.
 Scene& Component::scene() const { return object_->scene(); }
-Runtime& Component::runtime() const { return object_->scene().runtime(); }
-const Time& Component::time() const { return object_->scene().runtime().time(); }
-bool Component::isActiveAndEnabled() const { return live_; }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;

@@ -148,6 +148,12 @@ auto FirstFrom(Entries& live, std::uint64_t order) {
 void Scene::Join(Component& c) {
     for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
         if (c.skips_ & list->skip) continue;
+        // Most join as the newest (their first runs come in creation order).
+        if (list->live.empty() || list->live.back().order < c.order_) {
+            list->live.push_back({c.order_, &c});
+            ++list->version;
+            continue;
+        }
         auto at = FirstFrom(list->live, c.order_);
         if (at != list->live.end() && at->component == &c) continue;
         list->live.insert(at, {c.order_, &c});
