@@ -22,13 +22,14 @@ public:
 
     GameObject& gameObject() const { return *object_; }
     Scene& scene() const;
-    Runtime& runtime() const;
-    const Time& time() const;
+    // Read by most per-frame callbacks, so kept at hand from when it is attached.
+    Runtime& runtime() const { return *runtime_; }
+    const Time& time() const { return *time_; }
 
     bool enabled() const { return enabled_; }
     // Enabling or disabling calls OnEnable / OnDisable when the object is active.
     void SetEnabled(bool on);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return live_; }
 
     // Starts a routine; its first step runs at once, up to its first wait.
     void StartRoutine(Routine routine);
@@ -43,11 +44,11 @@ public:
     // The three per-frame callbacks: a component that keeps these empty ones is not
     // called again (most of a scene's components are meshes and marks that never tick).
     // An override must not call them.
-    virtual void PhysicsStep() { skips_ |= kSkipsPhysicsStep; }  // each fixed step, before the world steps
+    virtual void PhysicsStep();  // each fixed step, before the world steps
     virtual void OnContact(Collider& other) {}  // a solid contact began
     virtual void OnTrigger(Collider& other) {}  // a trigger was entered
-    virtual void Tick() { skips_ |= kSkipsTick; }          // each frame
-    virtual void LateTick() { skips_ |= kSkipsLateTick; }  // each frame, after every Tick
+    virtual void Tick();      // each frame
+    virtual void LateTick();  // each frame, after every Tick
     virtual void OnDisable() {}             // it stops being active and enabled
     virtual void OnPause(bool paused) {}
     virtual void OnFocus(bool focused) {}
@@ -58,6 +59,8 @@ private:
     friend class Scene;
 
     GameObject* object_ = nullptr;
+    Runtime* runtime_ = nullptr;  // its object's scene's
+    const Time* time_ = nullptr;  // its runtime's
     Lifetime lifetime_;
     bool enabled_ = true;
     bool created_ = false;    // OnCreate has run
@@ -65,6 +68,7 @@ private:
     bool started_ = false;    // OnFirstRun has run
     enum : unsigned char { kSkipsPhysicsStep = 1, kSkipsTick = 2, kSkipsLateTick = 4 };
     unsigned char skips_ = 0;  // the per-frame callbacks it leaves empty
+    void LeavesEmpty(unsigned char callback);  // an empty callback marks it so
     bool startQueued_ = false;
     bool held_ = false;       // added inside a Build that has not finished
     bool destroyQueued_ = false;  // gone at the end of the frame

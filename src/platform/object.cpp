@@ -21,6 +21,8 @@ GameObject::~GameObject() = default;
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->object_ = this;
+    c->runtime_ = &scene_->runtime();
+    c->time_ = &c->runtime_->time();
     Component& ref = *c;
     components_.push_back(std::move(c));
     scene_->Register(ref);
@@ -90,7 +92,16 @@ bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
 }
 
 void GameObject::Touch() {
-    if (worldStale_) return;  // its subtree is stale already (and noted by no one)
+    positionKnown_ = rotationKnown_ = scaleKnown_ = false;
+    if (worldStale_) return;  // its subtree is stale already, knows nothing and is noted by no one
+    worldStale_ = true;
+    poseNoted_ = false;
+    for (auto* c : children_) c->Touch();
+}
+
+void GameObject::TouchPosition() {
+    positionKnown_ = false;
+    if (worldStale_) return;
     worldStale_ = true;
     poseNoted_ = false;
     for (auto* c : children_) c->Touch();
@@ -99,6 +110,11 @@ void GameObject::Touch() {
 void GameObject::Moved() {
     transformStamp_ = ++transformChanges;
     Touch();
+}
+
+void GameObject::MovedPosition() {
+    transformStamp_ = ++transformChanges;
+    TouchPosition();
 }
 
 const GameObject::WorldPose& GameObject::Compose() const {
@@ -114,6 +130,7 @@ const GameObject::WorldPose& GameObject::Compose() const {
         world_.scale = localScale_;
     }
     worldStale_ = false;
+    positionKnown_ = rotationKnown_ = scaleKnown_ = true;
     inverseKnown_ = false;
     return world_;
 }
@@ -130,13 +147,28 @@ Mat4 GameObject::drawMatrix(float interpolation) const {
 }
 
 // Asked for one part of a stale pose, an object works out just that part from its
-// parent's pose (the same arithmetic as the full product): labels and markers that
-// are read often but never drawn in a headless run skip their matrices.
-Vec3 GameObject::PositionInParent() const { return Vec3(parent_->World().matrix * Vec4(localPosition_, 1)); }
+// parent's pose, and keeps it until it is touched or composed: labels and markers that
+// are read often but never drawn in a headless run skip their matrices. (A position
+// worked out here sums its terms in another order than the full product: a kept one
+// stands only for this arithmetic, and a composed matrix replaces it.)
+Vec3 GameObject::PositionInParent() const {
+    const Vec3 p(parent_->World().matrix * Vec4(localPosition_, 1));
+    world_.matrix[3] = Vec4(p, 1);
+    positionKnown_ = true;
+    return p;
+}
 
-Quat GameObject::RotationInParent() const { return parent_->World().rotation * localRotation_; }
+Quat GameObject::RotationInParent() const {
+    world_.rotation = parent_->World().rotation * localRotation_;
+    rotationKnown_ = true;
+    return world_.rotation;
+}
 
-Vec3 GameObject::ScaleInParent() const { return parent_->World().scale * localScale_; }
+Vec3 GameObject::ScaleInParent() const {
+    world_.scale = parent_->World().scale * localScale_;
+    scaleKnown_ = true;
+    return world_.scale;
+}
 
 Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
@@ -152,7 +184,7 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
 
 void GameObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Moved();
+    MovedPosition();
 }
 
 void GameObject::SetRotation(Quat r) {
@@ -168,9 +200,6 @@ void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {
 
 // Component helpers that need the full scene and runtime types.
 Scene& Component::scene() const { return object_->scene(); }
-Runtime& Component::runtime() const { return object_->scene().runtime(); }
-const Time& Component::time() const { return object_->scene().runtime().time(); }
-bool Component::isActiveAndEnabled() const { return live_; }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -180,6 +209,17 @@ void Component::SetEnabled(bool on) {
         s.Awaken(*this);
     else if (live_)
         s.SetLive(*this, false);
+}
+
+// An empty callback tells the scene, which drops the component from that call list
+// before its next pass: the pass itself then looks at nothing but the calls.
+void Component::PhysicsStep() { LeavesEmpty(kSkipsPhysicsStep); }
+void Component::Tick() { LeavesEmpty(kSkipsTick); }
+void Component::LateTick() { LeavesEmpty(kSkipsLateTick); }
+
+void Component::LeavesEmpty(unsigned char callback) {
+    skips_ |= callback;
+    if (object_) object_->scene().CallbackLeftEmpty(callback);
 }
 
 void Component::StartRoutine(Routine routine) { scene().StartRoutine(*this, std::move(routine)); }

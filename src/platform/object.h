@@ -60,7 +60,7 @@ public:
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        Moved();
+        MovedPosition();
     }
     void SetLocalRotation(Quat r) {
         localRotation_ = glm::normalize(r);
@@ -85,17 +85,17 @@ public:
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
     // Transform in the world. Asked for every frame by nearly everything, so the cases
-    // that need no arithmetic (a fresh pose, a root) are inline.
+    // that need no arithmetic (a part already known, a root) are inline.
     Vec3 position() const {
-        if (!worldStale_) return Vec3(world_.matrix[3]);
+        if (positionKnown_) return Vec3(world_.matrix[3]);
         return parent_ ? PositionInParent() : localPosition_;
     }
     Quat rotation() const {
-        if (!worldStale_) return world_.rotation;
+        if (rotationKnown_) return world_.rotation;
         return parent_ ? RotationInParent() : localRotation_;
     }
     Vec3 lossyScale() const {
-        if (!worldStale_) return world_.scale;
+        if (scaleKnown_) return world_.scale;
         return parent_ ? ScaleInParent() : localScale_;
     }
     void SetPosition(Vec3 p);
@@ -144,8 +144,15 @@ private:
     void RefreshActive(bool parentActive);
     // The world pose is cached; a change of a local pose or of the parent makes the
     // cache of the whole subtree stale. A stale object's descendants are all stale.
+    //
+    // A stale object keeps the parts of its pose asked for since, and one whose own
+    // position moved keeps its rotation and scale. A part is known only while the
+    // parent is fresh (each is worked out from the parent's pose), so a stale object's
+    // children know nothing.
     void Touch();
-    void Moved();  // its own local pose or parent changed
+    void TouchPosition();  // as Touch, but it keeps its own rotation and scale
+    void Moved();          // its own local pose or parent changed
+    void MovedPosition();  // only its local position changed
     struct WorldPose {
         Mat4 matrix{1};
         Quat rotation = kIdentity;
@@ -174,7 +181,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     const PoseSource* poseSource_ = nullptr;
     mutable WorldPose world_;
+    // The parts of world_ that hold; the matrix (and so every part) while not stale.
     mutable bool worldStale_ = true;
+    mutable bool positionKnown_ = false;  // world_.matrix[3]
+    mutable bool rotationKnown_ = false;
+    mutable bool scaleKnown_ = false;
     mutable bool poseNoted_ = false;  // only ever true while the world pose is fresh
     // The inverse of world_.matrix, made when first asked for after world_ was: children
     // placed in the world (followers, bodies) ask for it every frame.

@@ -148,6 +148,12 @@ auto FirstFrom(Entries& live, std::uint64_t order) {
 void Scene::Join(Component& c) {
     for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
         if (c.skips_ & list->skip) continue;
+        // Most join as the newest (their first runs come in creation order).
+        if (list->live.empty() || list->live.back().order < c.order_) {
+            list->live.push_back({c.order_, &c});
+            ++list->version;
+            continue;
+        }
         auto at = FirstFrom(list->live, c.order_);
         if (at != list->live.end() && at->component == &c) continue;
         list->live.insert(at, {c.order_, &c});
@@ -214,19 +220,28 @@ void Scene::RunEach(CallList& list, F call) {
         list.stale = false;
         ++list.version;
     }
+    // Only Join and Leave change `live`, and each moves `version`: while it stays, the
+    // entries stay where they are.
     std::uint64_t seen = list.version;
-    for (std::size_t i = 0; i < list.live.size();) {
-        const CallList::Entry e = list.live[i];
-        call(*e.component);
-        if (e.component->skips_ & list.skip) list.stale = true;
+    const CallList::Entry* at = list.live.data();
+    const CallList::Entry* end = at + list.live.size();
+    while (at != end) {
+        Component& c = *at->component;
+        call(c);
         if (list.version == seen) {
-            ++i;
+            ++at;
             continue;
         }
         // Someone woke or slept: go on after the one just called.
         seen = list.version;
-        i = static_cast<std::size_t>(FirstFrom(list.live, e.order + 1) - list.live.begin());
+        at = list.live.data() + (FirstFrom(list.live, c.order_ + 1) - list.live.begin());
+        end = list.live.data() + list.live.size();
     }
+}
+
+void Scene::CallbackLeftEmpty(unsigned char skip) {
+    for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_})
+        if (list->skip == skip) list->stale = true;
 }
 
 void Scene::RunPhysicsStepCallbacks() {

@@ -197,6 +197,7 @@ private:
     template <class F>
     void RunEach(CallList& list, F call);
     void Join(Component& c);   // it is now live and started
+    void CallbackLeftEmpty(unsigned char skip);  // some component's turned out empty
     void Leave(Component& c);  // it is no longer
     void CatchUp(TypeList& list) const;
     // Takes the components in `gone` out of components_ and of every type list.

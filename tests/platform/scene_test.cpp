@@ -252,6 +252,52 @@ TEST(Scene, ComponentsWokenOrStoppedDuringAPassAreCalledByWhatTheyAreThen) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Tick", "b:LateTick"}));
 }
 
+// A component is called for the callbacks it fills and dropped from those it leaves
+// empty, each on its own: one that only ticks keeps ticking in its place among the
+// others, frame after frame and after it sleeps and wakes again.
+TEST(Scene, ComponentsLeavingSomeCallbacksEmptyKeepTheRest) {
+    Journal j;
+    struct OnlyPhysics : Component {
+        Journal* j;
+        explicit OnlyPhysics(Journal& journal) : j(&journal) {}
+        void PhysicsStep() override { j->Add("p:Physics"); }
+    };
+    struct OnlyTick : Component {
+        Journal* j;
+        explicit OnlyTick(Journal& journal) : j(&journal) {}
+        void Tick() override { j->Add("t:Tick"); }
+    };
+    struct OnlyLate : Component {
+        Journal* j;
+        explicit OnlyLate(Journal& journal) : j(&journal) {}
+        void LateTick() override { j->Add("l:LateTick"); }
+    };
+    struct Mark : Component {};
+    OnlyTick* ticker = nullptr;
+    TestRuntime t([&](Scene& s) {
+        s.CreateObject("m").AddComponent<Mark>();
+        s.CreateObject("a").AddComponent<Recorder>(j, "a");
+        s.CreateObject("p").AddComponent<OnlyPhysics>(j);
+        ticker = &s.CreateObject("t").AddComponent<OnlyTick>(j);
+        s.CreateObject("l").AddComponent<OnlyLate>(j);
+        s.CreateObject("m").AddComponent<Mark>();
+        s.CreateObject("b").AddComponent<Recorder>(j, "b");
+    });
+    const std::vector<std::string> frame{"a:Physics", "p:Physics", "b:Physics", "a:Tick",
+                                         "t:Tick",    "b:Tick",    "a:LateTick", "l:LateTick",
+                                         "b:LateTick"};
+    t.runtime.Frame(0.02);  // first runs
+    for (int i = 0; i < 3; ++i) {
+        j.Clear();
+        t.runtime.Frame(0.02);
+        EXPECT_EQ(j.lines, frame) << "frame " << i;
+        if (i == 0) {
+            ticker->SetEnabled(false);
+            ticker->SetEnabled(true);
+        }
+    }
+}
+
 // The call and type lists are kept up as components come and go: a component that
 // wakes again is called in its place by creation order, not last, and a look-up made
 // earlier sees the ones that joined since and not the ones that left.

@@ -54,6 +54,76 @@ TEST(Transform, HierarchyAndDetachKeepsWorldPose) {
     ExpectNear(child.position(), {-10, 5, 0});
 }
 
+// The world pose is worked out lazily, part by part, and parts are kept between
+// changes: after each change below, the parts read (in that order, which decides
+// what is composed and what is kept) are what the local poses down the chain make.
+TEST(Transform, KeptPartsFollowEveryChangeUpTheChain) {
+    test::TestRuntime t;
+    Scene& s = t.scene();
+    GameObject& root = s.CreateObject("root");
+    GameObject& mid = s.CreateObject("mid", &root);
+    GameObject& leaf = s.CreateObject("leaf", &mid);
+    GameObject* chain[] = {&root, &mid, &leaf};
+    root.SetLocalPosition({1, 2, 3});
+    root.SetLocalRotation(EulerDegrees(0, 30, 0));
+    mid.SetLocalPosition({0, 1, 0});
+    mid.SetLocalScale(Vec3(2));
+    leaf.SetLocalPosition({0, 0, 1});
+    leaf.SetLocalRotation(EulerDegrees(10, 0, 0));
+
+    enum class Op { Position, LocalPosition, Rotation, LocalRotation, LocalScale };
+    struct Step {
+        int who;
+        Op op;
+        Vec3 v;
+        const char* reads;  // pairs: object (r, m, l) and part (p, r, s)
+    };
+    const Step steps[] = {
+        {2, Op::LocalPosition, {0, 0, 2}, "lp lr ls"},       // leaf alone, its parent composed on the way
+        {1, Op::Position, {4, 0, 0}, "lr lp mr mp"},         // a kept rotation under a moved parent
+        {1, Op::Position, {5, 0, 0}, "mr mp"},               // moved again, its own rotation kept
+        {0, Op::Rotation, {0, 90, 0}, "mr lr lp"},           // the kept rotation must not outlive the turn
+        {2, Op::Position, {0, 3, 0}, "lp lp lr"},
+        {0, Op::LocalPosition, {-1, 0, 0}, "lp"},            // a kept position under a moved root
+        {1, Op::LocalScale, {1, 3, 1}, "ls mp ls lp"},
+        {1, Op::Rotation, {0, 0, 45}, "lr mr"},
+        {2, Op::LocalRotation, {0, 20, 0}, "lr mp lp"},
+        {0, Op::LocalScale, {2, 2, 2}, "ms ls lp mp rp"},
+    };
+    auto reference = [&](int i, char part) {
+        Mat4 m(1);
+        Quat r = kIdentity;
+        Vec3 sc(1);
+        for (int k = 0; k <= i; ++k) {
+            m = m * TRS(chain[k]->localPosition(), chain[k]->localRotation(), chain[k]->localScale());
+            r = r * chain[k]->localRotation();
+            sc = sc * chain[k]->localScale();
+        }
+        if (part == 'p') return Vec3(m[3]);
+        if (part == 's') return sc;
+        return r * axis::forward;
+    };
+    for (const Step& st : steps) {
+        GameObject& o = *chain[st.who];
+        switch (st.op) {
+            case Op::Position: o.SetPosition(st.v); break;
+            case Op::LocalPosition: o.SetLocalPosition(st.v); break;
+            case Op::Rotation: o.SetRotation(EulerDegrees(st.v)); break;
+            case Op::LocalRotation: o.SetLocalRotation(EulerDegrees(st.v)); break;
+            case Op::LocalScale: o.SetLocalScale(st.v); break;
+        }
+        const std::string reads = st.reads;
+        for (std::size_t k = 0; k + 1 < reads.size(); k += 3) {
+            const int i = reads[k] == 'r' ? 0 : reads[k] == 'm' ? 1 : 2;
+            const char part = reads[k + 1];
+            const GameObject& x = *chain[i];
+            const Vec3 got = part == 'p' ? x.position() : part == 's' ? x.lossyScale() : x.forward();
+            SCOPED_TRACE(std::string(reads, k, 2) + " after a change of " + o.name());
+            ExpectNear(got, reference(i, part));
+        }
+    }
+}
+
 TEST(Random, SeededRangesRepeat) {
     Random a(42), b(42);
     for (int i = 0; i < 100; ++i) {
