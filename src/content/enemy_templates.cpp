@@ -326,6 +326,13 @@ public:
     Ref<EnemyBody> body;
     float seconds = 0.3f;
 
+    void OnFirstRun() override {
+        // Nothing to do until the defeat: it sleeps till its body wakes it.
+        if (EnemyBody* b = body.get(); b && !b->IsDead()) {
+            b->WakeOnDefeat(*this);
+            SetEnabled(false);
+        }
+    }
     void Tick() override {
         const EnemyBody* b = body.get();
         if (!b || !b->IsDead()) return;

@@ -98,8 +98,19 @@ void EnemyBody::OnContact(Collider& other) {
     if (other.CompareTag(PLAYER_TAG)) TouchedPlayer();
 }
 
-void EnemyBody::Die() {
+void EnemyBody::WakeOnDefeat(Component& c) { wakeOnDefeat_.emplace_back(&c); }
+
+void EnemyBody::MarkDead() {
     dead = true;
+    // A second Die (two missiles in one step) must not wake them again.
+    const std::vector<Ref<Component>> wake = std::move(wakeOnDefeat_);
+    wakeOnDefeat_.clear();
+    for (const Ref<Component>& r : wake)
+        if (Component* c = r.get()) c->SetEnabled(true);
+}
+
+void EnemyBody::Die() {
+    MarkDead();
     if (animator) animator->SetBool(ANIMATOR_DEAD_KEY, true);
     if (coll) coll->SetEnabled(false);
     if (rb) {

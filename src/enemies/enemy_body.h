@@ -7,6 +7,7 @@
 // A body steers its rigid body towards a target point every physics step; each kind
 // places and moves that point its own way.
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -53,6 +54,10 @@ public:
 
     void OnContact(Collider& other) override;
 
+    // Switches `c` on when this body is defeated, once: a component with nothing to do
+    // until then sleeps (is switched off) rather than asking every frame.
+    void WakeOnDefeat(Component& c);
+
 protected:
     // The body's rigid body, animator and first collider, and the record on the parent.
     void TakeParts();
@@ -68,6 +73,8 @@ protected:
     // Velocity towards the target, its vertical part removed, times `gain`.
     void SteerHorizontally(float gain);
     void Ascend();
+    // Defeated from now on: every Die says so here.
+    void MarkDead();
 
     // A qualifying missile. The shared sequence: stop where hit, harmless, FlyUp.
     virtual void Die();
@@ -85,6 +92,7 @@ protected:
     Ref<Enemy> enemy;
 
 private:
+    std::vector<Ref<Component>> wakeOnDefeat_;
     // The last turn FaceAgainstFollower gave, to skip giving it again.
     bool faced_ = false;
     Quat facedAlong_ = kIdentity;
