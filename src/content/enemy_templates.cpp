@@ -616,6 +616,8 @@ void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const Lev
                 case EnemyKind::Bat: PlaceBat(p); break;
                 case EnemyKind::Dragon: PlaceDragon(p); break;
             }
+            // A follower that never follows has only placed its root: it need not tick.
+            if (!follower->follow) follower->SetEnabled(false);
         }
     });
 }
