@@ -269,6 +269,9 @@ std::shared_ptr<const AnimatorController> ControllerOf(const EnemyRow& row) {
 class PoseWhenSeen : public Component {
 public:
     Ref<Animator> animator;
+    // The label's turn, which follows the pose: switched off with the animator, so it
+    // is not called while there is nothing for it to do.
+    Ref<Component> label;
     float margin = 4;  // units: a big body reaches this far beyond its centre
     // Beyond this a body is a few pixels on a phone and deep in the fog: its sway
     // would not show.
@@ -302,6 +305,7 @@ public:
         }
         if (seen == a->enabled()) return;
         a->SetEnabled(seen);
+        if (Component* l = label.get()) l->SetEnabled(seen);
         // Back in view it shows the state it is in, not a fade that began unseen: one
         // step takes the transitions its flags call for, the next ends their fades.
         if (seen) {
@@ -400,7 +404,8 @@ Text& LevelLabel(Scene& s, GameObject& body, float height, Color accent) {
     canvas.renderMode = Canvas::RenderMode::WorldSpace;
     canvas.referenceResolution = {150, 86};
     canvas.worldUnitsPerUnit = 0.0085f;
-    o.AddComponent<EnemyCanvas>();
+    EnemyCanvas& turn = o.AddComponent<EnemyCanvas>();
+    if (auto* seen = body.GetComponent<PoseWhenSeen>()) seen->label = &turn;
     ui::MakeImage(s, o, "LevelPlate", {0.5f, 0.5f}, {0, 0}, {150, 86}, accent, 30);
     ui::MakeImage(s, o, "LevelPlateInner", {0.5f, 0.5f}, {0, 0}, {136, 72}, {0.13f, 0.10f, 0.20f, 0.92f}, 24);
     return ui::MakeText(s, o, "LevelText", {0.5f, 0.5f}, {0, 2}, {150, 86}, "", 62, ui::palette::kWhite, true);
