@@ -53,6 +53,8 @@ struct Tuning {
     float dragonDeadSide = 1.2f;  // beyond the path's edge
     float dragonDeadHeight = 2.6f;
     float dragonDeadAhead = 1.5f;
+    // Orc: how fast (per second) a running orc takes the height of the path under it.
+    float orcHeightGain = 10;
     // The dragon's own level, which sizes it: it is the biggest of the four.
     int dragonTemplateLevel = 25;
 };
@@ -348,32 +350,6 @@ public:
     }
 };
 
-// Keeps a running orc's feet on the path where it climbs or falls: its steering
-// leaves the height alone, so this adds the vertical part that brings the body to
-// the height of its target (which rides its follower on the path). A stopped or
-// defeated orc is left to its own sequence.
-class KeepToPathHeight : public Component {
-public:
-    Ref<Orc> orc;
-    float gain = 10;  // per second
-
-    void PhysicsStep() override {
-        Orc* o = orc.get();
-        const GameObject* target = o ? o->target.get() : nullptr;
-        if (!o || o->IsDead() || !o->IsMoving() || !target) return;
-        RigidBody* rb = body.get();
-        if (!rb) body = rb = gameObject().GetComponent<RigidBody>();
-        if (!rb || rb->isKinematic()) return;
-        Vec3 v = rb->velocity();
-        v.y = (target->position().y - gameObject().position().y) * gain;
-        rb->SetVelocity(v);
-    }
-
-private:
-    Ref<RigidBody> body;  // looked up on the first step that needs it
-};
-
-
 // ---- building ----
 
 GameObject& Part(Scene& s, GameObject& parent, const std::string& name, Vec3 local, const MeshRef& mesh,
@@ -557,7 +533,7 @@ void PlaceOrc(Placing& p) {
     const Lanes lanes = LaneMarks(p, -w);
     Orc& k = Steered<Orc>(p.Body({w * (2 * p.e.startLambda - 1), 0, 0}), lanes);
     p.Finish(k);
-    k.gameObject().AddComponent<KeepToPathHeight>().orc = &k;  // after the orc: its step comes second
+    k.heightGain = kTuning.orcHeightGain;
 }
 
 void PlaceBat(Placing& p) {
