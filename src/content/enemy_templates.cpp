@@ -264,10 +264,32 @@ std::shared_ptr<const AnimatorController> ControllerOf(const EnemyRow& row) {
     return c;
 }
 
+class PoseWhenSeen;
+
+// Steps the looks of a level's enemies in one tick of its own, ahead of every enemy's
+// ticks: most frames a look is only a countdown, cheaper in one loop than as a call
+// to each enemy. Bodies move in the physics steps and the camera after the ticks, so
+// each looks at what it would have seen in its own place among them, and a label it
+// wakes still ticks this frame.
+class EnemyLookout : public Component {
+public:
+    void Watch(PoseWhenSeen& p);
+    void Tick() override;
+
+private:
+    friend class PoseWhenSeen;
+    // The live ones, in the order they were made (as their ticks would come).
+    void Join(PoseWhenSeen& p);
+    void Leave(PoseWhenSeen& p);
+    std::vector<PoseWhenSeen*> live;
+    std::size_t watched = 0;
+};
+
 // Poses the model only while the player could see it, and far away only every other
 // frame: behind the main camera or lost in the fog, its animator keeps its flags and
 // state but is not evaluated (a level's far enemies cost nothing to draw and little
-// to run).
+// to run). Its frame's part is stepped by the level's EnemyLookout while it is live,
+// as its own tick would be.
 class PoseWhenSeen : public Component {
 public:
     Ref<Animator> animator;
@@ -289,10 +311,23 @@ public:
         range = lighting.fog ? lighting.fogEnd : farthest;
         if (Camera* cam = Camera::Main(scene())) range = std::min(range, cam->farClip);
         range = std::min(range, farthest) + margin;
+        ready = true;
+        if (EnemyLookout* l = lookout.get()) l->Join(*this);
     }
-    void Tick() override {
+    void OnEnable() override {
+        if (EnemyLookout* l = lookout.get(); l && ready) l->Join(*this);
+    }
+    void OnDisable() override {
+        if (EnemyLookout* l = lookout.get(); l && ready) l->Leave(*this);
+    }
+    void Step() {
         // A look every few frames is soon enough for something this far away.
-        if (--untilLook > 0) return;
+        if (--untilLook <= 0) Look();
+    }
+
+private:
+    friend class EnemyLookout;
+    void Look() {
         Animator* a = animator.get();
         if (!a) return;
         untilLook = kLookEvery;
@@ -316,13 +351,33 @@ public:
         }
     }
 
-private:
     static constexpr int kLookEvery = 6;
     static constexpr float kCatchUp = 0.5f;  // seconds: longer than any fade
     Ref<GameObject> camera;
     float range = 1000;
     int untilLook = 0;
+    Ref<EnemyLookout> lookout;
+    std::size_t rank = 0;  // its place among the lookout's
+    bool ready = false;    // its first run is done
 };
+
+void EnemyLookout::Watch(PoseWhenSeen& p) {
+    p.lookout = this;
+    p.rank = watched++;
+}
+
+void EnemyLookout::Tick() {
+    // A look switches animators and labels, never a PoseWhenSeen: the list holds.
+    for (PoseWhenSeen* p : live) p->Step();
+}
+
+void EnemyLookout::Join(PoseWhenSeen& p) {
+    auto at = std::lower_bound(live.begin(), live.end(), p.rank,
+                               [](const PoseWhenSeen* q, std::size_t rank) { return q->rank < rank; });
+    if (at == live.end() || *at != &p) live.insert(at, &p);
+}
+
+void EnemyLookout::Leave(PoseWhenSeen& p) { std::erase(live, &p); }
 
 // The level label shrinks away once its enemy is defeated: the number was the
 // challenge, and a plate left on a body that rests and rises past the camera would
@@ -585,6 +640,8 @@ void PlaceDragon(Placing& p) {
 void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const LevelData& level) {
     // Held back until all are made: each starts knowing its marks and its path.
     scene.Build([&] {
+        // Made first, so that it ticks before any of the enemies' components.
+        EnemyLookout& lookout = levelRoot.AddComponent<EnemyLookout>();
         for (const EnemyData& e : level.enemies) {
             const EnemyRow& row = EnemyRowOf(e.kind);
             const EnemyModels& models = Models(scene);
@@ -599,6 +656,7 @@ void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const Lev
             }
             // A follower that never follows has only placed its root: it need not tick.
             if (!follower->follow) follower->SetEnabled(false);
+            for (PoseWhenSeen* seen : root.GetComponentsInChildren<PoseWhenSeen>(true)) lookout.Watch(*seen);
         }
     });
 }
