@@ -52,18 +52,8 @@ void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>
     p->SetPosition(a->position() * fraction + b->position() * (1 - fraction));
 }
 
-void EnemyBody::FaceAgainstFollower() {
-    // Each handle is read once: a read checks that what it names still lives.
-    const PathFollower* f = follower.get();
-    if (!f) return;
+void EnemyBody::FaceAgainst(Quat along) {
     GameObject& o = gameObject();
-    const Quat along = f->gameObject().rotation();
-    // Facing a follower that has not turned, from a parent that is the follower or
-    // none, is the turn it already has.
-    const bool steadyParent = !o.parent() || o.parent() == &f->gameObject();
-    if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
-        o.localRotation() == facedLocal_)
-        return;
     o.SetForward(-(along * axis::forward));
     faced_ = true;
     facedAlong_ = along;

@@ -12,13 +12,14 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/object.h"
+#include "platform/path/path_follower.h"
 
 namespace rw {
 
 class Animator;
 class Collider;
 class Enemy;
-class PathFollower;
 class RigidBody;
 class Text;
 
@@ -69,7 +70,21 @@ protected:
     static void PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
                              float fraction);
     // Forward against the follower's: the body looks down the path at who comes.
-    void FaceAgainstFollower();
+    // Asked every step and nearly always already so: the test is inline.
+    void FaceAgainstFollower() {
+        // Each handle is read once: a read checks that what it names still lives.
+        const PathFollower* f = follower.get();
+        if (!f) return;
+        const GameObject& o = gameObject();
+        const Quat along = f->gameObject().rotation();
+        // Facing a follower that has not turned, from a parent that is the follower or
+        // none, is the turn it already has.
+        const bool steadyParent = !o.parent() || o.parent() == &f->gameObject();
+        if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
+            o.localRotation() == facedLocal_)
+            return;
+        FaceAgainst(along);
+    }
     // Velocity towards the target, its vertical part removed, times `gain`.
     void SteerHorizontally(float gain);
     void Ascend();
@@ -92,6 +107,8 @@ protected:
     Ref<Enemy> enemy;
 
 private:
+    void FaceAgainst(Quat along);  // the turn, and what it was made from
+
     std::vector<Ref<Component>> wakeOnDefeat_;
     // The last turn FaceAgainstFollower gave, to skip giving it again.
     bool faced_ = false;
