@@ -12,12 +12,6 @@
 
 namespace rw {
 
-float EaseSweep(float timer) {
-    if (timer < 0.5f) return 2 * timer * timer;
-    const float rest = 2 - 2 * timer;
-    return 1 - rest * rest / 2;
-}
-
 std::string EnemyBody::StateName() const {
     if (ascending) return "ascending";
     return dead ? "dead" : "alive";
@@ -37,21 +31,6 @@ void EnemyBody::ShowLevel() {
     if (levelText) levelText->SetText(std::to_string(Level));
 }
 
-void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
-                             float fraction) {
-    GameObject* p = point.get();
-    const GameObject* a = first.get();
-    const GameObject* b = second.get();
-    if (!p || !a || !b) return;
-    // Marks that share the point's parent can be mixed in that parent's space: the
-    // same point (a transform keeps such mixes), without going through the world.
-    if (a->parent() == p->parent() && b->parent() == p->parent()) {
-        p->SetLocalPosition(a->localPosition() * fraction + b->localPosition() * (1 - fraction));
-        return;
-    }
-    p->SetPosition(a->position() * fraction + b->position() * (1 - fraction));
-}
-
 void EnemyBody::FaceAgainst(Quat along) {
     GameObject& o = gameObject();
     o.SetForward(-(along * axis::forward));
@@ -59,16 +38,6 @@ void EnemyBody::FaceAgainst(Quat along) {
     facedAlong_ = along;
     facedParent_ = o.parent();
     facedLocal_ = o.localRotation();
-}
-
-void EnemyBody::SteerHorizontally(float gain) {
-    const GameObject* t = target.get();
-    RigidBody* body = rb.get();
-    if (!t || !body) return;
-    Vec3 d = t->position() - gameObject().position();
-    d -= axis::up * glm::dot(d, axis::up);
-    FaceAgainstFollower();
-    body->SetVelocity(d * gain);
 }
 
 void EnemyBody::Ascend() {

@@ -14,13 +14,13 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/path/path_follower.h"
+#include "platform/physics/rigid_body.h"
 
 namespace rw {
 
 class Animator;
 class Collider;
 class Enemy;
-class RigidBody;
 class Text;
 
 class EnemyBody : public Component {
@@ -117,7 +117,37 @@ private:
     Quat facedLocal_ = kIdentity;
 };
 
+// Each kind's step or frame asks for these: inline.
+inline void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
+                             float fraction) {
+    GameObject* p = point.get();
+    const GameObject* a = first.get();
+    const GameObject* b = second.get();
+    if (!p || !a || !b) return;
+    // Marks that share the point's parent can be mixed in that parent's space: the
+    // same point (a transform keeps such mixes), without going through the world.
+    if (a->parent() == p->parent() && b->parent() == p->parent()) {
+        p->SetLocalPosition(a->localPosition() * fraction + b->localPosition() * (1 - fraction));
+        return;
+    }
+    p->SetPosition(a->position() * fraction + b->position() * (1 - fraction));
+}
+
+inline void EnemyBody::SteerHorizontally(float gain) {
+    const GameObject* t = target.get();
+    RigidBody* body = rb.get();
+    if (!t || !body) return;
+    Vec3 d = t->position() - gameObject().position();
+    d -= axis::up * glm::dot(d, axis::up);
+    FaceAgainstFollower();
+    body->SetVelocity(d * gain);
+}
+
 // In-out quadratic easing of a sweep's progress: slow at both ends, fastest midway.
-float EaseSweep(float timer);
+inline float EaseSweep(float timer) {
+    if (timer < 0.5f) return 2 * timer * timer;
+    const float rest = 2 - 2 * timer;
+    return 1 - rest * rest / 2;
+}
 
 }  // namespace rw
