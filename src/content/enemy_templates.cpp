@@ -465,12 +465,15 @@ RigidBody& Weigh(GameObject& o, float mass, Freeze frozen) {
     return rb;
 }
 
-Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> controller, float phase) {
+Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> controller, float phase,
+                  EnemyLookout& lookout) {
     Animator& a = o.AddComponent<Animator>();
     a.controller = std::move(controller);
     a.poseWhenDrawn = true;  // only the model's parts hang on its bones
     a.SetFloat(PHASE_KEY, phase);
-    o.AddComponent<PoseWhenSeen>().animator = &a;
+    PoseWhenSeen& seen = o.AddComponent<PoseWhenSeen>();
+    seen.animator = &a;
+    lookout.Watch(seen);
     return a;
 }
 
@@ -505,6 +508,7 @@ struct Placing {
     const EnemyModels& models;
     GameObject& root;
     PathFollower& follower;
+    EnemyLookout& lookout;
 
     // An empty mark under the root (or under `parent`).
     GameObject& Mark(const char* name, Vec3 local, GameObject* parent = nullptr) {
@@ -517,7 +521,7 @@ struct Placing {
         GameObject& body = Empty(s, root, row.name + "Body", local);
         body.SetLocalRotation(Deg(0, 180, 0));
         Weigh(body, row.mass, row.frozen);
-        Animate(body, look.controller, PhaseOf(e));
+        Animate(body, look.controller, PhaseOf(e), lookout);
         GameObject& model = Empty(s, body, "Model", {0, 0, 0});
         std::vector<GameObject*> parts;
         for (std::size_t i = 0; i < row.parts.size(); ++i) {
@@ -638,6 +642,7 @@ void PlaceDragon(Placing& p) {
 }  // namespace
 
 void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const LevelData& level) {
+    if (level.enemies.empty()) return;
     // Held back until all are made: each starts knowing its marks and its path.
     scene.Build([&] {
         // Made first, so that it ticks before any of the enemies' components.
@@ -647,7 +652,7 @@ void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const Lev
             const EnemyModels& models = Models(scene);
             PathFollower* follower = nullptr;
             GameObject& root = Root(scene, levelRoot, spline, row.name, e, follower);
-            Placing p{scene, spline, level, e, row, models, root, *follower};
+            Placing p{scene, spline, level, e, row, models, root, *follower, lookout};
             switch (e.kind) {
                 case EnemyKind::Skeleton: PlaceSkeleton(p); break;
                 case EnemyKind::Orc: PlaceOrc(p); break;
@@ -656,7 +661,6 @@ void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const Lev
             }
             // A follower that never follows has only placed its root: it need not tick.
             if (!follower->follow) follower->SetEnabled(false);
-            for (PoseWhenSeen* seen : root.GetComponentsInChildren<PoseWhenSeen>(true)) lookout.Watch(*seen);
         }
     });
 }

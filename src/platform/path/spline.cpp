@@ -93,13 +93,13 @@ void Spline::Rebuild() {
         for (int j = 1; j <= steps; ++j) {
             float u0 = static_cast<float>(j - 1) / static_cast<float>(steps);
             float u1 = j == steps ? 1.0f : static_cast<float>(j) / static_cast<float>(steps);
+            const float startSpeed = Speed(Derivative({i, u0}));
             total += (u1 - u0) / 6.0 *
-                     (Speed(Derivative({i, u0})) + 4.0 * Speed(Derivative({i, 0.5f * (u0 + u1)})) +
-                      Speed(Derivative({i, u1})));
+                     (startSpeed + 4.0 * Speed(Derivative({i, 0.5f * (u0 + u1)})) + Speed(Derivative({i, u1})));
             tableSegment_.push_back(i);
             tableU_.push_back(u1);
             tableDistance_.push_back(static_cast<float>(total));
-            tableStartSpeed_.push_back(Speed(Derivative({i, u0})));
+            tableStartSpeed_.push_back(startSpeed);
         }
     }
     length_ = tableDistance_.back();
