@@ -53,6 +53,8 @@ struct Tuning {
     float dragonDeadSide = 1.2f;  // beyond the path's edge
     float dragonDeadHeight = 2.6f;
     float dragonDeadAhead = 1.5f;
+    // Orc: how fast (per second) a running orc takes the height of the path under it.
+    float orcHeightGain = 10;
     // The dragon's own level, which sizes it: it is the biggest of the four.
     int dragonTemplateLevel = 25;
 };
@@ -262,13 +264,38 @@ std::shared_ptr<const AnimatorController> ControllerOf(const EnemyRow& row) {
     return c;
 }
 
+class PoseWhenSeen;
+
+// Steps the looks of a level's enemies in one tick of its own, ahead of every enemy's
+// ticks: most frames a look is only a countdown, cheaper in one loop than as a call
+// to each enemy. Bodies move in the physics steps and the camera after the ticks, so
+// each looks at what it would have seen in its own place among them, and a label it
+// wakes still ticks this frame.
+class EnemyLookout : public Component {
+public:
+    void Watch(PoseWhenSeen& p);
+    void Tick() override;
+
+private:
+    friend class PoseWhenSeen;
+    // The live ones, in the order they were made (as their ticks would come).
+    void Join(PoseWhenSeen& p);
+    void Leave(PoseWhenSeen& p);
+    std::vector<PoseWhenSeen*> live;
+    std::size_t watched = 0;
+};
+
 // Poses the model only while the player could see it, and far away only every other
 // frame: behind the main camera or lost in the fog, its animator keeps its flags and
 // state but is not evaluated (a level's far enemies cost nothing to draw and little
-// to run).
+// to run). Its frame's part is stepped by the level's EnemyLookout while it is live,
+// as its own tick would be.
 class PoseWhenSeen : public Component {
 public:
     Ref<Animator> animator;
+    // The label's turn, which follows the pose: switched off with the animator, so it
+    // is not called while there is nothing for it to do.
+    Ref<Component> label;
     float margin = 4;  // units: a big body reaches this far beyond its centre
     // Beyond this a body is a few pixels on a phone and deep in the fog: its sway
     // would not show.
@@ -284,10 +311,23 @@ public:
         range = lighting.fog ? lighting.fogEnd : farthest;
         if (Camera* cam = Camera::Main(scene())) range = std::min(range, cam->farClip);
         range = std::min(range, farthest) + margin;
+        ready = true;
+        if (EnemyLookout* l = lookout.get()) l->Join(*this);
     }
-    void Tick() override {
+    void OnEnable() override {
+        if (EnemyLookout* l = lookout.get(); l && ready) l->Join(*this);
+    }
+    void OnDisable() override {
+        if (EnemyLookout* l = lookout.get(); l && ready) l->Leave(*this);
+    }
+    void Step() {
         // A look every few frames is soon enough for something this far away.
-        if (--untilLook > 0) return;
+        if (--untilLook <= 0) Look();
+    }
+
+private:
+    friend class EnemyLookout;
+    void Look() {
         Animator* a = animator.get();
         if (!a) return;
         untilLook = kLookEvery;
@@ -302,6 +342,7 @@ public:
         }
         if (seen == a->enabled()) return;
         a->SetEnabled(seen);
+        if (Component* l = label.get()) l->SetEnabled(seen);
         // Back in view it shows the state it is in, not a fade that began unseen: one
         // step takes the transitions its flags call for, the next ends their fades.
         if (seen) {
@@ -310,13 +351,33 @@ public:
         }
     }
 
-private:
     static constexpr int kLookEvery = 6;
     static constexpr float kCatchUp = 0.5f;  // seconds: longer than any fade
     Ref<GameObject> camera;
     float range = 1000;
     int untilLook = 0;
+    Ref<EnemyLookout> lookout;
+    std::size_t rank = 0;  // its place among the lookout's
+    bool ready = false;    // its first run is done
 };
+
+void EnemyLookout::Watch(PoseWhenSeen& p) {
+    p.lookout = this;
+    p.rank = watched++;
+}
+
+void EnemyLookout::Tick() {
+    // A look switches animators and labels, never a PoseWhenSeen: the list holds.
+    for (PoseWhenSeen* p : live) p->Step();
+}
+
+void EnemyLookout::Join(PoseWhenSeen& p) {
+    auto at = std::lower_bound(live.begin(), live.end(), p.rank,
+                               [](const PoseWhenSeen* q, std::size_t rank) { return q->rank < rank; });
+    if (at == live.end() || *at != &p) live.insert(at, &p);
+}
+
+void EnemyLookout::Leave(PoseWhenSeen& p) { std::erase(live, &p); }
 
 // The level label shrinks away once its enemy is defeated: the number was the
 // challenge, and a plate left on a body that rests and rises past the camera would
@@ -326,6 +387,13 @@ public:
     Ref<EnemyBody> body;
     float seconds = 0.3f;
 
+    void OnFirstRun() override {
+        // Nothing to do until the defeat: it sleeps till its body wakes it.
+        if (EnemyBody* b = body.get(); b && !b->IsDead()) {
+            b->WakeOnDefeat(*this);
+            SetEnabled(false);
+        }
+    }
     void Tick() override {
         const EnemyBody* b = body.get();
         if (!b || !b->IsDead()) return;
@@ -336,32 +404,6 @@ public:
         });
     }
 };
-
-// Keeps a running orc's feet on the path where it climbs or falls: its steering
-// leaves the height alone, so this adds the vertical part that brings the body to
-// the height of its target (which rides its follower on the path). A stopped or
-// defeated orc is left to its own sequence.
-class KeepToPathHeight : public Component {
-public:
-    Ref<Orc> orc;
-    float gain = 10;  // per second
-
-    void PhysicsStep() override {
-        Orc* o = orc.get();
-        const GameObject* target = o ? o->target.get() : nullptr;
-        if (!o || o->IsDead() || !o->IsMoving() || !target) return;
-        RigidBody* rb = body.get();
-        if (!rb) body = rb = gameObject().GetComponent<RigidBody>();
-        if (!rb || rb->isKinematic()) return;
-        Vec3 v = rb->velocity();
-        v.y = (target->position().y - gameObject().position().y) * gain;
-        rb->SetVelocity(v);
-    }
-
-private:
-    Ref<RigidBody> body;  // looked up on the first step that needs it
-};
-
 
 // ---- building ----
 
@@ -393,7 +435,8 @@ Text& LevelLabel(Scene& s, GameObject& body, float height, Color accent) {
     canvas.renderMode = Canvas::RenderMode::WorldSpace;
     canvas.referenceResolution = {150, 86};
     canvas.worldUnitsPerUnit = 0.0085f;
-    o.AddComponent<EnemyCanvas>();
+    EnemyCanvas& turn = o.AddComponent<EnemyCanvas>();
+    if (auto* seen = body.GetComponent<PoseWhenSeen>()) seen->label = &turn;
     ui::MakeImage(s, o, "LevelPlate", {0.5f, 0.5f}, {0, 0}, {150, 86}, accent, 30);
     ui::MakeImage(s, o, "LevelPlateInner", {0.5f, 0.5f}, {0, 0}, {136, 72}, {0.13f, 0.10f, 0.20f, 0.92f}, 24);
     return ui::MakeText(s, o, "LevelText", {0.5f, 0.5f}, {0, 2}, {150, 86}, "", 62, ui::palette::kWhite, true);
@@ -422,12 +465,15 @@ RigidBody& Weigh(GameObject& o, float mass, Freeze frozen) {
     return rb;
 }
 
-Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> controller, float phase) {
+Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> controller, float phase,
+                  EnemyLookout& lookout) {
     Animator& a = o.AddComponent<Animator>();
     a.controller = std::move(controller);
     a.poseWhenDrawn = true;  // only the model's parts hang on its bones
     a.SetFloat(PHASE_KEY, phase);
-    o.AddComponent<PoseWhenSeen>().animator = &a;
+    PoseWhenSeen& seen = o.AddComponent<PoseWhenSeen>();
+    seen.animator = &a;
+    lookout.Watch(seen);
     return a;
 }
 
@@ -462,6 +508,7 @@ struct Placing {
     const EnemyModels& models;
     GameObject& root;
     PathFollower& follower;
+    EnemyLookout& lookout;
 
     // An empty mark under the root (or under `parent`).
     GameObject& Mark(const char* name, Vec3 local, GameObject* parent = nullptr) {
@@ -474,7 +521,7 @@ struct Placing {
         GameObject& body = Empty(s, root, row.name + "Body", local);
         body.SetLocalRotation(Deg(0, 180, 0));
         Weigh(body, row.mass, row.frozen);
-        Animate(body, look.controller, PhaseOf(e));
+        Animate(body, look.controller, PhaseOf(e), lookout);
         GameObject& model = Empty(s, body, "Model", {0, 0, 0});
         std::vector<GameObject*> parts;
         for (std::size_t i = 0; i < row.parts.size(); ++i) {
@@ -545,7 +592,7 @@ void PlaceOrc(Placing& p) {
     const Lanes lanes = LaneMarks(p, -w);
     Orc& k = Steered<Orc>(p.Body({w * (2 * p.e.startLambda - 1), 0, 0}), lanes);
     p.Finish(k);
-    k.gameObject().AddComponent<KeepToPathHeight>().orc = &k;  // after the orc: its step comes second
+    k.heightGain = kTuning.orcHeightGain;
 }
 
 void PlaceBat(Placing& p) {
@@ -595,20 +642,25 @@ void PlaceDragon(Placing& p) {
 }  // namespace
 
 void BuildEnemies(Scene& scene, GameObject& levelRoot, Spline& spline, const LevelData& level) {
+    if (level.enemies.empty()) return;
     // Held back until all are made: each starts knowing its marks and its path.
     scene.Build([&] {
+        // Made first, so that it ticks before any of the enemies' components.
+        EnemyLookout& lookout = levelRoot.AddComponent<EnemyLookout>();
         for (const EnemyData& e : level.enemies) {
             const EnemyRow& row = EnemyRowOf(e.kind);
             const EnemyModels& models = Models(scene);
             PathFollower* follower = nullptr;
             GameObject& root = Root(scene, levelRoot, spline, row.name, e, follower);
-            Placing p{scene, spline, level, e, row, models, root, *follower};
+            Placing p{scene, spline, level, e, row, models, root, *follower, lookout};
             switch (e.kind) {
                 case EnemyKind::Skeleton: PlaceSkeleton(p); break;
                 case EnemyKind::Orc: PlaceOrc(p); break;
                 case EnemyKind::Bat: PlaceBat(p); break;
                 case EnemyKind::Dragon: PlaceDragon(p); break;
             }
+            // A follower that never follows has only placed its root: it need not tick.
+            if (!follower->follow) follower->SetEnabled(false);
         }
     });
 }

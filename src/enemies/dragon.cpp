@@ -50,7 +50,7 @@ void Dragon::PhysicsStep() {
 
 void Dragon::Die() {
     // It does not freeze: it keeps flying, now towards targetDead.
-    dead = true;
+    MarkDead();
     if (animator) animator->SetBool(ANIMATOR_DEAD_KEY, true);
     if (coll) coll->SetEnabled(false);
     if (rb) rb->SetConstraints(Freeze::None);

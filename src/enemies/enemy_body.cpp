@@ -12,12 +12,6 @@
 
 namespace rw {
 
-float EaseSweep(float timer) {
-    if (timer < 0.5f) return 2 * timer * timer;
-    const float rest = 2 - 2 * timer;
-    return 1 - rest * rest / 2;
-}
-
 std::string EnemyBody::StateName() const {
     if (ascending) return "ascending";
     return dead ? "dead" : "alive";
@@ -37,48 +31,13 @@ void EnemyBody::ShowLevel() {
     if (levelText) levelText->SetText(std::to_string(Level));
 }
 
-void EnemyBody::PlaceBetween(const Ref<GameObject>& point, const Ref<GameObject>& first, const Ref<GameObject>& second,
-                             float fraction) {
-    GameObject* p = point.get();
-    const GameObject* a = first.get();
-    const GameObject* b = second.get();
-    if (!p || !a || !b) return;
-    // Marks that share the point's parent can be mixed in that parent's space: the
-    // same point (a transform keeps such mixes), without going through the world.
-    if (a->parent() == p->parent() && b->parent() == p->parent()) {
-        p->SetLocalPosition(a->localPosition() * fraction + b->localPosition() * (1 - fraction));
-        return;
-    }
-    p->SetPosition(a->position() * fraction + b->position() * (1 - fraction));
-}
-
-void EnemyBody::FaceAgainstFollower() {
-    // Each handle is read once: a read checks that what it names still lives.
-    const PathFollower* f = follower.get();
-    if (!f) return;
+void EnemyBody::FaceAgainst(Quat along) {
     GameObject& o = gameObject();
-    const Quat along = f->gameObject().rotation();
-    // Facing a follower that has not turned, from a parent that is the follower or
-    // none, is the turn it already has.
-    const bool steadyParent = !o.parent() || o.parent() == &f->gameObject();
-    if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
-        o.localRotation() == facedLocal_)
-        return;
     o.SetForward(-(along * axis::forward));
     faced_ = true;
     facedAlong_ = along;
     facedParent_ = o.parent();
     facedLocal_ = o.localRotation();
-}
-
-void EnemyBody::SteerHorizontally(float gain) {
-    const GameObject* t = target.get();
-    RigidBody* body = rb.get();
-    if (!t || !body) return;
-    Vec3 d = t->position() - gameObject().position();
-    d -= axis::up * glm::dot(d, axis::up);
-    FaceAgainstFollower();
-    body->SetVelocity(d * gain);
 }
 
 void EnemyBody::Ascend() {
@@ -98,8 +57,19 @@ void EnemyBody::OnContact(Collider& other) {
     if (other.CompareTag(PLAYER_TAG)) TouchedPlayer();
 }
 
-void EnemyBody::Die() {
+void EnemyBody::WakeOnDefeat(Component& c) { wakeOnDefeat_.emplace_back(&c); }
+
+void EnemyBody::MarkDead() {
     dead = true;
+    // A second Die (two missiles in one step) must not wake them again.
+    const std::vector<Ref<Component>> wake = std::move(wakeOnDefeat_);
+    wakeOnDefeat_.clear();
+    for (const Ref<Component>& r : wake)
+        if (Component* c = r.get()) c->SetEnabled(true);
+}
+
+void EnemyBody::Die() {
+    MarkDead();
     if (animator) animator->SetBool(ANIMATOR_DEAD_KEY, true);
     if (coll) coll->SetEnabled(false);
     if (rb) {

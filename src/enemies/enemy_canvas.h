@@ -3,7 +3,8 @@
 // the main camera, so the number reads the right way round from where the player is.
 // While the enemy's animator is switched off because the enemy is out of sight (behind
 // the camera or lost in the fog), its label is not turned either: it turns again on
-// the frame the enemy is posed again.
+// the frame the enemy is posed again. (What switches the animator off may switch the
+// canvas off with it, to leave it out of the frame's ticks meanwhile.)
 //
 // Only drawing reads the turn: a frame's tick notes where the camera is, and the turn
 // towards it is made when the scene is drawn (nothing moves an enemy between the

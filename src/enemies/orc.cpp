@@ -43,12 +43,14 @@ void Orc::PhysicsStep() {
         const GameObject* t = target.get();
         RigidBody* body = rb.get();
         if (!t || !body) return;
-        Vec3 d = t->position() - gameObject().position();
+        const Vec3 aim = t->position(), at = gameObject().position();
+        Vec3 d = aim - at;
         d -= axis::up * glm::dot(d, axis::up);
         body->SetVelocity(d * horizontalSpeed);
         // Standing on its target it keeps the way it faced.
         const Vec3 v = body->velocity();
         if (glm::dot(v, v) > 1e-8f) gameObject().SetForward(v);
+        if (heightGain != 0 && !body->isKinematic()) body->SetVelocity({v.x, (aim.y - at.y) * heightGain, v.z});
     } else if (ascending) {
         Ascend();
     }

@@ -121,6 +121,9 @@ TEST(Enemies, ADefeatedEnemyIsHarmlessAndLosesItsLabel) {
         ASSERT_TRUE(w.UntilBurst(m)) << what;
         ASSERT_TRUE(body->IsDead()) << what;
         EXPECT_TRUE(body->levelText->gameObject().activeInHierarchy()) << what;
+        // It begins to shrink on the frame of the defeat: the next frame shows it smaller.
+        w.Steps(1);
+        EXPECT_LT(body->levelText->gameObject().parent()->localScale().x, 1.0f) << what;
         // The character runs right through the body where it rests.
         const Vec3 at = body->gameObject().position() + Vec3(0, 1, 0);
         GameObject& player = w.Player(at - Vec3(0, 0, 2.5f));

@@ -9,15 +9,10 @@
 
 namespace rw {
 
-Spline* PathFollower::UsableSpline() {
-    Spline* s = spline.get();
-    if (!s) {
-        if (!warnedNoSpline_) log::Error("path follower on \"" + gameObject().name() + "\" has no spline");
-        warnedNoSpline_ = true;
-        return nullptr;
-    }
-    // An empty path has already said so when its points were set.
-    return s->Length() > 0 ? s : nullptr;
+Spline* PathFollower::NoSpline() {
+    if (!warnedNoSpline_) log::Error("path follower on \"" + gameObject().name() + "\" has no spline");
+    warnedNoSpline_ = true;
+    return nullptr;
 }
 
 void PathFollower::ClipRange(const Spline* s, float& from, float& to) const {

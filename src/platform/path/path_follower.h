@@ -85,7 +85,14 @@ private:
         std::weak_ptr<char> alive;
         DirectionListener call;
     };
-    Spline* UsableSpline();
+    // The spline when it has a length to run along; asked every step, so inline.
+    Spline* UsableSpline() {
+        Spline* s = spline.get();
+        if (!s) return NoSpline();
+        // An empty path has already said so when its points were set.
+        return s->Length() > 0 ? s : nullptr;
+    }
+    Spline* NoSpline();  // says so, once
     void ClipRange(const Spline* s, float& from, float& to) const;  // clipFrom and clipTo on s
     void PlaceOn(const Spline& s);  // Place on a usable spline
     void Notify();

@@ -47,6 +47,7 @@ void Spline::Rebuild() {
     tableSegment_.clear();
     tableU_.clear();
     tableDistance_.clear();
+    tableStartSpeed_.clear();
     length_ = 0;
     const std::size_t n = points_.size();
     if (n < 2) return;
@@ -84,6 +85,7 @@ void Spline::Rebuild() {
     tableSegment_.push_back(0);
     tableU_.push_back(0);
     tableDistance_.push_back(0);
+    tableStartSpeed_.push_back(0);  // no interval ends at the start
     double total = 0;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         float chord = glm::distance(points_[i], points_[i + 1]);
@@ -91,12 +93,13 @@ void Spline::Rebuild() {
         for (int j = 1; j <= steps; ++j) {
             float u0 = static_cast<float>(j - 1) / static_cast<float>(steps);
             float u1 = j == steps ? 1.0f : static_cast<float>(j) / static_cast<float>(steps);
+            const float startSpeed = Speed(Derivative({i, u0}));
             total += (u1 - u0) / 6.0 *
-                     (Speed(Derivative({i, u0})) + 4.0 * Speed(Derivative({i, 0.5f * (u0 + u1)})) +
-                      Speed(Derivative({i, u1})));
+                     (startSpeed + 4.0 * Speed(Derivative({i, 0.5f * (u0 + u1)})) + Speed(Derivative({i, u1})));
             tableSegment_.push_back(i);
             tableU_.push_back(u1);
             tableDistance_.push_back(static_cast<float>(total));
+            tableStartSpeed_.push_back(startSpeed);
         }
     }
     length_ = tableDistance_.back();
@@ -143,7 +146,7 @@ Spline::Place Spline::PlaceAt(float distance, std::size_t* hint) const {
     // is off where the curve's speed changes inside the interval.
     const float h = u - u0;
     const float s = h / 6.0f *
-                    (Speed(Derivative({seg, u0})) + 4.0f * Speed(Derivative({seg, u0 + 0.5f * h})) +
+                    (tableStartSpeed_[hi] + 4.0f * Speed(Derivative({seg, u0 + 0.5f * h})) +
                      Speed(Derivative({seg, u})));
     const float speed = Speed(Derivative({seg, u}));
     if (speed > 1e-6f) u += (distance - d0 - s) / speed;

@@ -68,6 +68,9 @@ private:
     std::vector<std::size_t> tableSegment_;
     std::vector<float> tableU_;
     std::vector<float> tableDistance_;
+    // For each sample after the first, the curve's speed where the interval ending
+    // there starts: every look-up in that interval begins from it.
+    std::vector<float> tableStartSpeed_;
     float length_ = 0;
 };
 
