@@ -304,6 +304,8 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
         p.TurnFromRest("Tail", AngleAxisDegrees(40 * f, axis::up));
         p.TurnFromRest("Wing", AngleAxisDegrees(90 * f, axis::right));
         p.ShiftFromRest("Wing", {0, -f, 0});
+        p.SetPosition("Tail", {f, 0, 1});
+        p.SetRotation("Wing", AngleAxisDegrees(-50 * f, axis::forward) * 2.0f);  // normalised as it is added
     });
     auto byNumber = std::make_shared<AnimatorController>();
     byNumber->AddFloat("Flap", 0.5f);
@@ -316,7 +318,10 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
         p.TurnFromRest(tail, AngleAxisDegrees(40 * f, axis::up));
         p.TurnFromRest(wing, AngleAxisDegrees(90 * f, axis::right));
         p.ShiftFromRest(wing, {0, -f, 0});
+        p.SetPosition(tail, {f, 0, 1});
+        p.SetRotation(wing, AngleAxisDegrees(-50 * f, axis::forward) * 2.0f);
         p.TurnFromRest(wing + 7, kIdentity);  // not the controller's: left out, said once
+        p.SetRotation(wing + 7, kIdentity);
     });
     GameObject* named = rig("named", true);
     GameObject* numbered = rig("numbered", true);
@@ -337,6 +342,7 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
             EXPECT_EQ(o->FindChild(bone)->localPosition(), named->FindChild(bone)->localPosition()) << bone;
         }
     ExpectNear(numbered->FindChild("Wing")->localPosition(), {1, 1.25f, 3});
+    ExpectNear(numbered->FindChild("Tail")->localPosition(), {0.75f, 0, 1});
     // Said once by each of the two animators that play it.
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& l) { return l.find("does not know") != std::string::npos; }),

@@ -451,6 +451,14 @@ void Pose::TurnFromRest(int boneId, Quat turn) {
     if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, b->restRotation * turn, weight_, true);
 }
 
+void Pose::SetPosition(int boneId, Vec3 local) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, local, weight_);
+}
+
+void Pose::SetRotation(int boneId, Quat local) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, local, weight_);
+}
+
 float Pose::parameter(int index) const {
     const auto& v = animator_->values_;
     return index >= 0 && static_cast<std::size_t>(index) < v.size() ? v[static_cast<std::size_t>(index)] : 0;

@@ -51,6 +51,8 @@ public:
     // the same bones every frame finds each once per animator instead of by name.
     void TurnFromRest(int boneId, Quat turn);
     void ShiftFromRest(int boneId, Vec3 offset);
+    void SetPosition(int boneId, Vec3 local);
+    void SetRotation(int boneId, Quat local);
     // A parameter's value by its index (AnimatorController::ParameterIndex), 0 for none.
     float parameter(int index) const;
     // The bone's local transform before any pose touched it (identity if unknown).
