@@ -94,6 +94,29 @@ TEST(Animator, ParametersAndHarmlessUnknownNames) {
     EXPECT_EQ(bare.currentState(), "");
 }
 
+TEST(Animator, AFloatSetByIndexIsTheOneOfThatName) {
+    LogCapture log;
+    test::TestRuntime t;
+    auto c = std::make_shared<AnimatorController>();
+    c->AddBool("On");
+    c->AddFloat("Blend", 0.25f);
+    c->AddState("Still");
+    Animator& a = t.scene().CreateObject("a").AddComponent<Animator>();
+    a.controller = c;
+    a.SetFloat(c->ParameterIndex("Blend"), 0.75f);
+    EXPECT_EQ(a.GetFloat("Blend"), 0.75f);
+    // A boolean's index, one past the end, none: ignored, each said once however often.
+    for (int bad : {c->ParameterIndex("On"), 2, -1}) {
+        a.SetFloat(bad, 5);
+        a.SetFloat(bad, 5);
+    }
+    EXPECT_FALSE(a.GetBool("On"));
+    EXPECT_EQ(a.GetFloat("Blend"), 0.75f);
+    EXPECT_EQ(log.lines.size(), 3u);
+    a.SetFloat("On", 5);  // by name the boolean was already said
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
 TEST(Animator, TransitionFadesWeightsOverItsDuration) {
     EnemyRig r;
     r.Step();

@@ -117,13 +117,7 @@ bool AnimatorController::AddTransition(std::string from, std::string to, std::ve
 
 // ---- parameters ----
 
-bool Animator::Bound() const {
-    const AnimatorController* c = controller.get();
-    return c && bound_ == c && values_.size() == c->parameters_.size() && weights_.size() == c->states_.size();
-}
-
-bool Animator::Bind() {
-    if (Bound()) return true;
+bool Animator::Rebind() {
     const AnimatorController* c = controller.get();
     bound_ = c;
     if (!c) return false;
@@ -164,6 +158,22 @@ void Animator::SetBool(std::string_view name, bool value) {
 void Animator::SetFloat(std::string_view name, float value) {
     if (!Bind()) return;
     if (int p = Param(name, true); p >= 0) values_[static_cast<std::size_t>(p)] = value;
+}
+
+void Animator::SetFloat(int index, float value) {
+    if (!Bind()) return;
+    const auto i = static_cast<std::size_t>(index);
+    if (index >= 0 && i < values_.size()) {
+        const AnimatorController::Parameter& p = bound_->parameters_[i];
+        if (p.kind == AnimatorController::Kind::Float) {
+            values_[i] = value;
+            return;
+        }
+        Param(p.name, true);  // its one warning, as by name
+        return;
+    }
+    WarnOnce("float #" + std::to_string(index), "animator on \"" + gameObject().name() + "\" has no float parameter number " +
+                                                    std::to_string(index));
 }
 
 bool Animator::GetBool(std::string_view name) const {

@@ -156,6 +156,9 @@ public:
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
     void SetFloat(std::string_view name, float value);
+    // The same by the parameter's index (AnimatorController::ParameterIndex), for a value
+    // set every frame: no names compared.
+    void SetFloat(int index, float value);
     float GetFloat(std::string_view name) const;
 
     // The state being entered or played (empty before a controller is set).
@@ -195,8 +198,13 @@ private:
         float positionWeight = 0, rotationWeight = 0, scaleWeight = 0;
         unsigned touched = 0, touchedBefore = 0;  // Channel bits
     };
-    bool Bound() const;
-    bool Bind();  // (re)binds to the controller; false without one
+    // Inline: every animator asks this each frame, and the answer is nearly always yes.
+    bool Bound() const {
+        const AnimatorController* c = controller.get();
+        return c && bound_ == c && values_.size() == c->parameters_.size() && weights_.size() == c->states_.size();
+    }
+    bool Bind() { return Bound() || Rebind(); }  // false without a controller
+    bool Rebind();
     int Param(std::string_view name, bool wantFloat) const;
     void Enter(int state, float duration);
     bool Holds(const AnimatorController::Transition& t) const;
