@@ -117,6 +117,21 @@ TEST(Animator, AFloatSetByIndexIsTheOneOfThatName) {
     EXPECT_EQ(log.lines.size(), 3u);
 }
 
+TEST(Animator, ATransitionAddedToAControllerInUseIsTakenWithoutAFlagSet) {
+    // Frames with no flag set skip the look at the transitions: one added since is not.
+    test::TestRuntime t;
+    auto c = std::make_shared<AnimatorController>();
+    c->AddBool("Go", true);
+    c->AddState("A");
+    c->AddState("B");
+    Animator& a = t.scene().CreateObject("a").AddComponent<Animator>();
+    a.controller = c;
+    for (int i = 0; i < 3; ++i) a.Evaluate(kDt);
+    c->AddTransition("A", "B", {Condition::If("Go")}, 0, 0.5f);
+    a.Evaluate(kDt);  // 0.5 s in A: its exit time
+    EXPECT_EQ(a.currentState(), "B");
+}
+
 TEST(Animator, TransitionFadesWeightsOverItsDuration) {
     EnemyRig r;
     r.Step();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/log.h"
 #include "platform/object.h"
@@ -131,6 +132,7 @@ bool Animator::Rebind() {
     boneOfId_.assign(c->boneNames_.size(), -1);
     current_ = 0;
     fading_ = false;
+    quietState_ = -1;
     return true;
 }
 
@@ -152,12 +154,18 @@ int Animator::Param(std::string_view name, bool wantFloat) const {
 
 void Animator::SetBool(std::string_view name, bool value) {
     if (!Bind()) return;
-    if (int p = Param(name, false); p >= 0) values_[static_cast<std::size_t>(p)] = value ? 1.0f : 0.0f;
+    if (int p = Param(name, false); p >= 0) {
+        values_[static_cast<std::size_t>(p)] = value ? 1.0f : 0.0f;
+        quietState_ = -1;
+    }
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
     if (!Bind()) return;
-    if (int p = Param(name, true); p >= 0) values_[static_cast<std::size_t>(p)] = value;
+    if (int p = Param(name, true); p >= 0) {
+        values_[static_cast<std::size_t>(p)] = value;
+        quietState_ = -1;
+    }
 }
 
 void Animator::SetFloat(int index, float value) {
@@ -167,6 +175,7 @@ void Animator::SetFloat(int index, float value) {
         const AnimatorController::Parameter& p = bound_->parameters_[i];
         if (p.kind == AnimatorController::Kind::Float) {
             values_[i] = value;
+            quietState_ = -1;
             return;
         }
         Param(p.name, true);  // its one warning, as by name
@@ -275,12 +284,23 @@ void Animator::Evaluate(float dt) {
             for (std::size_t i = 0; i < n; ++i) weights_[i] = startWeights_[i] * (1 - f) + (i == cur ? f : 0);
         }
     }
-    // At most one transition a frame; the one entered starts its fade from here.
-    for (const auto& t : bound_->transitions_) {
-        bool from = t.from == current_ || (t.from < 0 && t.to != current_);
-        if (from && times_[cur] >= t.exitTime && Holds(t)) {
-            Enter(t.to, t.duration);
-            break;
+    // At most one transition a frame; the one entered starts its fade from here. Most
+    // frames none fires and the flags are as they were: then none can until the state's
+    // time reaches the exit time of one whose conditions hold.
+    const auto& transitions = bound_->transitions_;
+    if (quietState_ != current_ || !(times_[cur] < quietUntil_) || quietTransitions_ != transitions.size()) {
+        quietState_ = current_;
+        quietUntil_ = std::numeric_limits<float>::infinity();
+        quietTransitions_ = transitions.size();
+        for (const auto& t : transitions) {
+            bool from = t.from == current_ || (t.from < 0 && t.to != current_);
+            if (!from || !Holds(t)) continue;
+            if (times_[cur] >= t.exitTime) {
+                Enter(t.to, t.duration);
+                quietState_ = -1;
+                break;
+            }
+            quietUntil_ = std::min(quietUntil_, t.exitTime);
         }
     }
     if (poseWhenDrawn)

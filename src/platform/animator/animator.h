@@ -229,6 +229,11 @@ private:
     std::map<std::string, std::size_t, std::less<>> boneIndex_;
     std::size_t lastBone_ = 0;  // the bone FindBone found last
     std::vector<int> boneOfId_;  // index in bones_ by the bound controller's BoneId, -1 until asked
+    // The transitions out of this state were last all found wanting, and no parameter
+    // was set since: none fires before the state's time reaches quietUntil_ (-1: look).
+    int quietState_ = -1;
+    float quietUntil_ = 0;
+    std::size_t quietTransitions_ = 0;  // how many the controller had then
     bool posePending_ = false;
     int framesUnposed_ = 0;
     float timeUnposed_ = 0;
