@@ -111,6 +111,8 @@ float Wave(float t, float hz) { return std::sin(t * hz * 6.2831853f); }
 Quat RotX(float deg) { return AngleAxisDegrees(deg, axis::right); }
 Quat RotZ(float deg) { return AngleAxisDegrees(deg, axis::forward); }
 Quat RotY(float deg) { return AngleAxisDegrees(deg, axis::up); }
+// A fixed turn as SetRotation would normalise it, made once.
+Quat Unit(Quat q) { return glm::normalize(q); }
 
 }  // namespace
 
@@ -132,58 +134,59 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
     };
     const Bones b{c->BoneId("Body"), c->BoneId("Hat"), c->BoneId("ArmL"), c->BoneId("ArmR"), c->BoneId("WandMesh")};
     // Waiting in the menu: a slow breath and a hat that nods along.
-    c->AddState("Idle", [body, b, armL = RotZ(-8), armR = RotZ(8)](Pose& p) {
+    c->AddState("Idle", [body, b, armL = Unit(RotZ(-8)), armR = Unit(RotZ(8))](Pose& p) {
         const float t = p.time();
         p.SetPosition(b.body, body + Vec3(0, 0.03f * Wave(t, 0.5f), 0));
         p.SetRotation(b.hat, RotZ(3 * Wave(t, 0.25f)));
-        p.SetRotation(b.armL, armL);
-        p.SetRotation(b.armR, armR);
+        p.SetNormalizedRotation(b.armL, armL);
+        p.SetNormalizedRotation(b.armR, armR);
     });
     // Running leans into the path and bobs; casting leans back with the wand arm out.
-    auto run = [body, b, lean = RotX(10), armLOut = RotZ(-10), armROut = RotZ(10), hat = RotX(-6)](Pose& p) {
+    auto run = [body, b, lean = RotX(10), armLOut = RotZ(-10), armROut = RotZ(10), hat = Unit(RotX(-6))](Pose& p) {
         const float t = p.time();
         const float stride = Wave(t, 1.6f);
         p.SetPosition(b.body, body + Vec3(0, 0.05f + 0.05f * std::fabs(stride), 0));
         p.SetRotation(b.body, lean * RotZ(2 * Wave(t, 0.8f)));
         p.SetRotation(b.armL, RotX(28 * stride + 10) * armLOut);
         p.SetRotation(b.armR, RotX(-20 * stride + 12) * armROut);
-        p.SetRotation(b.hat, hat);
+        p.SetNormalizedRotation(b.hat, hat);
     };
-    auto cast = [body, b, lean = RotX(-4), armL = RotX(-25) * RotZ(-22), armR = RotY(kCastArmTurn) * RotX(kCastArmPitch),
-                 wand = RotX(kCastWandTilt), hat = RotX(4)](Pose& p) {
+    auto cast = [body, b, lean = Unit(RotX(-4)), armL = Unit(RotX(-25) * RotZ(-22)),
+                 armR = Unit(RotY(kCastArmTurn) * RotX(kCastArmPitch)), wand = Unit(RotX(kCastWandTilt)),
+                 hat = Unit(RotX(4))](Pose& p) {
         const float t = p.time();
         p.SetPosition(b.body, body + Vec3(0, 0.08f + 0.02f * Wave(t, 3), 0));
-        p.SetRotation(b.body, lean);
-        p.SetRotation(b.armL, armL);
-        p.SetRotation(b.armR, armR);
-        p.SetRotation(b.wandMesh, wand);
-        p.SetRotation(b.hat, hat);
+        p.SetNormalizedRotation(b.body, lean);
+        p.SetNormalizedRotation(b.armL, armL);
+        p.SetNormalizedRotation(b.armR, armR);
+        p.SetNormalizedRotation(b.wandMesh, wand);
+        p.SetNormalizedRotation(b.hat, hat);
     };
     c->AddBlendState("Run", P::ANIMATOR_RUN_TO_CAST_KEY, {{0, run}, {1, cast}});
     // Steering: floats higher, arms out for balance.
-    c->AddState("Float", [body, b, lean = RotX(6), hat = RotX(-10)](Pose& p) {
+    c->AddState("Float", [body, b, lean = Unit(RotX(6)), hat = Unit(RotX(-10))](Pose& p) {
         const float t = p.time();
         const float sway = Wave(t, 1.2f);
         p.SetPosition(b.body, body + Vec3(0, 0.16f + 0.04f * sway, 0));
-        p.SetRotation(b.body, lean);
+        p.SetNormalizedRotation(b.body, lean);
         p.SetRotation(b.armL, RotZ(-48 + 6 * sway));
         p.SetRotation(b.armR, RotZ(48 - 6 * sway));
-        p.SetRotation(b.hat, hat);
+        p.SetNormalizedRotation(b.hat, hat);
     });
     // The thrust of a launch: the body leans after the missile, the wand arm pushes on
     // along the line it was cast on and a little up, and the wand flicks up. The swing
     // is back to nothing by now: the wand's own tilt does the flick, and stays within
     // half a turn of its rest so that the way back to running swings it up, not
     // through the robe.
-    c->AddState("Cast", [body, b, lean = RotX(12), armL = RotX(20) * RotZ(-25),
-                         armR = RotY(kCastArmTurn) * RotX(kCastArmPitch - 20), wand = RotX(kWandTilt + 175),
-                         hat = RotX(-12)](Pose& p) {
+    c->AddState("Cast", [body, b, lean = Unit(RotX(12)), armL = Unit(RotX(20) * RotZ(-25)),
+                         armR = Unit(RotY(kCastArmTurn) * RotX(kCastArmPitch - 20)), wand = Unit(RotX(kWandTilt + 175)),
+                         hat = Unit(RotX(-12))](Pose& p) {
         p.SetPosition(b.body, body + Vec3(0, 0.1f, 0.05f));
-        p.SetRotation(b.body, lean);
-        p.SetRotation(b.armL, armL);
-        p.SetRotation(b.armR, armR);
-        p.SetRotation(b.wandMesh, wand);
-        p.SetRotation(b.hat, hat);
+        p.SetNormalizedRotation(b.body, lean);
+        p.SetNormalizedRotation(b.armL, armL);
+        p.SetNormalizedRotation(b.armR, armR);
+        p.SetNormalizedRotation(b.wandMesh, wand);
+        p.SetNormalizedRotation(b.hat, hat);
     });
     // Knocked back: topples over backwards, lies a moment, sits up dazed.
     c->AddState("Fall", [body, b](Pose& p) {

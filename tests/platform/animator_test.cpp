@@ -344,6 +344,7 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
         p.ShiftFromRest("Wing", {0, -f, 0});
         p.SetPosition("Tail", {f, 0, 1});
         p.SetRotation("Wing", AngleAxisDegrees(-50 * f, axis::forward) * 2.0f);  // normalised as it is added
+        p.SetRotation("Tail", AngleAxisDegrees(25, axis::right) * 3.0f);
     });
     auto byNumber = std::make_shared<AnimatorController>();
     byNumber->AddFloat("Flap", 0.5f);
@@ -358,6 +359,7 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
         p.ShiftFromRest(wing, {0, -f, 0});
         p.SetPosition(tail, {f, 0, 1});
         p.SetRotation(wing, AngleAxisDegrees(-50 * f, axis::forward) * 2.0f);
+        p.SetNormalizedRotation(tail, glm::normalize(AngleAxisDegrees(25, axis::right) * 3.0f));
         p.TurnFromRest(wing + 7, kIdentity);  // not the controller's: left out, said once
         p.SetRotation(wing + 7, kIdentity);
     });

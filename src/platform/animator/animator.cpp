@@ -489,6 +489,10 @@ void Pose::SetRotation(int boneId, Quat local) {
     if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, local, weight_);
 }
 
+void Pose::SetNormalizedRotation(int boneId, Quat normalized) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, normalized, weight_, true);
+}
+
 float Pose::parameter(int index) const {
     const auto& v = animator_->values_;
     return index >= 0 && static_cast<std::size_t>(index) < v.size() ? v[static_cast<std::size_t>(index)] : 0;

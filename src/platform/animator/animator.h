@@ -53,6 +53,9 @@ public:
     void ShiftFromRest(int boneId, Vec3 offset);
     void SetPosition(int boneId, Vec3 local);
     void SetRotation(int boneId, Quat local);
+    // The same with a rotation glm::normalize has already made unit (a fixed turn made
+    // once): what SetRotation would add, without normalising it again each frame.
+    void SetNormalizedRotation(int boneId, Quat normalized);
     // A parameter's value by its index (AnimatorController::ParameterIndex), 0 for none.
     float parameter(int index) const;
     // The bone's local transform before any pose touched it (identity if unknown).
