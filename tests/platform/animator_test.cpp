@@ -132,6 +132,34 @@ TEST(Animator, ATransitionAddedToAControllerInUseIsTakenWithoutAFlagSet) {
     EXPECT_EQ(a.currentState(), "B");
 }
 
+TEST(Animator, AControllerThatGainsAParameterOrAStateIsBoundAgain) {
+    // Bound again: from the first state, each parameter at its initial value.
+    test::TestRuntime t;
+    auto c = std::make_shared<AnimatorController>();
+    c->AddBool("On");
+    c->AddState("A");
+    c->AddState("B");
+    c->AddTransition("A", "B", {Condition::If("On")}, 0);
+    Animator& a = t.scene().CreateObject("a").AddComponent<Animator>();
+    a.controller = c;
+    a.SetBool("On", true);
+    a.Evaluate(kDt);
+    ASSERT_EQ(a.currentState(), "B");
+    c->AddFloat("Speed", 2);
+    a.SetFloat("Speed", 3);
+    EXPECT_EQ(a.currentState(), "A");
+    EXPECT_FALSE(a.GetBool("On"));
+    EXPECT_EQ(a.GetFloat("Speed"), 3);
+    a.SetBool("On", true);
+    a.Evaluate(kDt);
+    ASSERT_EQ(a.currentState(), "B");
+    c->AddState("C");
+    a.Evaluate(kDt);
+    EXPECT_EQ(a.currentState(), "A");
+    EXPECT_EQ(a.GetFloat("Speed"), 2);
+    EXPECT_FLOAT_EQ(a.StateWeight("C"), 0);
+}
+
 TEST(Animator, TransitionFadesWeightsOverItsDuration) {
     EnemyRig r;
     r.Step();

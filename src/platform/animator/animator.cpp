@@ -51,18 +51,21 @@ bool AnimatorController::NameFree(const std::string& name, const char* what) con
 bool AnimatorController::AddBool(std::string name, bool initial) {
     if (!NameFree(name, "parameter")) return false;
     parameters_.push_back({std::move(name), Kind::Bool, initial ? 1.0f : 0.0f});
+    ++shape_;
     return true;
 }
 
 bool AnimatorController::AddFloat(std::string name, float initial) {
     if (!NameFree(name, "parameter")) return false;
     parameters_.push_back({std::move(name), Kind::Float, initial});
+    ++shape_;
     return true;
 }
 
 bool AnimatorController::AddState(std::string name, PoseFunction pose) {
     if (!NameFree(name, "state")) return false;
     states_.push_back(State{std::move(name), std::move(pose), -1, {}});
+    ++shape_;
     return true;
 }
 
@@ -81,6 +84,7 @@ bool AnimatorController::AddBlendState(std::string name, std::string floatParame
     std::stable_sort(points.begin(), points.end(),
                      [](const BlendPoint& a, const BlendPoint& b) { return a.threshold < b.threshold; });
     states_.push_back(State{std::move(name), {}, p, std::move(points)});
+    ++shape_;
     return true;
 }
 
@@ -130,6 +134,7 @@ bool Animator::Rebind() {
     times_.assign(n, 0.0f);
     if (n > 0) weights_[0] = 1;
     boneOfId_.assign(c->boneNames_.size(), -1);
+    boundShape_ = c->shape_;
     current_ = 0;
     fading_ = false;
     quietState_ = -1;

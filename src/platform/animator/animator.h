@@ -148,6 +148,7 @@ private:
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::vector<std::string> boneNames_;  // by BoneId
+    unsigned shape_ = 0;  // counts the parameters and states added: an animator bound before is bound again
 };
 
 class Animator : public DrawnWork {
@@ -204,7 +205,7 @@ private:
     // Inline: every animator asks this each frame, and the answer is nearly always yes.
     bool Bound() const {
         const AnimatorController* c = controller.get();
-        return c && bound_ == c && values_.size() == c->parameters_.size() && weights_.size() == c->states_.size();
+        return c && bound_ == c && boundShape_ == c->shape_;
     }
     bool Bind() { return Bound() || Rebind(); }  // false without a controller
     bool Rebind();
@@ -222,6 +223,7 @@ private:
     void WarnOnce(std::string_view key, const std::string& line) const;
 
     const AnimatorController* bound_ = nullptr;
+    unsigned boundShape_ = 0;  // its shape_ when bound
     std::vector<float> values_;  // parameters; booleans as 0 or 1
     std::vector<float> weights_, startWeights_, times_;
     int current_ = 0;
