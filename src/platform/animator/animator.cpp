@@ -268,50 +268,64 @@ void Animator::LateTick() {
     const float dt = timeUnposed_;
     framesUnposed_ = 0;
     timeUnposed_ = 0;
-    Evaluate(dt);
+    Step(dt);
 }
 
-void Animator::Evaluate(float dt) {
+void Animator::Evaluate(float dt) { Step(dt); }
+
+// Every animator, every frame: what most frames do is inline, the rest out of line.
+inline void Animator::Step(float dt) {
     if (!Bind() || weights_.empty()) return;
     const std::size_t n = weights_.size();
     const auto cur = static_cast<std::size_t>(current_);
+    const float* const weights = weights_.data();
+    float* const times = times_.data();
     // Time runs on in every state still showing, so a fading pose keeps moving.
     for (std::size_t i = 0; i < n; ++i)
-        if (weights_[i] > 0 || i == cur) times_[i] += dt;
-    if (fading_) {
-        fadeElapsed_ += dt;
-        float f = std::min(1.0f, fadeElapsed_ / fadeDuration_);
-        if (f >= 1) {
-            fading_ = false;
-            std::fill(weights_.begin(), weights_.end(), 0.0f);
-            weights_[cur] = 1;
-        } else {
-            for (std::size_t i = 0; i < n; ++i) weights_[i] = startWeights_[i] * (1 - f) + (i == cur ? f : 0);
-        }
-    }
-    // At most one transition a frame; the one entered starts its fade from here. Most
-    // frames none fires and the flags are as they were: then none can until the state's
-    // time reaches the exit time of one whose conditions hold.
-    const auto& transitions = bound_->transitions_;
-    if (quietState_ != current_ || !(times_[cur] < quietUntil_) || quietTransitions_ != transitions.size()) {
-        quietState_ = current_;
-        quietUntil_ = std::numeric_limits<float>::infinity();
-        quietTransitions_ = transitions.size();
-        for (const auto& t : transitions) {
-            bool from = t.from == current_ || (t.from < 0 && t.to != current_);
-            if (!from || !Holds(t)) continue;
-            if (times_[cur] >= t.exitTime) {
-                Enter(t.to, t.duration);
-                quietState_ = -1;
-                break;
-            }
-            quietUntil_ = std::min(quietUntil_, t.exitTime);
-        }
-    }
+        if (weights[i] > 0 || i == cur) times[i] += dt;
+    if (fading_) Fade(dt);
+    // At most one transition a frame. Most frames none fires and the flags are as they
+    // were: then none can until the state's time reaches the exit time of one whose
+    // conditions hold.
+    if (quietState_ != current_ || !(times[cur] < quietUntil_) || quietTransitions_ != bound_->transitions_.size())
+        TakeTransition();
     if (poseWhenDrawn)
         posePending_ = true;
     else
         RunPoses();
+}
+
+void Animator::Fade(float dt) {
+    const std::size_t n = weights_.size();
+    const auto cur = static_cast<std::size_t>(current_);
+    fadeElapsed_ += dt;
+    float f = std::min(1.0f, fadeElapsed_ / fadeDuration_);
+    if (f >= 1) {
+        fading_ = false;
+        std::fill(weights_.begin(), weights_.end(), 0.0f);
+        weights_[cur] = 1;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) weights_[i] = startWeights_[i] * (1 - f) + (i == cur ? f : 0);
+    }
+}
+
+void Animator::TakeTransition() {
+    // The one entered starts its fade from here.
+    const auto& transitions = bound_->transitions_;
+    const float time = times_[static_cast<std::size_t>(current_)];
+    quietState_ = current_;
+    quietUntil_ = std::numeric_limits<float>::infinity();
+    quietTransitions_ = transitions.size();
+    for (const auto& t : transitions) {
+        bool from = t.from == current_ || (t.from < 0 && t.to != current_);
+        if (!from || !Holds(t)) continue;
+        if (time >= t.exitTime) {
+            Enter(t.to, t.duration);
+            quietState_ = -1;
+            return;
+        }
+        quietUntil_ = std::min(quietUntil_, t.exitTime);
+    }
 }
 
 void Animator::BeforeDraw() {

@@ -211,6 +211,9 @@ private:
     bool Rebind();
     int Param(std::string_view name, bool wantFloat) const;
     void Enter(int state, float duration);
+    void Step(float dt);  // what Evaluate does
+    void Fade(float dt);
+    void TakeTransition();  // the first whose source, exit time and conditions hold, if any
     bool Holds(const AnimatorController::Transition& t) const;
     void RunPoses();
     void CallPose(const PoseFunction& pose, float weight, float stateWeight, float time);
