@@ -1,7 +1,9 @@
 #include "platform/animator/animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/log.h"
@@ -157,20 +159,22 @@ int Animator::Param(std::string_view name, bool wantFloat) const {
     return -1;
 }
 
+void Animator::Store(std::size_t parameter, float value) {
+    // The same bits again (a blend set every frame that holds still) change no
+    // condition: the transitions stay as quiet as they were.
+    float& v = values_[parameter];
+    if (std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(value)) quietState_ = -1;
+    v = value;
+}
+
 void Animator::SetBool(std::string_view name, bool value) {
     if (!Bind()) return;
-    if (int p = Param(name, false); p >= 0) {
-        values_[static_cast<std::size_t>(p)] = value ? 1.0f : 0.0f;
-        quietState_ = -1;
-    }
+    if (int p = Param(name, false); p >= 0) Store(static_cast<std::size_t>(p), value ? 1.0f : 0.0f);
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
     if (!Bind()) return;
-    if (int p = Param(name, true); p >= 0) {
-        values_[static_cast<std::size_t>(p)] = value;
-        quietState_ = -1;
-    }
+    if (int p = Param(name, true); p >= 0) Store(static_cast<std::size_t>(p), value);
 }
 
 void Animator::SetFloat(int index, float value) {
@@ -179,8 +183,7 @@ void Animator::SetFloat(int index, float value) {
     if (index >= 0 && i < values_.size()) {
         const AnimatorController::Parameter& p = bound_->parameters_[i];
         if (p.kind == AnimatorController::Kind::Float) {
-            values_[i] = value;
-            quietState_ = -1;
+            Store(i, value);
             return;
         }
         Param(p.name, true);  // its one warning, as by name

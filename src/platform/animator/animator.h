@@ -210,6 +210,7 @@ private:
     bool Bind() { return Bound() || Rebind(); }  // false without a controller
     bool Rebind();
     int Param(std::string_view name, bool wantFloat) const;
+    void Store(std::size_t parameter, float value);  // and notes whether it changed
     void Enter(int state, float duration);
     void Step(float dt);  // what Evaluate does
     void Fade(float dt);
@@ -238,7 +239,7 @@ private:
     std::size_t lastBone_ = 0;  // the bone FindBone found last
     std::vector<int> boneOfId_;  // index in bones_ by the bound controller's BoneId, -1 until asked
     // The transitions out of this state were last all found wanting, and no parameter
-    // was set since: none fires before the state's time reaches quietUntil_ (-1: look).
+    // has changed since: none fires before the state's time reaches quietUntil_ (-1: look).
     int quietState_ = -1;
     float quietUntil_ = 0;
     std::size_t quietTransitions_ = 0;  // how many the controller had then
