@@ -372,13 +372,6 @@ Animator::Bone* Animator::FindBone(std::string_view name) {
     return &bones_.back();
 }
 
-inline Animator::Bone* Animator::BoneById(int id) {
-    // Every frame after the first: one look in a table.
-    if (id >= 0 && static_cast<std::size_t>(id) < boneOfId_.size())
-        if (const int at = boneOfId_[static_cast<std::size_t>(id)]; at >= 0) return &bones_[static_cast<std::size_t>(at)];
-    return FirstBoneById(id);
-}
-
 Animator::Bone* Animator::FirstBoneById(int id) {
     // A number given after this animator was bound still names its bone.
     if (bound_ && bound_->boneNames_.size() > boneOfId_.size()) boneOfId_.resize(bound_->boneNames_.size(), -1);
@@ -461,20 +454,6 @@ void Animator::RunPoses() {
     }
 }
 
-void Animator::AddPosition(Bone& b, Vec3 local, float weight) {
-    b.position += local * weight;
-    b.positionWeight += weight;
-    b.touched |= Animator::kPosition;
-}
-void Animator::AddRotation(Bone& b, Quat local, float weight, bool unit) {
-    // Same hemisphere as the rest rotation, so the weighted sum does not cancel out.
-    Quat q = unit ? local : glm::normalize(local);
-    if (glm::dot(q, b.restRotation) < 0) q = -q;
-    b.rotation += Vec4(q.x, q.y, q.z, q.w) * weight;
-    b.rotationWeight += weight;
-    b.touched |= Animator::kRotation;
-}
-
 void Pose::SetPosition(std::string_view bone, Vec3 local) {
     Animator::AddPosition(*animator_->FindBone(bone), local, weight_);
 }
@@ -493,26 +472,6 @@ void Pose::TurnFromRest(std::string_view bone, Quat turn) {
     // Both unit quaternions (the rest from a set rotation, the turn from the caller's
     // angles), so their product is one: the mix is normalised when it is set.
     Animator::AddRotation(b, b.restRotation * turn, weight_, true);
-}
-
-void Pose::ShiftFromRest(int boneId, Vec3 offset) {
-    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, b->restPosition + offset, weight_);
-}
-
-void Pose::TurnFromRest(int boneId, Quat turn) {
-    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, b->restRotation * turn, weight_, true);
-}
-
-void Pose::SetPosition(int boneId, Vec3 local) {
-    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, local, weight_);
-}
-
-void Pose::SetRotation(int boneId, Quat local) {
-    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, local, weight_);
-}
-
-void Pose::SetNormalizedRotation(int boneId, Quat normalized) {
-    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, normalized, weight_, true);
 }
 
 float Pose::parameter(int index) const {

@@ -248,4 +248,48 @@ private:
     float timeUnposed_ = 0;
 };
 
+// The setters by number run for each bone of each pose every frame: inline.
+
+inline Animator::Bone* Animator::BoneById(int id) {
+    // Every frame after the first: one look in a table.
+    if (id >= 0 && static_cast<std::size_t>(id) < boneOfId_.size())
+        if (const int at = boneOfId_[static_cast<std::size_t>(id)]; at >= 0) return &bones_[static_cast<std::size_t>(at)];
+    return FirstBoneById(id);
+}
+
+inline void Animator::AddPosition(Bone& b, Vec3 local, float weight) {
+    b.position += local * weight;
+    b.positionWeight += weight;
+    b.touched |= Animator::kPosition;
+}
+
+inline void Animator::AddRotation(Bone& b, Quat local, float weight, bool unit) {
+    // Same hemisphere as the rest rotation, so the weighted sum does not cancel out.
+    Quat q = unit ? local : glm::normalize(local);
+    if (glm::dot(q, b.restRotation) < 0) q = -q;
+    b.rotation += Vec4(q.x, q.y, q.z, q.w) * weight;
+    b.rotationWeight += weight;
+    b.touched |= Animator::kRotation;
+}
+
+inline void Pose::ShiftFromRest(int boneId, Vec3 offset) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, b->restPosition + offset, weight_);
+}
+
+inline void Pose::TurnFromRest(int boneId, Quat turn) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, b->restRotation * turn, weight_, true);
+}
+
+inline void Pose::SetPosition(int boneId, Vec3 local) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, local, weight_);
+}
+
+inline void Pose::SetRotation(int boneId, Quat local) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, local, weight_);
+}
+
+inline void Pose::SetNormalizedRotation(int boneId, Quat normalized) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, normalized, weight_, true);
+}
+
 }  // namespace rw
