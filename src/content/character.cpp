@@ -111,6 +111,8 @@ float Wave(float t, float hz) { return std::sin(t * hz * 6.2831853f); }
 Quat RotX(float deg) { return AngleAxisDegrees(deg, axis::right); }
 Quat RotZ(float deg) { return AngleAxisDegrees(deg, axis::forward); }
 Quat RotY(float deg) { return AngleAxisDegrees(deg, axis::up); }
+// A fixed turn as SetRotation would normalise it, made once.
+Quat Unit(Quat q) { return glm::normalize(q); }
 
 }  // namespace
 
@@ -125,73 +127,86 @@ std::shared_ptr<AnimatorController> MakeWizardAnimatorController() {
     c->AddFloat(P::ANIMATOR_RUN_TO_CAST_KEY);
 
     const Vec3 body{0, kHem, 0};
+    // The poses run every frame: bones by number, and each turn that does not move
+    // with time made once here.
+    struct Bones {
+        int body, hat, armL, armR, wandMesh;
+    };
+    const Bones b{c->BoneId("Body"), c->BoneId("Hat"), c->BoneId("ArmL"), c->BoneId("ArmR"), c->BoneId("WandMesh")};
     // Waiting in the menu: a slow breath and a hat that nods along.
-    c->AddState("Idle", [body](Pose& p) {
+    c->AddState("Idle", [body, b, armL = Unit(RotZ(-8)), armR = Unit(RotZ(8))](Pose& p) {
         const float t = p.time();
-        p.SetPosition("Body", body + Vec3(0, 0.03f * Wave(t, 0.5f), 0));
-        p.SetRotation("Hat", RotZ(3 * Wave(t, 0.25f)));
-        p.SetRotation("ArmL", RotZ(-8));
-        p.SetRotation("ArmR", RotZ(8));
+        p.SetPosition(b.body, body + Vec3(0, 0.03f * Wave(t, 0.5f), 0));
+        p.SetRotation(b.hat, RotZ(3 * Wave(t, 0.25f)));
+        p.SetNormalizedRotation(b.armL, armL);
+        p.SetNormalizedRotation(b.armR, armR);
     });
     // Running leans into the path and bobs; casting leans back with the wand arm out.
-    auto run = [body](Pose& p) {
+    auto run = [body, b, lean = RotX(10), armLOut = RotZ(-10), armROut = RotZ(10), hat = Unit(RotX(-6))](Pose& p) {
         const float t = p.time();
-        p.SetPosition("Body", body + Vec3(0, 0.05f + 0.05f * std::fabs(Wave(t, 1.6f)), 0));
-        p.SetRotation("Body", RotX(10) * RotZ(2 * Wave(t, 0.8f)));
-        p.SetRotation("ArmL", RotX(28 * Wave(t, 1.6f) + 10) * RotZ(-10));
-        p.SetRotation("ArmR", RotX(-20 * Wave(t, 1.6f) + 12) * RotZ(10));
-        p.SetRotation("Hat", RotX(-6));
+        const float stride = Wave(t, 1.6f);
+        p.SetPosition(b.body, body + Vec3(0, 0.05f + 0.05f * std::fabs(stride), 0));
+        p.SetRotation(b.body, lean * RotZ(2 * Wave(t, 0.8f)));
+        p.SetRotation(b.armL, RotX(28 * stride + 10) * armLOut);
+        p.SetRotation(b.armR, RotX(-20 * stride + 12) * armROut);
+        p.SetNormalizedRotation(b.hat, hat);
     };
-    auto cast = [body](Pose& p) {
+    auto cast = [body, b, lean = Unit(RotX(-4)), armL = Unit(RotX(-25) * RotZ(-22)),
+                 armR = Unit(RotY(kCastArmTurn) * RotX(kCastArmPitch)), wand = Unit(RotX(kCastWandTilt)),
+                 hat = Unit(RotX(4))](Pose& p) {
         const float t = p.time();
-        p.SetPosition("Body", body + Vec3(0, 0.08f + 0.02f * Wave(t, 3), 0));
-        p.SetRotation("Body", RotX(-4));
-        p.SetRotation("ArmL", RotX(-25) * RotZ(-22));
-        p.SetRotation("ArmR", RotY(kCastArmTurn) * RotX(kCastArmPitch));
-        p.SetRotation("WandMesh", RotX(kCastWandTilt));
-        p.SetRotation("Hat", RotX(4));
+        p.SetPosition(b.body, body + Vec3(0, 0.08f + 0.02f * Wave(t, 3), 0));
+        p.SetNormalizedRotation(b.body, lean);
+        p.SetNormalizedRotation(b.armL, armL);
+        p.SetNormalizedRotation(b.armR, armR);
+        p.SetNormalizedRotation(b.wandMesh, wand);
+        p.SetNormalizedRotation(b.hat, hat);
     };
     c->AddBlendState("Run", P::ANIMATOR_RUN_TO_CAST_KEY, {{0, run}, {1, cast}});
     // Steering: floats higher, arms out for balance.
-    c->AddState("Float", [body](Pose& p) {
+    c->AddState("Float", [body, b, lean = Unit(RotX(6)), hat = Unit(RotX(-10))](Pose& p) {
         const float t = p.time();
-        p.SetPosition("Body", body + Vec3(0, 0.16f + 0.04f * Wave(t, 1.2f), 0));
-        p.SetRotation("Body", RotX(6));
-        p.SetRotation("ArmL", RotZ(-48 + 6 * Wave(t, 1.2f)));
-        p.SetRotation("ArmR", RotZ(48 - 6 * Wave(t, 1.2f)));
-        p.SetRotation("Hat", RotX(-10));
+        const float sway = Wave(t, 1.2f);
+        p.SetPosition(b.body, body + Vec3(0, 0.16f + 0.04f * sway, 0));
+        p.SetNormalizedRotation(b.body, lean);
+        p.SetRotation(b.armL, RotZ(-48 + 6 * sway));
+        p.SetRotation(b.armR, RotZ(48 - 6 * sway));
+        p.SetNormalizedRotation(b.hat, hat);
     });
     // The thrust of a launch: the body leans after the missile, the wand arm pushes on
     // along the line it was cast on and a little up, and the wand flicks up. The swing
     // is back to nothing by now: the wand's own tilt does the flick, and stays within
     // half a turn of its rest so that the way back to running swings it up, not
     // through the robe.
-    c->AddState("Cast", [body](Pose& p) {
-        p.SetPosition("Body", body + Vec3(0, 0.1f, 0.05f));
-        p.SetRotation("Body", RotX(12));
-        p.SetRotation("ArmL", RotX(20) * RotZ(-25));
-        p.SetRotation("ArmR", RotY(kCastArmTurn) * RotX(kCastArmPitch - 20));
-        p.SetRotation("WandMesh", RotX(kWandTilt + 175));
-        p.SetRotation("Hat", RotX(-12));
+    c->AddState("Cast", [body, b, lean = Unit(RotX(12)), armL = Unit(RotX(20) * RotZ(-25)),
+                         armR = Unit(RotY(kCastArmTurn) * RotX(kCastArmPitch - 20)), wand = Unit(RotX(kWandTilt + 175)),
+                         hat = Unit(RotX(-12))](Pose& p) {
+        p.SetPosition(b.body, body + Vec3(0, 0.1f, 0.05f));
+        p.SetNormalizedRotation(b.body, lean);
+        p.SetNormalizedRotation(b.armL, armL);
+        p.SetNormalizedRotation(b.armR, armR);
+        p.SetNormalizedRotation(b.wandMesh, wand);
+        p.SetNormalizedRotation(b.hat, hat);
     });
     // Knocked back: topples over backwards, lies a moment, sits up dazed.
-    c->AddState("Fall", [body](Pose& p) {
+    c->AddState("Fall", [body, b](Pose& p) {
         const float t = p.time();
         const float down = std::clamp(t / 0.5f, 0.0f, 1.0f) - std::clamp((t - 2.4f) / 1.2f, 0.0f, 1.0f) * 0.55f;
-        p.SetPosition("Body", body + Vec3(0, -0.25f * down, -0.3f * down));
-        p.SetRotation("Body", RotX(-75 * down));
-        p.SetRotation("ArmL", RotZ(-70 * down) * RotX(-40 * down));
-        p.SetRotation("ArmR", RotZ(70 * down) * RotX(-40 * down));
-        p.SetRotation("Hat", RotX(-30 * down) * RotZ(10 * Wave(t, 0.7f) * std::clamp(t - 2.4f, 0.0f, 1.0f)));
+        p.SetPosition(b.body, body + Vec3(0, -0.25f * down, -0.3f * down));
+        p.SetRotation(b.body, RotX(-75 * down));
+        p.SetRotation(b.armL, RotZ(-70 * down) * RotX(-40 * down));
+        p.SetRotation(b.armR, RotZ(70 * down) * RotX(-40 * down));
+        p.SetRotation(b.hat, RotX(-30 * down) * RotZ(10 * Wave(t, 0.7f) * std::clamp(t - 2.4f, 0.0f, 1.0f)));
     });
     // At the end point: spins with both arms raised.
-    c->AddState("WaterDance", [body](Pose& p) {
+    c->AddState("WaterDance", [body, b](Pose& p) {
         const float t = p.time();
-        p.SetPosition("Body", body + Vec3(0, 0.12f + 0.1f * std::fabs(Wave(t, 1.5f)), 0));
-        p.SetRotation("Body", RotY(std::fmod(t * 240.0f, 360.0f)));
-        p.SetRotation("ArmL", RotZ(-150 + 12 * Wave(t, 1.5f)));
-        p.SetRotation("ArmR", RotZ(150 - 12 * Wave(t, 1.5f)));
-        p.SetRotation("Hat", RotZ(8 * Wave(t, 1.5f)));
+        const float beat = Wave(t, 1.5f);
+        p.SetPosition(b.body, body + Vec3(0, 0.12f + 0.1f * std::fabs(beat), 0));
+        p.SetRotation(b.body, RotY(std::fmod(t * 240.0f, 360.0f)));
+        p.SetRotation(b.armL, RotZ(-150 + 12 * beat));
+        p.SetRotation(b.armR, RotZ(150 - 12 * beat));
+        p.SetRotation(b.hat, RotZ(8 * beat));
     });
 
     const std::string any = AnimatorController::ANY_STATE;

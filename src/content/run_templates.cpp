@@ -141,7 +141,13 @@ TemplateRef MakeWaterMissleTemplate() {
         // otherwise hit with a few centimetres.
         float colliderMinRadius = 0.2f;
     };
-    return MakeTemplate<Tuning>("WaterMissle", {}, [](Scene& s, GameObject* parent, const Tuning& t) -> GameObject& {
+    // Every copy draws the same drop and halo (a pool makes several at once): the first
+    // copy makes them, the rest share them.
+    struct Shapes {
+        MeshRef drop, halo;
+    };
+    auto shapes = std::make_shared<Shapes>();
+    return MakeTemplate<Tuning>("WaterMissle", {}, [shapes](Scene& s, GameObject* parent, const Tuning& t) -> GameObject& {
         GameObject& root = s.CreateObject("WaterMissle", parent);
         root.SetTag(PlayerController::MISSLE_TAG);
         RigidBody& body = root.AddComponent<RigidBody>();
@@ -153,19 +159,23 @@ TemplateRef MakeWaterMissleTemplate() {
         collider.minRadius = t.colliderMinRadius;
 
         GameObject& core = s.CreateObject("Core", &root);
-        MeshBuilder b;
-        // Drawn large: a charge from a little water is only a fifth of full size.
-        b.Add(*meshes::Sphere(0.55f, 14, 9), Vec3(0), kIdentity, Vec3(1), Rgb(0.55f, 0.85f, 1.0f));
-        // A tail behind it along the flight, tip backwards.
-        b.Add(*meshes::Teardrop(0.55f, 1.6f, 14, 8), Vec3(0), AngleAxisDegrees(-90, axis::right), Vec3(1),
-              Rgb(0.40f, 0.75f, 1.0f));
+        if (!shapes->drop) {
+            MeshBuilder b;
+            // Drawn large: a charge from a little water is only a fifth of full size.
+            b.Add(*meshes::Sphere(0.55f, 14, 9), Vec3(0), kIdentity, Vec3(1), Rgb(0.55f, 0.85f, 1.0f));
+            // A tail behind it along the flight, tip backwards.
+            b.Add(*meshes::Teardrop(0.55f, 1.6f, 14, 8), Vec3(0), AngleAxisDegrees(-90, axis::right), Vec3(1),
+                  Rgb(0.40f, 0.75f, 1.0f));
+            shapes->drop = b.Build("water missle");
+            shapes->halo = meshes::Sphere(0.85f, 12, 8);
+        }
         MaterialRef water = Material::Make("Missle Water", Rgb(1, 1, 1), Shading::Lit);
         water->emission = 0.55f;
         water->specular = 0.9f;
         water->rim = 0.8f;
-        core.AddComponent<MeshRenderer>(b.Build("water missle"), water);
+        core.AddComponent<MeshRenderer>(shapes->drop, water);
         GameObject& halo = s.CreateObject("Halo", &core);
-        halo.AddComponent<MeshRenderer>(meshes::Sphere(0.85f, 12, 8),
+        halo.AddComponent<MeshRenderer>(shapes->halo,
                                         Material::Make("Missle Halo", Rgb(0.25f, 0.55f, 1.0f, 0.6f), Shading::Additive));
 
         ParticleSystem& trail = Effect(s, root, "MissleEffect", "Missile Trail");

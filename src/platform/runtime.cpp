@@ -1,6 +1,7 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #if __has_include(<cxxabi.h>)
@@ -30,6 +31,11 @@ Runtime::Runtime(PreferencesStore prefs, std::uint64_t seed)
     : prefs_(std::move(prefs)), random_(seed), backend_(std::make_unique<Backend>()) {}
 
 Runtime::~Runtime() { scene_.reset(); }
+
+std::uint64_t Runtime::NewServicesVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Runtime::SetBackend(std::unique_ptr<Backend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<Backend>();

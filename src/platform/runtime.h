@@ -2,6 +2,7 @@
 // The runtime: owns the current scene and everything that outlives it (time,
 // pacing, the preferences store, random numbers, the presentation backend), and
 // runs one frame of the loop at a time.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,13 +90,25 @@ public:
     T& AddService(std::shared_ptr<T> service) {  // replaces one of the same type
         T& ref = *service;
         services_[std::type_index(typeid(T))] = std::move(service);
+        servicesVersion_ = NewServicesVersion();
         return ref;
     }
     template <class T>
     T& Service() const {
+        // Components ask for the same few services every frame, and the map compares
+        // type names: each thread keeps the last answer for each type, good while this
+        // runtime's services are the ones it was found among (versions are never reused,
+        // not even by a later runtime at the same address).
+        struct Last {
+            std::uint64_t version = 0;
+            T* service = nullptr;
+        };
+        thread_local Last last;
+        if (last.version == servicesVersion_) return *last.service;
         auto it = services_.find(std::type_index(typeid(T)));
         if (it == services_.end()) FailMissing("service", typeid(T));
-        return *static_cast<T*>(it->second.get());
+        last = {servicesVersion_, static_cast<T*>(it->second.get())};
+        return *last.service;
     }
     // For the few services a run may go without (a sprite library, the developer overlay).
     template <class T>
@@ -137,6 +150,8 @@ private:
     std::vector<std::function<void(bool)>> focusHooks_;
     std::vector<std::function<void(const std::string&)>> loadHooks_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
+    static std::uint64_t NewServicesVersion();
+    std::uint64_t servicesVersion_ = NewServicesVersion();  // a new one whenever services_ changes
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;
 };

@@ -142,8 +142,23 @@ void PlayerController::Tick() {
 
     if (target && targetLeft && targetRight)
         target->SetPosition(targetRight->position() * Lambda + targetLeft->position() * (1 - Lambda));
-    if (animator) animator->SetFloat(ANIMATOR_RUN_TO_CAST_KEY, runToCast);
-    if (wand) wand->SetLocalRotation(AngleAxisDegrees(runToCast * 130.0f, axis::right));
+    if (Animator* a = animator.get()) {
+        if (a->controller != runToCastFor_) {
+            runToCastFor_ = a->controller;
+            runToCastIndex_ = runToCastFor_ ? runToCastFor_->ParameterIndex(ANIMATOR_RUN_TO_CAST_KEY) : -1;
+        }
+        if (runToCastIndex_ >= 0)
+            a->SetFloat(runToCastIndex_, runToCast);
+        else
+            a->SetFloat(ANIMATOR_RUN_TO_CAST_KEY, runToCast);  // says once that there is none
+    }
+    if (wand) {
+        if (runToCast != wandSwingFor_) {
+            wandSwing_ = AngleAxisDegrees(runToCast * 130.0f, axis::right);
+            wandSwingFor_ = runToCast;
+        }
+        wand->SetLocalRotation(wandSwing_);
+    }
 
     if (!isMoving && hoverVolumeModifier > 0) {
         hoverVolumeModifier -= hoverFullVolumeSpeed * time().deltaTime;

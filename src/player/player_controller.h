@@ -1,6 +1,8 @@
 #pragma once
 // The character: reads the pointer, steers across the lane, charges and casts water
 // missiles, collects water and reacts to gates, the end point and enemies.
+#include <memory>
+
 #include "game/game_state.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -9,6 +11,7 @@
 namespace rw {
 
 class Animator;
+class AnimatorController;
 class AudioPlayer;
 class AudioSource;
 class Collider;
@@ -125,6 +128,13 @@ private:
     float hoverFullVolumeSpeed = 1 / 0.5f;
     bool leftHanded = false;
     int misslesTaken = 0;
+    // The blend to the cast pose is set every frame: by its parameter's index, found again
+    // only for another controller (held, so that its address still names it).
+    std::shared_ptr<const AnimatorController> runToCastFor_;
+    int runToCastIndex_ = -1;
+    // The wand's swing and the runToCast it was made for: it holds still through a charge.
+    float wandSwingFor_ = -1;
+    Quat wandSwing_ = kIdentity;
 };
 
 }  // namespace rw

@@ -94,6 +94,72 @@ TEST(Animator, ParametersAndHarmlessUnknownNames) {
     EXPECT_EQ(bare.currentState(), "");
 }
 
+TEST(Animator, AFloatSetByIndexIsTheOneOfThatName) {
+    LogCapture log;
+    test::TestRuntime t;
+    auto c = std::make_shared<AnimatorController>();
+    c->AddBool("On");
+    c->AddFloat("Blend", 0.25f);
+    c->AddState("Still");
+    Animator& a = t.scene().CreateObject("a").AddComponent<Animator>();
+    a.controller = c;
+    a.SetFloat(c->ParameterIndex("Blend"), 0.75f);
+    EXPECT_EQ(a.GetFloat("Blend"), 0.75f);
+    // A boolean's index, one past the end, none: ignored, each said once however often.
+    for (int bad : {c->ParameterIndex("On"), 2, -1}) {
+        a.SetFloat(bad, 5);
+        a.SetFloat(bad, 5);
+    }
+    EXPECT_FALSE(a.GetBool("On"));
+    EXPECT_EQ(a.GetFloat("Blend"), 0.75f);
+    EXPECT_EQ(log.lines.size(), 3u);
+    a.SetFloat("On", 5);  // by name the boolean was already said
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST(Animator, ATransitionAddedToAControllerInUseIsTakenWithoutAFlagSet) {
+    // Frames with no flag set skip the look at the transitions: one added since is not.
+    test::TestRuntime t;
+    auto c = std::make_shared<AnimatorController>();
+    c->AddBool("Go", true);
+    c->AddState("A");
+    c->AddState("B");
+    Animator& a = t.scene().CreateObject("a").AddComponent<Animator>();
+    a.controller = c;
+    for (int i = 0; i < 3; ++i) a.Evaluate(kDt);
+    c->AddTransition("A", "B", {Condition::If("Go")}, 0, 0.5f);
+    a.Evaluate(kDt);  // 0.5 s in A: its exit time
+    EXPECT_EQ(a.currentState(), "B");
+}
+
+TEST(Animator, AControllerThatGainsAParameterOrAStateIsBoundAgain) {
+    // Bound again: from the first state, each parameter at its initial value.
+    test::TestRuntime t;
+    auto c = std::make_shared<AnimatorController>();
+    c->AddBool("On");
+    c->AddState("A");
+    c->AddState("B");
+    c->AddTransition("A", "B", {Condition::If("On")}, 0);
+    Animator& a = t.scene().CreateObject("a").AddComponent<Animator>();
+    a.controller = c;
+    a.SetBool("On", true);
+    a.Evaluate(kDt);
+    ASSERT_EQ(a.currentState(), "B");
+    c->AddFloat("Speed", 2);
+    a.SetFloat("Speed", 3);
+    EXPECT_EQ(a.currentState(), "A");
+    EXPECT_FALSE(a.GetBool("On"));
+    EXPECT_EQ(a.GetFloat("Speed"), 3);
+    a.SetBool("On", true);
+    a.Evaluate(kDt);
+    ASSERT_EQ(a.currentState(), "B");
+    c->AddState("C");
+    a.Evaluate(kDt);
+    EXPECT_EQ(a.currentState(), "A");
+    EXPECT_EQ(a.GetFloat("Speed"), 2);
+    EXPECT_FLOAT_EQ(a.StateWeight("C"), 0);
+}
+
 TEST(Animator, TransitionFadesWeightsOverItsDuration) {
     EnemyRig r;
     r.Step();
@@ -304,6 +370,9 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
         p.TurnFromRest("Tail", AngleAxisDegrees(40 * f, axis::up));
         p.TurnFromRest("Wing", AngleAxisDegrees(90 * f, axis::right));
         p.ShiftFromRest("Wing", {0, -f, 0});
+        p.SetPosition("Tail", {f, 0, 1});
+        p.SetRotation("Wing", AngleAxisDegrees(-50 * f, axis::forward) * 2.0f);  // normalised as it is added
+        p.SetRotation("Tail", AngleAxisDegrees(25, axis::right) * 3.0f);
     });
     auto byNumber = std::make_shared<AnimatorController>();
     byNumber->AddFloat("Flap", 0.5f);
@@ -316,7 +385,11 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
         p.TurnFromRest(tail, AngleAxisDegrees(40 * f, axis::up));
         p.TurnFromRest(wing, AngleAxisDegrees(90 * f, axis::right));
         p.ShiftFromRest(wing, {0, -f, 0});
+        p.SetPosition(tail, {f, 0, 1});
+        p.SetRotation(wing, AngleAxisDegrees(-50 * f, axis::forward) * 2.0f);
+        p.SetNormalizedRotation(tail, glm::normalize(AngleAxisDegrees(25, axis::right) * 3.0f));
         p.TurnFromRest(wing + 7, kIdentity);  // not the controller's: left out, said once
+        p.SetRotation(wing + 7, kIdentity);
     });
     GameObject* named = rig("named", true);
     GameObject* numbered = rig("numbered", true);
@@ -337,6 +410,7 @@ TEST(Animator, BonesAndParametersByNumberPoseAsByName) {
             EXPECT_EQ(o->FindChild(bone)->localPosition(), named->FindChild(bone)->localPosition()) << bone;
         }
     ExpectNear(numbered->FindChild("Wing")->localPosition(), {1, 1.25f, 3});
+    ExpectNear(numbered->FindChild("Tail")->localPosition(), {0.75f, 0, 1});
     // Said once by each of the two animators that play it.
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& l) { return l.find("does not know") != std::string::npos; }),

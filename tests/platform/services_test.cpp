@@ -49,5 +49,26 @@ TEST(Services, AMissingServiceOrSystemFailsLoudlyByName) {
     EXPECT_TRUE(bare.scene().HasSystem<Tweens>());
 }
 
+// Look-ups are remembered: each must still find the service its runtime holds now.
+TEST(Services, ALookUpFindsTheServiceItsRuntimeHoldsNow) {
+    struct Named {
+        int id;
+    };
+    Runtime a, b;
+    a.AddService(std::make_shared<Named>(Named{1}));
+    b.AddService(std::make_shared<Named>(Named{2}));
+    for (int i = 0; i < 2; ++i) {  // asked in turn
+        EXPECT_EQ(a.Service<Named>().id, 1);
+        EXPECT_EQ(b.Service<Named>().id, 2);
+    }
+    a.AddService(std::make_shared<Named>(Named{3}));  // replaced
+    EXPECT_EQ(a.Service<Named>().id, 3);
+    for (int id = 4; id < 7; ++id) {  // a runtime in the place of one gone, perhaps at its address
+        auto c = std::make_unique<Runtime>();
+        c->AddService(std::make_shared<Named>(Named{id}));
+        EXPECT_EQ(c->Service<Named>().id, id);
+    }
+}
+
 }  // namespace
 }  // namespace rw

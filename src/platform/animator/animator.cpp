@@ -1,7 +1,10 @@
 #include "platform/animator/animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/log.h"
 #include "platform/object.h"
@@ -50,18 +53,21 @@ bool AnimatorController::NameFree(const std::string& name, const char* what) con
 bool AnimatorController::AddBool(std::string name, bool initial) {
     if (!NameFree(name, "parameter")) return false;
     parameters_.push_back({std::move(name), Kind::Bool, initial ? 1.0f : 0.0f});
+    ++shape_;
     return true;
 }
 
 bool AnimatorController::AddFloat(std::string name, float initial) {
     if (!NameFree(name, "parameter")) return false;
     parameters_.push_back({std::move(name), Kind::Float, initial});
+    ++shape_;
     return true;
 }
 
 bool AnimatorController::AddState(std::string name, PoseFunction pose) {
     if (!NameFree(name, "state")) return false;
     states_.push_back(State{std::move(name), std::move(pose), -1, {}});
+    ++shape_;
     return true;
 }
 
@@ -80,6 +86,7 @@ bool AnimatorController::AddBlendState(std::string name, std::string floatParame
     std::stable_sort(points.begin(), points.end(),
                      [](const BlendPoint& a, const BlendPoint& b) { return a.threshold < b.threshold; });
     states_.push_back(State{std::move(name), {}, p, std::move(points)});
+    ++shape_;
     return true;
 }
 
@@ -117,13 +124,7 @@ bool AnimatorController::AddTransition(std::string from, std::string to, std::ve
 
 // ---- parameters ----
 
-bool Animator::Bound() const {
-    const AnimatorController* c = controller.get();
-    return c && bound_ == c && values_.size() == c->parameters_.size() && weights_.size() == c->states_.size();
-}
-
-bool Animator::Bind() {
-    if (Bound()) return true;
+bool Animator::Rebind() {
     const AnimatorController* c = controller.get();
     bound_ = c;
     if (!c) return false;
@@ -135,8 +136,10 @@ bool Animator::Bind() {
     times_.assign(n, 0.0f);
     if (n > 0) weights_[0] = 1;
     boneOfId_.assign(c->boneNames_.size(), -1);
+    boundShape_ = c->shape_;
     current_ = 0;
     fading_ = false;
+    quietState_ = -1;
     return true;
 }
 
@@ -156,14 +159,38 @@ int Animator::Param(std::string_view name, bool wantFloat) const {
     return -1;
 }
 
+void Animator::Store(std::size_t parameter, float value) {
+    // The same bits again (a blend set every frame that holds still) change no
+    // condition: the transitions stay as quiet as they were.
+    float& v = values_[parameter];
+    if (std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(value)) quietState_ = -1;
+    v = value;
+}
+
 void Animator::SetBool(std::string_view name, bool value) {
     if (!Bind()) return;
-    if (int p = Param(name, false); p >= 0) values_[static_cast<std::size_t>(p)] = value ? 1.0f : 0.0f;
+    if (int p = Param(name, false); p >= 0) Store(static_cast<std::size_t>(p), value ? 1.0f : 0.0f);
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
     if (!Bind()) return;
-    if (int p = Param(name, true); p >= 0) values_[static_cast<std::size_t>(p)] = value;
+    if (int p = Param(name, true); p >= 0) Store(static_cast<std::size_t>(p), value);
+}
+
+void Animator::SetFloat(int index, float value) {
+    if (!Bind()) return;
+    const auto i = static_cast<std::size_t>(index);
+    if (index >= 0 && i < values_.size()) {
+        const AnimatorController::Parameter& p = bound_->parameters_[i];
+        if (p.kind == AnimatorController::Kind::Float) {
+            Store(i, value);
+            return;
+        }
+        Param(p.name, true);  // its one warning, as by name
+        return;
+    }
+    WarnOnce("float #" + std::to_string(index), "animator on \"" + gameObject().name() + "\" has no float parameter number " +
+                                                    std::to_string(index));
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -244,39 +271,64 @@ void Animator::LateTick() {
     const float dt = timeUnposed_;
     framesUnposed_ = 0;
     timeUnposed_ = 0;
-    Evaluate(dt);
+    Step(dt);
 }
 
-void Animator::Evaluate(float dt) {
+void Animator::Evaluate(float dt) { Step(dt); }
+
+// Every animator, every frame: what most frames do is inline, the rest out of line.
+inline void Animator::Step(float dt) {
     if (!Bind() || weights_.empty()) return;
     const std::size_t n = weights_.size();
     const auto cur = static_cast<std::size_t>(current_);
+    const float* const weights = weights_.data();
+    float* const times = times_.data();
     // Time runs on in every state still showing, so a fading pose keeps moving.
     for (std::size_t i = 0; i < n; ++i)
-        if (weights_[i] > 0 || i == cur) times_[i] += dt;
-    if (fading_) {
-        fadeElapsed_ += dt;
-        float f = std::min(1.0f, fadeElapsed_ / fadeDuration_);
-        if (f >= 1) {
-            fading_ = false;
-            std::fill(weights_.begin(), weights_.end(), 0.0f);
-            weights_[cur] = 1;
-        } else {
-            for (std::size_t i = 0; i < n; ++i) weights_[i] = startWeights_[i] * (1 - f) + (i == cur ? f : 0);
-        }
-    }
-    // At most one transition a frame; the one entered starts its fade from here.
-    for (const auto& t : bound_->transitions_) {
-        bool from = t.from == current_ || (t.from < 0 && t.to != current_);
-        if (from && times_[cur] >= t.exitTime && Holds(t)) {
-            Enter(t.to, t.duration);
-            break;
-        }
-    }
+        if (weights[i] > 0 || i == cur) times[i] += dt;
+    if (fading_) Fade(dt);
+    // At most one transition a frame. Most frames none fires and the flags are as they
+    // were: then none can until the state's time reaches the exit time of one whose
+    // conditions hold.
+    if (quietState_ != current_ || !(times[cur] < quietUntil_) || quietTransitions_ != bound_->transitions_.size())
+        TakeTransition();
     if (poseWhenDrawn)
         posePending_ = true;
     else
         RunPoses();
+}
+
+void Animator::Fade(float dt) {
+    const std::size_t n = weights_.size();
+    const auto cur = static_cast<std::size_t>(current_);
+    fadeElapsed_ += dt;
+    float f = std::min(1.0f, fadeElapsed_ / fadeDuration_);
+    if (f >= 1) {
+        fading_ = false;
+        std::fill(weights_.begin(), weights_.end(), 0.0f);
+        weights_[cur] = 1;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) weights_[i] = startWeights_[i] * (1 - f) + (i == cur ? f : 0);
+    }
+}
+
+void Animator::TakeTransition() {
+    // The one entered starts its fade from here.
+    const auto& transitions = bound_->transitions_;
+    const float time = times_[static_cast<std::size_t>(current_)];
+    quietState_ = current_;
+    quietUntil_ = std::numeric_limits<float>::infinity();
+    quietTransitions_ = transitions.size();
+    for (const auto& t : transitions) {
+        bool from = t.from == current_ || (t.from < 0 && t.to != current_);
+        if (!from || !Holds(t)) continue;
+        if (time >= t.exitTime) {
+            Enter(t.to, t.duration);
+            quietState_ = -1;
+            return;
+        }
+        quietUntil_ = std::min(quietUntil_, t.exitTime);
+    }
 }
 
 void Animator::BeforeDraw() {
@@ -318,13 +370,6 @@ Animator::Bone* Animator::FindBone(std::string_view name) {
     bones_.push_back(std::move(b));
     lastBone_ = bones_.size() - 1;
     return &bones_.back();
-}
-
-inline Animator::Bone* Animator::BoneById(int id) {
-    // Every frame after the first: one look in a table.
-    if (id >= 0 && static_cast<std::size_t>(id) < boneOfId_.size())
-        if (const int at = boneOfId_[static_cast<std::size_t>(id)]; at >= 0) return &bones_[static_cast<std::size_t>(at)];
-    return FirstBoneById(id);
 }
 
 Animator::Bone* Animator::FirstBoneById(int id) {
@@ -409,20 +454,6 @@ void Animator::RunPoses() {
     }
 }
 
-void Animator::AddPosition(Bone& b, Vec3 local, float weight) {
-    b.position += local * weight;
-    b.positionWeight += weight;
-    b.touched |= Animator::kPosition;
-}
-void Animator::AddRotation(Bone& b, Quat local, float weight, bool unit) {
-    // Same hemisphere as the rest rotation, so the weighted sum does not cancel out.
-    Quat q = unit ? local : glm::normalize(local);
-    if (glm::dot(q, b.restRotation) < 0) q = -q;
-    b.rotation += Vec4(q.x, q.y, q.z, q.w) * weight;
-    b.rotationWeight += weight;
-    b.touched |= Animator::kRotation;
-}
-
 void Pose::SetPosition(std::string_view bone, Vec3 local) {
     Animator::AddPosition(*animator_->FindBone(bone), local, weight_);
 }
@@ -441,14 +472,6 @@ void Pose::TurnFromRest(std::string_view bone, Quat turn) {
     // Both unit quaternions (the rest from a set rotation, the turn from the caller's
     // angles), so their product is one: the mix is normalised when it is set.
     Animator::AddRotation(b, b.restRotation * turn, weight_, true);
-}
-
-void Pose::ShiftFromRest(int boneId, Vec3 offset) {
-    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, b->restPosition + offset, weight_);
-}
-
-void Pose::TurnFromRest(int boneId, Quat turn) {
-    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, b->restRotation * turn, weight_, true);
 }
 
 float Pose::parameter(int index) const {

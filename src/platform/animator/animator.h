@@ -51,6 +51,11 @@ public:
     // the same bones every frame finds each once per animator instead of by name.
     void TurnFromRest(int boneId, Quat turn);
     void ShiftFromRest(int boneId, Vec3 offset);
+    void SetPosition(int boneId, Vec3 local);
+    void SetRotation(int boneId, Quat local);
+    // The same with a rotation glm::normalize has already made unit (a fixed turn made
+    // once): what SetRotation would add, without normalising it again each frame.
+    void SetNormalizedRotation(int boneId, Quat normalized);
     // A parameter's value by its index (AnimatorController::ParameterIndex), 0 for none.
     float parameter(int index) const;
     // The bone's local transform before any pose touched it (identity if unknown).
@@ -143,6 +148,7 @@ private:
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::vector<std::string> boneNames_;  // by BoneId
+    unsigned shape_ = 0;  // counts the parameters and states added: an animator bound before is bound again
 };
 
 class Animator : public DrawnWork {
@@ -154,6 +160,9 @@ public:
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
     void SetFloat(std::string_view name, float value);
+    // The same by the parameter's index (AnimatorController::ParameterIndex), for a value
+    // set every frame: no names compared.
+    void SetFloat(int index, float value);
     float GetFloat(std::string_view name) const;
 
     // The state being entered or played (empty before a controller is set).
@@ -193,10 +202,19 @@ private:
         float positionWeight = 0, rotationWeight = 0, scaleWeight = 0;
         unsigned touched = 0, touchedBefore = 0;  // Channel bits
     };
-    bool Bound() const;
-    bool Bind();  // (re)binds to the controller; false without one
+    // Inline: every animator asks this each frame, and the answer is nearly always yes.
+    bool Bound() const {
+        const AnimatorController* c = controller.get();
+        return c && bound_ == c && boundShape_ == c->shape_;
+    }
+    bool Bind() { return Bound() || Rebind(); }  // false without a controller
+    bool Rebind();
     int Param(std::string_view name, bool wantFloat) const;
+    void Store(std::size_t parameter, float value);  // and notes whether it changed
     void Enter(int state, float duration);
+    void Step(float dt);  // what Evaluate does
+    void Fade(float dt);
+    void TakeTransition();  // the first whose source, exit time and conditions hold, if any
     bool Holds(const AnimatorController::Transition& t) const;
     void RunPoses();
     void CallPose(const PoseFunction& pose, float weight, float stateWeight, float time);
@@ -209,6 +227,7 @@ private:
     void WarnOnce(std::string_view key, const std::string& line) const;
 
     const AnimatorController* bound_ = nullptr;
+    unsigned boundShape_ = 0;  // its shape_ when bound
     std::vector<float> values_;  // parameters; booleans as 0 or 1
     std::vector<float> weights_, startWeights_, times_;
     int current_ = 0;
@@ -219,9 +238,58 @@ private:
     std::map<std::string, std::size_t, std::less<>> boneIndex_;
     std::size_t lastBone_ = 0;  // the bone FindBone found last
     std::vector<int> boneOfId_;  // index in bones_ by the bound controller's BoneId, -1 until asked
+    // The transitions out of this state were last all found wanting, and no parameter
+    // has changed since: none fires before the state's time reaches quietUntil_ (-1: look).
+    int quietState_ = -1;
+    float quietUntil_ = 0;
+    std::size_t quietTransitions_ = 0;  // how many the controller had then
     bool posePending_ = false;
     int framesUnposed_ = 0;
     float timeUnposed_ = 0;
 };
+
+// The setters by number run for each bone of each pose every frame: inline.
+
+inline Animator::Bone* Animator::BoneById(int id) {
+    // Every frame after the first: one look in a table.
+    if (id >= 0 && static_cast<std::size_t>(id) < boneOfId_.size())
+        if (const int at = boneOfId_[static_cast<std::size_t>(id)]; at >= 0) return &bones_[static_cast<std::size_t>(at)];
+    return FirstBoneById(id);
+}
+
+inline void Animator::AddPosition(Bone& b, Vec3 local, float weight) {
+    b.position += local * weight;
+    b.positionWeight += weight;
+    b.touched |= Animator::kPosition;
+}
+
+inline void Animator::AddRotation(Bone& b, Quat local, float weight, bool unit) {
+    // Same hemisphere as the rest rotation, so the weighted sum does not cancel out.
+    Quat q = unit ? local : glm::normalize(local);
+    if (glm::dot(q, b.restRotation) < 0) q = -q;
+    b.rotation += Vec4(q.x, q.y, q.z, q.w) * weight;
+    b.rotationWeight += weight;
+    b.touched |= Animator::kRotation;
+}
+
+inline void Pose::ShiftFromRest(int boneId, Vec3 offset) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, b->restPosition + offset, weight_);
+}
+
+inline void Pose::TurnFromRest(int boneId, Quat turn) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, b->restRotation * turn, weight_, true);
+}
+
+inline void Pose::SetPosition(int boneId, Vec3 local) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddPosition(*b, local, weight_);
+}
+
+inline void Pose::SetRotation(int boneId, Quat local) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, local, weight_);
+}
+
+inline void Pose::SetNormalizedRotation(int boneId, Quat normalized) {
+    if (Animator::Bone* b = animator_->BoneById(boneId)) Animator::AddRotation(*b, normalized, weight_, true);
+}
 
 }  // namespace rw
