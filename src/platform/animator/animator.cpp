@@ -1,9 +1,9 @@
 #include "platform/animator/animator.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/log.h"
@@ -163,7 +163,7 @@ void Animator::Store(std::size_t parameter, float value) {
     // The same bits again (a blend set every frame that holds still) change no
     // condition: the transitions stay as quiet as they were.
     float& v = values_[parameter];
-    if (std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(value)) quietState_ = -1;
+    if (std::memcmp(&v, &value, sizeof v) != 0) quietState_ = -1;  // the browser's library has no bit_cast
     v = value;
 }
 
