@@ -22,7 +22,7 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 
-Collider::Collider() = default;
+Collider::Collider(Kind kind) : kind_(kind) {}
 
 Collider::~Collider() {
     if (world_) world_->RemoveCollider(*this);

@@ -36,7 +36,8 @@ public:
     void OnDisable() final;
 
 protected:
-    Collider();
+    enum class Kind : std::uint8_t { Box, Sphere, Capsule };
+    explicit Collider(Kind kind);
     // Kind and size, in the collider's own units; the world rebuilds the shape when
     // these, the center, the trigger flag or the object's scale change.
     virtual std::array<float, 4> Dimensions() const = 0;
@@ -58,15 +59,13 @@ private:
         return {{d[0], d[1], d[2], d[3], center.x, center.y, center.z, scale.x, scale.y, scale.z,
                  isTrigger ? 1.0f : 0.0f, 0}};
     }
-    // Key(scale) == key_ for the scale in the key: the fields a step may have changed,
-    // compared bitwise as the key is, without building one (every collider, every step).
-    bool SameKeyAtItsScale() const {
-        const auto d = Dimensions();
-        static_assert(sizeof(Vec3) == 3 * sizeof(float));
-        return std::memcmp(d.data(), key_.v.data(), sizeof d) == 0 &&
-               std::memcmp(&center, key_.v.data() + 4, sizeof center) == 0 && (isTrigger ? 1.0f : 0.0f) == key_.v[10];
-    }
+    // Key(scale) == key_ for the scale in the key, while the trigger flag is as attached:
+    // the fields a step may have changed, compared bitwise as the key is, without
+    // building one (every collider, every step, so read directly rather than through
+    // Dimensions). Defined below the kinds.
+    bool SameKeyAtItsScale() const;
 
+    const Kind kind_;
     PhysicsWorld* world_ = nullptr;  // set while live in a world
     std::uint32_t serial_ = 0;       // orders pairs and events
     bool attached_ = false;          // has an owner (or none) and is in Bullet
@@ -91,6 +90,7 @@ private:
 
 class BoxCollider final : public Collider {
 public:
+    BoxCollider() : Collider(Kind::Box) {}
     Vec3 size{1};
 
 protected:
@@ -100,6 +100,7 @@ protected:
 
 class SphereCollider final : public Collider {
 public:
+    SphereCollider() : Collider(Kind::Sphere) {}
     float radius = 0.5f;  // scaled by the largest axis of the object's scale
     float minRadius = 0;  // the scaled radius never drops below this
 
@@ -111,6 +112,7 @@ protected:
 class CapsuleCollider final : public Collider {
 public:
     enum class Axis { X, Y, Z };
+    CapsuleCollider() : Collider(Kind::Capsule) {}
     float radius = 0.5f;
     float height = 2;            // end to end, caps included
     Axis direction = Axis::Y;    // the axis the capsule runs along
@@ -121,5 +123,29 @@ protected:
     }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
 };
+
+// The trigger flag (key_.v[10]) is not looked at: a key is only made while the flag is
+// as the collider was attached, and a flag that differs is seen (and attaches afresh)
+// before this is asked.
+inline bool Collider::SameKeyAtItsScale() const {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    const float* k = key_.v.data();
+    auto same = [](const void* field, const float* keyed, std::size_t n) { return std::memcmp(field, keyed, n) == 0; };
+    if (!same(&center, k + 4, sizeof center)) return false;
+    switch (kind_) {
+        case Kind::Box: return same(&static_cast<const BoxCollider*>(this)->size, k + 1, sizeof(Vec3));
+        case Kind::Sphere: {
+            const auto& s = static_cast<const SphereCollider&>(*this);
+            return same(&s.radius, k + 1, sizeof(float)) && same(&s.minRadius, k + 2, sizeof(float));
+        }
+        case Kind::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(*this);
+            const float direction = static_cast<float>(c.direction);
+            return same(&c.radius, k + 1, sizeof(float)) && same(&c.height, k + 2, sizeof(float)) &&
+                   same(&direction, k + 3, sizeof(float));
+        }
+    }
+    return false;
+}
 
 }  // namespace rw
