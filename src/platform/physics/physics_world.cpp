@@ -627,7 +627,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c.asTrigger_ = c.isTrigger;
     c.key_ = c.Key(scale);
     c.shape_ = c.MakeShape(scale, c.smallest_);
-    c.proxy_ = {owner, (owner && !c.asTrigger_) ? nullptr : &c};
+    c.proxy_ = {owner, (owner && !c.asTrigger_) ? nullptr : &c, o.layer()};
     c.attached_ = true;
     c.stamp_ = 0;  // stamps start at one: the next check looks at everything
     if (owner && !c.asTrigger_) {
@@ -695,10 +695,14 @@ inline bool PhysicsWorld::NeedsAttaching(const Collider& c, const GameObject& o,
 // Most colliders neither move in their frame nor change their shape from one step to
 // the next (statics never do): those cost a look at a flag, or a walk up to their body,
 // and a comparison, inline, without CheckCollider's side effects.
+//
+// What would attach it afresh is asked more strictly than NeedsAttaching does, without
+// looking at its body first: any new parent, or any layer unlike its own object's, is
+// left to CheckCollider, which tells them apart.
 inline bool PhysicsWorld::Unchanged(const Collider& c) {
     const GameObject& o = c.gameObject();
+    if (o.parent() != c.seenParent_ || c.isTrigger != c.asTrigger_ || o.layer() != c.proxy_.layer) return false;
     const RigidBody* owner = c.owner_;
-    if (NeedsAttaching(c, o, owner)) return false;
     if (!owner) return o.PoseNoted() && c.SameKeyAtItsScale();
     const GameObject& frame = owner->gameObject();
     return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_ && c.SameKeyAtItsScale();
@@ -739,6 +743,10 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         Attach(c);
         return;
     }
+    // A new parent that leaves it where it belongs (on its body's own object), and a
+    // layer that only its body's says: nothing to do, and nothing to look at again.
+    c.seenParent_ = o.parent();
+    if (owner && !c.asTrigger_) c.proxy_.layer = o.layer();
     if (!owner) noted_.push_back(&o);
     const GameObject* frame = owner ? &owner->gameObject() : nullptr;
     const std::uint64_t stamp = StampUpTo(o, frame);
