@@ -24,8 +24,18 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;
-    Vec3 center{0};  // in the object's local space
+    // Set through these (as is each kind's own shape), so that the world hears of a
+    // change instead of comparing every collider's fields every step.
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool on) {
+        isTrigger_ = on;
+        Changed();
+    }
+    Vec3 center() const { return center_; }  // in the object's local space
+    void SetCenter(Vec3 c) {
+        center_ = c;
+        Changed();
+    }
 
     // The body it belongs to, or null when static.
     RigidBody* attachedRigidBody() const;
@@ -36,19 +46,23 @@ public:
     void OnDisable() final;
 
 protected:
-    enum class Kind : std::uint8_t { Box, Sphere, Capsule };
-    explicit Collider(Kind kind);
+    Collider();
     // Kind and size, in the collider's own units; the world rebuilds the shape when
     // these, the center, the trigger flag or the object's scale change.
     virtual std::array<float, 4> Dimensions() const = 0;
     // The shape at this scale; `smallest` gets its smallest half extent.
     virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const = 0;
     void Complain(const std::string& what) const;
+    void Changed() { changed_ = true; }
 
 private:
     friend class PhysicsWorld;
 
-    // Everything the Bullet shape is made from; compared every step, so kept inline.
+    bool isTrigger_ = false;
+    Vec3 center_{0};
+    bool changed_ = true;  // a field was set since the world last looked
+
+    // Everything the Bullet shape is made from.
     struct ShapeKey {
         std::array<float, 12> v{};
         // Bitwise, so that a NaN in a field rebuilds (and complains) once, not every step.
@@ -56,16 +70,18 @@ private:
     };
     ShapeKey Key(Vec3 scale) const {
         const auto d = Dimensions();
-        return {{d[0], d[1], d[2], d[3], center.x, center.y, center.z, scale.x, scale.y, scale.z,
-                 isTrigger ? 1.0f : 0.0f, 0}};
+        return {{d[0], d[1], d[2], d[3], center_.x, center_.y, center_.z, scale.x, scale.y, scale.z,
+                 isTrigger_ ? 1.0f : 0.0f, 0}};
     }
-    // Key(scale) == key_ for the scale in the key, while the trigger flag is as attached:
-    // the fields a step may have changed, compared bitwise as the key is, without
-    // building one (every collider, every step, so read directly rather than through
-    // Dimensions). Defined below the kinds.
-    bool SameKeyAtItsScale() const;
+    // Key(scale) == key_ for the scale in the key: the fields compared bitwise, as the
+    // key is, without building one.
+    bool SameKeyAtItsScale() const {
+        const auto d = Dimensions();
+        static_assert(sizeof(Vec3) == 3 * sizeof(float));
+        return std::memcmp(d.data(), key_.v.data(), sizeof d) == 0 &&
+               std::memcmp(&center_, key_.v.data() + 4, sizeof center_) == 0 && (isTrigger_ ? 1.0f : 0.0f) == key_.v[10];
+    }
 
-    const Kind kind_;
     PhysicsWorld* world_ = nullptr;  // set while live in a world
     std::uint32_t serial_ = 0;       // orders pairs and events
     bool attached_ = false;          // has an owner (or none) and is in Bullet
@@ -90,62 +106,75 @@ private:
 
 class BoxCollider final : public Collider {
 public:
-    BoxCollider() : Collider(Kind::Box) {}
-    Vec3 size{1};
+    Vec3 size() const { return size_; }
+    void SetSize(Vec3 s) {
+        size_ = s;
+        Changed();
+    }
 
 protected:
-    std::array<float, 4> Dimensions() const override { return {1, size.x, size.y, size.z}; }
+    std::array<float, 4> Dimensions() const override { return {1, size_.x, size_.y, size_.z}; }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+
+private:
+    Vec3 size_{1};
 };
 
 class SphereCollider final : public Collider {
 public:
-    SphereCollider() : Collider(Kind::Sphere) {}
-    float radius = 0.5f;  // scaled by the largest axis of the object's scale
-    float minRadius = 0;  // the scaled radius never drops below this
+    // Scaled by the largest axis of the object's scale.
+    float radius() const { return radius_; }
+    void SetRadius(float r) {
+        radius_ = r;
+        Changed();
+    }
+    // The scaled radius never drops below this.
+    float minRadius() const { return minRadius_; }
+    void SetMinRadius(float r) {
+        minRadius_ = r;
+        Changed();
+    }
 
 protected:
-    std::array<float, 4> Dimensions() const override { return {2, radius, minRadius, 0}; }
+    std::array<float, 4> Dimensions() const override { return {2, radius_, minRadius_, 0}; }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+
+private:
+    float radius_ = 0.5f;
+    float minRadius_ = 0;
 };
 
 class CapsuleCollider final : public Collider {
 public:
     enum class Axis { X, Y, Z };
-    CapsuleCollider() : Collider(Kind::Capsule) {}
-    float radius = 0.5f;
-    float height = 2;            // end to end, caps included
-    Axis direction = Axis::Y;    // the axis the capsule runs along
+    float radius() const { return radius_; }
+    void SetRadius(float r) {
+        radius_ = r;
+        Changed();
+    }
+    // End to end, caps included.
+    float height() const { return height_; }
+    void SetHeight(float h) {
+        height_ = h;
+        Changed();
+    }
+    // The axis the capsule runs along.
+    Axis direction() const { return direction_; }
+    void SetDirection(Axis a) {
+        direction_ = a;
+        Changed();
+    }
 
 protected:
     std::array<float, 4> Dimensions() const override {
-        return {3, radius, height, static_cast<float>(direction)};
+        return {3, radius_, height_, static_cast<float>(direction_)};
     }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
-};
 
-// The trigger flag (key_.v[10]) is not looked at: a key is only made while the flag is
-// as the collider was attached, and a flag that differs is seen (and attaches afresh)
-// before this is asked.
-inline bool Collider::SameKeyAtItsScale() const {
-    static_assert(sizeof(Vec3) == 3 * sizeof(float));
-    const float* k = key_.v.data();
-    auto same = [](const void* field, const float* keyed, std::size_t n) { return std::memcmp(field, keyed, n) == 0; };
-    if (!same(&center, k + 4, sizeof center)) return false;
-    switch (kind_) {
-        case Kind::Box: return same(&static_cast<const BoxCollider*>(this)->size, k + 1, sizeof(Vec3));
-        case Kind::Sphere: {
-            const auto& s = static_cast<const SphereCollider&>(*this);
-            return same(&s.radius, k + 1, sizeof(float)) && same(&s.minRadius, k + 2, sizeof(float));
-        }
-        case Kind::Capsule: {
-            const auto& c = static_cast<const CapsuleCollider&>(*this);
-            const float direction = static_cast<float>(c.direction);
-            return same(&c.radius, k + 1, sizeof(float)) && same(&c.height, k + 2, sizeof(float)) &&
-                   same(&direction, k + 3, sizeof(float));
-        }
-    }
-    return false;
-}
+private:
+    float radius_ = 0.5f;
+    float height_ = 2;
+    Axis direction_ = Axis::Y;
+};
 
 }  // namespace rw
