@@ -53,7 +53,7 @@ struct Caster : Component {
         RigidBody& rb = o.AddComponent<RigidBody>();
         rb.SetUseGravity(false);
         SphereCollider& c = o.AddComponent<SphereCollider>();
-        c.radius = 0.3f;
+        c.SetRadius(0.3f);
         WaterMissle& w = o.AddComponent<WaterMissle>();
         w.rigidBody = &rb;
         w.collider = &c;
@@ -110,9 +110,9 @@ void BuildRun(Scene& s, const LevelData& data) {
     f.speed = kSpeed;
     runner.AddComponent<RigidBody>().SetKinematic(true);
     CapsuleCollider& c = runner.AddComponent<CapsuleCollider>();
-    c.radius = 0.4f;
-    c.height = 1.6f;
-    c.center = {0, 1, 0};
+    c.SetRadius(0.4f);
+    c.SetHeight(1.6f);
+    c.SetCenter({0, 1, 0});
     runner.AddComponent<Caster>();
     cam.SetParent(&runner, false);
     cam.SetLocalPosition({0, 6.5f, -7.5f});

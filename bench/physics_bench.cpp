@@ -89,11 +89,11 @@ void AddShape(rw::GameObject& o, int i) {
         case 0: o.AddComponent<rw::SphereCollider>(); break;
         case 1: {
             auto& c = o.AddComponent<rw::CapsuleCollider>();
-            c.height = 1.2f;
-            c.center = {0, 0.1f, 0};
+            c.SetHeight(1.2f);
+            c.SetCenter({0, 0.1f, 0});
             break;
         }
-        default: o.AddComponent<rw::BoxCollider>().size = {0.8f, 0.8f, 0.8f};
+        default: o.AddComponent<rw::BoxCollider>().SetSize({0.8f, 0.8f, 0.8f});
     }
 }
 
@@ -120,14 +120,14 @@ void BuildRun(rw::Scene& s) {
             auto& o = s.CreateObject("droplet");
             o.SetPosition({kLane * std::sin(i * 0.8f), 0.8f, z});
             auto& c = o.AddComponent<rw::SphereCollider>();
-            c.radius = 0.4f;
-            c.isTrigger = true;
+            c.SetRadius(0.4f);
+            c.SetTrigger(true);
         } else {
             auto& o = s.CreateObject("gate");
             o.SetPosition({i % 4 ? kLane * 0.5f : -kLane * 0.5f, 1, z});
             auto& c = o.AddComponent<rw::BoxCollider>();
-            c.size = {kLane, 2, 0.3f};
-            c.isTrigger = true;
+            c.SetSize({kLane, 2, 0.3f});
+            c.SetTrigger(true);
         }
     }
 }
@@ -135,7 +135,7 @@ void BuildRun(rw::Scene& s) {
 void BuildPileUp(rw::Scene& s) {
     auto& ground = s.CreateObject("ground");
     ground.SetPosition({0, -0.5f, 0});
-    ground.AddComponent<rw::BoxCollider>().size = {40, 1, 40};
+    ground.AddComponent<rw::BoxCollider>().SetSize({40, 1, 40});
     for (int i = 0; i < kBodies; ++i) {
         auto& o = s.CreateObject("body");
         o.SetPosition({std::cos(i * 0.7f) * (2.0f + i % 9), 0.6f, std::sin(i * 0.7f) * (2.0f + i % 9)});
@@ -152,8 +152,8 @@ void BuildPileUp(rw::Scene& s) {
         const float a = i * 0.9f, d = 2.0f + (i % 10);
         o.SetPosition({d * std::cos(a), 0.5f, d * std::sin(a)});
         auto& c = o.AddComponent<rw::SphereCollider>();
-        c.radius = 0.4f;
-        c.isTrigger = true;
+        c.SetRadius(0.4f);
+        c.SetTrigger(true);
     }
 }
 

@@ -21,12 +21,12 @@ void BM_ShadowProbe(benchmark::State& state) {
         for (int i = 0; i < 120; ++i) {
             rw::GameObject& box = s.CreateObject("PathBox");
             box.SetPosition({0, -0.5f, i * 2.0f});
-            box.AddComponent<rw::BoxCollider>().size = {6, 1, 2};
+            box.AddComponent<rw::BoxCollider>().SetSize({6, 1, 2});
         }
         for (int i = 0; i < 200; ++i) {
             rw::GameObject& t = s.CreateObject("Trigger");
             t.SetPosition({(i % 5) - 2.0f, 1, i * 1.2f});
-            t.AddComponent<rw::BoxCollider>().isTrigger = true;
+            t.AddComponent<rw::BoxCollider>().SetTrigger(true);
         }
         for (int i = 0; i < 40; ++i) {
             rw::GameObject& b = s.CreateObject("Body");

@@ -143,7 +143,7 @@ struct Gallery {
         m.SetPosition(aim + Vec3(0, 0, -1.6f));
         RigidBody& rb = m.AddComponent<RigidBody>();
         rb.SetUseGravity(false);
-        m.AddComponent<SphereCollider>().radius = 0.25f;
+        m.AddComponent<SphereCollider>().SetRadius(0.25f);
         m.AddComponent<MeshRenderer>(meshes::Sphere(0.25f), Material::Make("water", {0.3f, 0.7f, 1, 1}));
         WaterMissle& w = m.AddComponent<WaterMissle>();
         w.Level = 100000;

@@ -55,8 +55,8 @@ float HarmRadius(const EnemyBody& e) {
     if (!c) return 0.5f;
     const Vec3 scale = c->gameObject().lossyScale();
     const float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-    if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) return sphere->radius * s;
-    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return capsule->radius * s;
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) return sphere->radius() * s;
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return capsule->radius() * s;
     return 0.5f * s;
 }
 
@@ -65,7 +65,7 @@ float HarmDepth(const EnemyBody& e) {
     const Collider* c = e.HarmfulCollider();
     if (!c) return 0.5f;
     const float s = std::fabs(c->gameObject().lossyScale().y);
-    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return 0.5f * capsule->height * s;
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return 0.5f * capsule->height() * s;
     return HarmRadius(e);
 }
 
@@ -97,7 +97,7 @@ void RunBot::Survey(Scene& s, PlayerController& pc) {
     castHeight_ = pc.castEffect ? pc.castEffect->gameObject().position().y - lane.point.y : 1.0f;
     missileLeastRadius_ = 0;
     if (const WaterMissle* m = s.FindObjectOfType<WaterMissle>(true))
-        if (const auto* sphere = dynamic_cast<const SphereCollider*>(m->collider.get())) missileLeastRadius_ = sphere->minRadius;
+        if (const auto* sphere = dynamic_cast<const SphereCollider*>(m->collider.get())) missileLeastRadius_ = sphere->minRadius();
     gateAt_.clear();
     for (const Ref<GateDuo>& duo : gates_) gateAt_.push_back(NearestDistance(duo->gameObject().position()));
     for (EnemyBody* e : s.FindObjectsOfType<EnemyBody>()) {

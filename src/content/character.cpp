@@ -246,9 +246,9 @@ TemplateRef MakeCharacterTemplate(const GameClips& clips) {
             body.SetMass(1);
             body.SetConstraints(Freeze::Rotation);
             CapsuleCollider& capsule = root.AddComponent<CapsuleCollider>();
-            capsule.radius = 0.4f;
-            capsule.height = 1.85f;
-            capsule.center = {0, 0.0f, 0};
+            capsule.SetRadius(0.4f);
+            capsule.SetHeight(1.85f);
+            capsule.SetCenter({0, 0.0f, 0});
             Animator& animator = root.AddComponent<Animator>();
             animator.controller = controller;
 

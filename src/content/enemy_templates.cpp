@@ -535,10 +535,10 @@ struct Placing {
         const HitRow& hit = row.hit;
         if (hit.capsule) {
             CapsuleCollider& c = Hitbox<CapsuleCollider>(s, body, hit.at);
-            c.radius = hit.radius;
-            c.height = hit.height;
+            c.SetRadius(hit.radius);
+            c.SetHeight(hit.height);
         } else {
-            Hitbox<SphereCollider>(s, body, hit.at).radius = hit.radius;
+            Hitbox<SphereCollider>(s, body, hit.at).SetRadius(hit.radius);
         }
         return body;
     }

@@ -85,8 +85,8 @@ TemplateRef FarmFlowerTemplate(const FarmArt& art, int kind) {
             GameObject& root = s.CreateObject(look.name, parent);
             root.SetTag(Flower::FLOWER_TAG);
             auto& box = root.AddComponent<BoxCollider>();
-            box.size = kTileColliderSize;
-            box.center = {0, kTileColliderSize.y * 0.5f, 0};
+            box.SetSize(kTileColliderSize);
+            box.SetCenter({0, kTileColliderSize.y * 0.5f, 0});
             Flower& f = root.AddComponent<Flower>();
             f.MaxGrowthScale = t.maxGrowthScale;
             f.waterToGrowthConversionRatio = t.waterToGrowthConversionRatio;
@@ -105,8 +105,8 @@ TemplateRef ShopFlowerTemplate(const FarmArt& art, int kind) {
             GameObject& root = s.CreateObject("Shop " + look.name, parent);
             root.SetTag(ShopFlower::SHOP_FLOWER_TAG);
             auto& box = root.AddComponent<BoxCollider>();
-            box.size = kTileColliderSize;
-            box.center = {0, kTileColliderSize.y * 0.5f, 0};
+            box.SetSize(kTileColliderSize);
+            box.SetCenter({0, kTileColliderSize.y * 0.5f, 0});
             ShopFlower& f = root.AddComponent<ShopFlower>();
             f.flowerMesh = &FlowerMesh(s, root, look, *a);
 
@@ -203,8 +203,8 @@ void BuildFarmGround(Scene& s, GameObject& root, bool withCollider) {
             GameObject& ground = s.CreateObject("FarmGround", &root);
             ground.SetLocalEulerAngles({0, turn, 0});
             auto& box = ground.AddComponent<BoxCollider>();
-            box.size = {14.6f, 0.4f, 14.6f};
-            box.center = {0, -0.2f, 0};
+            box.SetSize({14.6f, 0.4f, 14.6f});
+            box.SetCenter({0, -0.2f, 0});
         }
     }
 }

@@ -82,9 +82,9 @@ Gate& BuildGate(Scene& s, GameObject& holder, const char* name, float x, float w
     o.SetTag(Gate::GATE_TAG);
     o.SetLocalPosition({x, 0, 0});
     BoxCollider& trigger = o.AddComponent<BoxCollider>();
-    trigger.isTrigger = true;
-    trigger.size = {width, 3.0f, 0.6f};
-    trigger.center = {0, 1.5f, 0};
+    trigger.SetTrigger(true);
+    trigger.SetSize({width, 3.0f, 0.6f});
+    trigger.SetCenter({0, 1.5f, 0});
 
     const bool negative = !g.multiply && g.value < 0;
     const Color post = g.multiply ? Rgb(1.0f, 0.84f, 0.30f) : negative ? Rgb(1.0f, 0.62f, 0.62f) : Rgb(0.55f, 0.95f, 0.70f);
@@ -155,8 +155,8 @@ TemplateRef MakeWaterMissleTemplate() {
         body.SetMass(0.2f);
         body.SetConstraints(Freeze::Rotation);
         SphereCollider& collider = root.AddComponent<SphereCollider>();
-        collider.radius = t.colliderRadius;
-        collider.minRadius = t.colliderMinRadius;
+        collider.SetRadius(t.colliderRadius);
+        collider.SetMinRadius(t.colliderMinRadius);
 
         GameObject& core = s.CreateObject("Core", &root);
         if (!shapes->drop) {
@@ -253,9 +253,9 @@ GameObject& BuildDropletRow(Scene& s, GameObject& levelRoot, const PathFrame& at
         GameObject& o = s.CreateObject("WaterDroplet", &holder);
         o.SetTag(WaterDroplet::WATER_DROPLET_TAG);
         SphereCollider& trigger = o.AddComponent<SphereCollider>();
-        trigger.isTrigger = true;
-        trigger.radius = 0.4f;
-        trigger.center = {0, 0.35f, 0};
+        trigger.SetTrigger(true);
+        trigger.SetRadius(0.4f);
+        trigger.SetCenter({0, 0.35f, 0});
         GameObject& drop = s.CreateObject("Drop", &o);
         // Tilted a little so that the spin shows.
         drop.SetLocalRotation(AngleAxisDegrees(12, axis::forward));
@@ -302,9 +302,9 @@ GameObject& BuildFinish(Scene& s, GameObject& levelRoot, const PathFrame& at, fl
     GameObject& end = s.CreateObject("Endpoint", &finish);
     end.SetTag(GameController::ENPOINT_TAG);
     BoxCollider& trigger = end.AddComponent<BoxCollider>();
-    trigger.isTrigger = true;
-    trigger.size = {pathWidth + 2, 4, 1};
-    trigger.center = {0, 2, 0};
+    trigger.SetTrigger(true);
+    trigger.SetSize({pathWidth + 2, 4, 1});
+    trigger.SetCenter({0, 2, 0});
     return finish;
 }
 
@@ -330,7 +330,7 @@ GameObject& BuildPathColliders(Scene& s, GameObject& levelRoot, const Spline& sp
         o.SetLocalRotation(r);
         BoxCollider& box = o.AddComponent<BoxCollider>();
         // Overlapping ends close the seams where the slope changes.
-        box.size = {pathWidth + 2, thickness, len + 0.4f};
+        box.SetSize({pathWidth + 2, thickness, len + 0.4f});
     };
     // One box per stretch that stays within a few centimetres of a straight line, and
     // at most 12 units long: few boxes on straight paths, close ones on curves.

@@ -41,9 +41,9 @@ constexpr float kDistantGroundHeight = -1.5f;
 float Reach(const Collider& c) {
     const Vec3 s = glm::abs(c.gameObject().lossyScale());
     const float k = std::max({s.x, s.y, s.z});
-    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) return glm::length(b->size) * k;
-    if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) return 2 * sp->radius * k;
-    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) return std::max(cap->height, 2 * cap->radius) * k;
+    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) return glm::length(b->size()) * k;
+    if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) return 2 * sp->radius() * k;
+    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) return std::max(cap->height(), 2 * cap->radius()) * k;
     return 2 * k;
 }
 

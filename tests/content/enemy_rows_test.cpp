@@ -82,7 +82,7 @@ TEST(EnemyRows, TheBuilderMakesEachKindFromItsRow) {
         if (row.hit.capsule) {
             const CapsuleCollider* c = hit->GetComponent<CapsuleCollider>();
             ASSERT_NE(c, nullptr);
-            EXPECT_FLOAT_EQ(c->height, row.hit.height);
+            EXPECT_FLOAT_EQ(c->height(), row.hit.height);
         } else {
             EXPECT_NE(hit->GetComponent<SphereCollider>(), nullptr);
         }

@@ -18,14 +18,14 @@ TEST_F(MainScene, ShadowsFallOnTheFirstStaticColliderBelowThroughMovingBodies) {
     const Vec3 far{500, 0, 500};  // clear of the level
     GameObject& step = scene().CreateObject("Step");
     step.SetPosition(far + Vec3(0, 1.5f, 0));
-    step.AddComponent<BoxCollider>().size = {4, 1, 4};  // its top at 2
+    step.AddComponent<BoxCollider>().SetSize({4, 1, 4});  // its top at 2
     GameObject& ball = scene().CreateObject("Ball");
     ball.SetPosition(far + Vec3(0, 4, 0));
     ball.AddComponent<SphereCollider>();
     ball.AddComponent<RigidBody>().SetUseGravity(false);
     GameObject& gate = scene().CreateObject("Gate");
     gate.SetPosition(far + Vec3(0, 6, 0));
-    gate.AddComponent<BoxCollider>().isTrigger = true;
+    gate.AddComponent<BoxCollider>().SetTrigger(true);
 
     const SceneLighting& lighting = scene().System<SceneLighting>();
     EXPECT_NEAR(lighting.GroundHeightBelow(far + Vec3(0, 8, 0)), 2, 1e-3);  // through the trigger and the ball

@@ -126,7 +126,7 @@ TEST(RunContent, TheLevelTemplateBuildsGatesDropletsTheFinishAndTheColliders) {
     EXPECT_LT(duo.leftGate->gameObject().position().x, 0);
     EXPECT_TRUE(duo.leftGate->IsMultiplication == false && duo.rightGate->IsMultiplication);
     EXPECT_EQ(duo.rightGate->multiplicationSign, "\u00D7");
-    EXPECT_TRUE(duo.leftGate->gameObject().GetComponent<Collider>()->isTrigger);
+    EXPECT_TRUE(duo.leftGate->gameObject().GetComponent<Collider>()->isTrigger());
 
     auto drops = t.scene().FindAllWithTag("WaterDroplet");
     ASSERT_EQ(drops.size(), 2u);
@@ -139,7 +139,7 @@ TEST(RunContent, TheLevelTemplateBuildsGatesDropletsTheFinishAndTheColliders) {
     GameObject* end = t.scene().FindWithTag("Endpoint");
     ASSERT_NE(end, nullptr);
     EXPECT_NEAR(end->position().z, 38.5f, 1e-3f);
-    EXPECT_TRUE(end->GetComponent<Collider>()->isTrigger);
+    EXPECT_TRUE(end->GetComponent<Collider>()->isTrigger());
     EXPECT_NE(t.scene().FindWithTag("Foundation"), nullptr);
     EXPECT_NE(t.scene().FindWithTag("FollowerForPlayer"), nullptr);
     // The path's colliders: a few long boxes on a straight path, their tops the path's
@@ -150,9 +150,9 @@ TEST(RunContent, TheLevelTemplateBuildsGatesDropletsTheFinishAndTheColliders) {
     float covered = 0;
     for (GameObject* b : boxes) {
         auto* box = b->GetComponent<BoxCollider>();
-        EXPECT_FALSE(box->isTrigger);
-        EXPECT_NEAR(b->position().y + box->size.y * 0.5f, 0.6f, 1e-4f);
-        covered += box->size.z - 0.4f;
+        EXPECT_FALSE(box->isTrigger());
+        EXPECT_NEAR(b->position().y + box->size().y * 0.5f, 0.6f, 1e-4f);
+        covered += box->size().z - 0.4f;
     }
     EXPECT_NEAR(covered, 40, 1e-3f);
 }

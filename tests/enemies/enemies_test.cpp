@@ -618,7 +618,7 @@ TEST(EnemyTemplates, EveryRecordIsBuiltWhereItSaysWithItsKindsData) {
         ASSERT_TRUE(b->HarmfulCollider()) << kinds[i];
         EXPECT_EQ(b->HarmfulCollider()->tag(), "EnemyCollider");
         EXPECT_NE(&b->HarmfulCollider()->gameObject(), &o);
-        EXPECT_FALSE(b->HarmfulCollider()->isTrigger);
+        EXPECT_FALSE(b->HarmfulCollider()->isTrigger());
         auto* rb = o.GetComponent<RigidBody>();
         ASSERT_TRUE(rb);
         EXPECT_FALSE(rb->isKinematic());
@@ -688,7 +688,7 @@ TEST(EnemyTemplates, HeightsMeetOrMissTheCharacterAsDesigned) {
     EXPECT_LT(batHeight, 1.5f);
     Dragon* d = w.Find<Dragon>();
     auto* hit = static_cast<SphereCollider*>(d->HarmfulCollider());
-    const float radius = hit->radius * d->gameObject().localScale().x;
+    const float radius = hit->radius() * d->gameObject().localScale().x;
     const float bottom = d->targetBottom->position().y - test::kLevelHeight;
     const float top = d->targetTop->position().y - test::kLevelHeight;
     EXPECT_LT(bottom - radius, 1.8f);  // in the way at the bottom of its sweep

@@ -104,7 +104,7 @@ struct EnemyWorld {
         RigidBody& rb = m.AddComponent<RigidBody>();
         rb.SetUseGravity(false);
         SphereCollider& c = m.AddComponent<SphereCollider>();
-        c.radius = 0.2f;
+        c.SetRadius(0.2f);
         WaterMissle& w = m.AddComponent<WaterMissle>();
         w.Level = missileLevel;
         w.rigidBody = &rb;
@@ -135,8 +135,8 @@ struct EnemyWorld {
         rb.SetUseGravity(false);
         rb.SetConstraints(Freeze::Rotation);
         CapsuleCollider& c = p.AddComponent<CapsuleCollider>();
-        c.radius = 0.4f;
-        c.height = 1.6f;
+        c.SetRadius(0.4f);
+        c.SetHeight(1.6f);
         p.AddComponent<Touches>();
         return p;
     }

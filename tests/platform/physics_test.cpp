@@ -68,13 +68,13 @@ struct PhysicsTest : ::testing::Test {
     RigidBody& Ball(GameObject& o, float radius = 0.5f) {
         auto& rb = o.AddComponent<RigidBody>();
         rb.SetUseGravity(false);
-        o.AddComponent<SphereCollider>().radius = radius;
+        o.AddComponent<SphereCollider>().SetRadius(radius);
         return rb;
     }
     BoxCollider& Box(GameObject& o, Vec3 size, bool trigger = false) {
         auto& box = o.AddComponent<BoxCollider>();
-        box.size = size;
-        box.isTrigger = trigger;
+        box.SetSize(size);
+        box.SetTrigger(trigger);
         return box;
     }
 };
@@ -184,10 +184,10 @@ TEST_F(PhysicsTest, BodiesOnTheGroundRestAndThoseInTheAirFall) {
     Box(floor, {4, 1, 4});
     GameObject& lander = Object("lander", {0, 1, 0});
     lander.AddComponent<RigidBody>();
-    lander.AddComponent<SphereCollider>().radius = 0.5f;
+    lander.AddComponent<SphereCollider>().SetRadius(0.5f);
     GameObject& faller = Object("faller", {20, 50, 0});
     RigidBody& free = faller.AddComponent<RigidBody>();
-    faller.AddComponent<SphereCollider>().radius = 0.5f;
+    faller.AddComponent<SphereCollider>().SetRadius(0.5f);
     Steps(1);  // both in the world
     const float v0 = free.velocity().y;
     Steps(50);
@@ -274,7 +274,7 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThroughAndChangesTakeEffect) {
     GameObject& player = Object("player", {0, 0, 0}, "Player");
     player.SetLayer(kRunner);
     player.AddComponent<RigidBody>().SetUseGravity(false);
-    Object("ballShape", {0, 0, 0}, "Player", &player).AddComponent<SphereCollider>().radius = 0.5f;
+    Object("ballShape", {0, 0, 0}, "Player", &player).AddComponent<SphereCollider>().SetRadius(0.5f);
     auto& events = player.AddComponent<Events>();
     auto& drive = player.AddComponent<Chaser>();
 
@@ -353,8 +353,8 @@ TEST_F(PhysicsTest, TriggerOnABodyPushesNothing) {
     GameObject& enemy = Object("enemy", {0, 0, 0}, "Enemy");
     Ball(enemy, 0.5f).SetKinematic(true);
     GameObject& aura = Object("aura", {0, 0, 0}, "Aura", &enemy);
-    aura.AddComponent<SphereCollider>().radius = 3;
-    aura.GetComponent<SphereCollider>()->isTrigger = true;
+    aura.AddComponent<SphereCollider>().SetRadius(3);
+    aura.GetComponent<SphereCollider>()->SetTrigger(true);
     GameObject& ball = Object("ball", {2, 0, 0}, "Ball");
     Ball(ball);
     auto& ballEvents = ball.AddComponent<Events>();
@@ -371,7 +371,7 @@ TEST_F(PhysicsTest, ChildColliderIsNamedToBothSidesAndFollowsScale) {
     GameObject& enemy = Object("enemy", {0, 0, 0}, "Enemy");
     auto& body = enemy.AddComponent<RigidBody>();
     body.SetKinematic(true);
-    Box(enemy, {1, 1, 1}).center = {0, 1.5f, 0};  // above the player's reach
+    Box(enemy, {1, 1, 1}).SetCenter({0, 1.5f, 0});  // above the player's reach
     auto& enemyEvents = enemy.AddComponent<Events>();
     GameObject& harm = Object("harm", {0, 0, -1}, "EnemyCollider", &enemy);
     harm.AddComponent<SphereCollider>();
@@ -402,8 +402,8 @@ TEST_F(PhysicsTest, AScaledSphereNeverShrinksBelowItsLeastRadius) {
     // A missile's drop: drawn small at a small charge, hit with at least its glow.
     GameObject& drop = Object("drop", {0, 0, 0});
     auto& sphere = drop.AddComponent<SphereCollider>();
-    sphere.radius = 0.4f;
-    sphere.minRadius = 0.2f;
+    sphere.SetRadius(0.4f);
+    sphere.SetMinRadius(0.2f);
     struct Case {
         float scale, reach;
     };
@@ -415,7 +415,7 @@ TEST_F(PhysicsTest, AScaledSphereNeverShrinksBelowItsLeastRadius) {
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->distance, 10 - c.reach, 1e-3);
     }
-    sphere.minRadius = 0.6f;  // a change of the floor alone rebuilds the shape
+    sphere.SetMinRadius(0.6f);  // a change of the floor alone rebuilds the shape
     Steps(1);
     auto hit = world->Raycast({0, 0, -10}, {0, 0, 1});
     ASSERT_TRUE(hit);
@@ -521,7 +521,7 @@ TEST_F(PhysicsTest, DestroyingATriggerFromItsEntryIsSafe) {
     auto& collector = player.AddComponent<Collector>();
     for (int i = 0; i < 3; ++i) {
         GameObject& drop = Object("drop", {0, 0, 2.0f + i}, "WaterDroplet");
-        drop.AddComponent<SphereCollider>().isTrigger = true;
+        drop.AddComponent<SphereCollider>().SetTrigger(true);
     }
     for (int i = 0; i < 30; ++i) {
         player.Translate({0, 0, 0.2f});
@@ -598,8 +598,8 @@ TEST_F(PhysicsTest, StillStaticCollidersFollowLaterChanges) {
         {"parent scaled", [](Parts& p) { p.holder.SetLocalScale(Vec3(2)); }, 19},
         {"parent moved to another root", [](Parts& p) { p.holder.SetParent(&p.elsewhere, false); }, 17.5f},
         {"own object moved", [](Parts& p) { p.gate.SetLocalPosition({0, 0, 1}); }, 10.5f},
-        {"box grown", [](Parts& p) { p.box.size = {1, 1, 3}; }, 13.5f},
-        {"centre moved", [](Parts& p) { p.box.center = {0, 0, 1}; }, 15.5f},
+        {"box grown", [](Parts& p) { p.box.SetSize({1, 1, 3}); }, 13.5f},
+        {"centre moved", [](Parts& p) { p.box.SetCenter({0, 0, 1}); }, 15.5f},
     };
     std::vector<Parts> parts;
     std::vector<Events*> events;
@@ -634,7 +634,8 @@ TEST_F(PhysicsTest, StillStaticCollidersFollowLaterChanges) {
 }
 
 // The same for a body's collider on a child: moved or turned in the body's frame, the
-// body scaled, the body's parent moved, after the body has long stood still.
+// body scaled, the body's parent moved, its shape changed, after the body has long
+// stood still.
 TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
     struct Parts {
         GameObject& root;
@@ -656,6 +657,8 @@ TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
         {"model turned", [](Parts& p) { p.model.Rotate(axis::up, 180); }, 10.5f},
         {"body scaled", [](Parts& p) { p.body.SetLocalScale(Vec3(2)); }, 7},
         {"body's parent moved", [](Parts& p) { p.root.Translate({0, 0, 2}); }, 6.5f},
+        {"arm grown", [](Parts& p) { p.arm.GetComponent<SphereCollider>()->SetRadius(1); }, 8},
+        {"arm's centre moved", [](Parts& p) { p.arm.GetComponent<SphereCollider>()->SetCenter({0, 0, 1}); }, 7.5f},
     };
     for (const bool kinematic : {false, true}) {
         std::vector<Parts> parts;
@@ -845,7 +848,7 @@ TEST(Physics, SameInputsGiveTheSameResults) {
         Scene& s = t.scene();
         GameObject& ground = s.CreateObject("ground");
         ground.SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().size = {30, 1, 30};
+        ground.AddComponent<BoxCollider>().SetSize({30, 1, 30});
         std::vector<GameObject*> bodies;
         std::vector<Events*> events;
         for (int i = 0; i < 12; ++i) {
@@ -857,13 +860,13 @@ TEST(Physics, SameInputsGiveTheSameResults) {
             if (i % 2)
                 o.AddComponent<SphereCollider>();
             else
-                o.AddComponent<CapsuleCollider>().direction = CapsuleCollider::Axis::Z;
+                o.AddComponent<CapsuleCollider>().SetDirection(CapsuleCollider::Axis::Z);
             events.push_back(&o.AddComponent<Events>());
             bodies.push_back(&o);
         }
         GameObject& zone = s.CreateObject("zone");
-        zone.AddComponent<BoxCollider>().size = {4, 1, 4};
-        zone.GetComponent<BoxCollider>()->isTrigger = true;
+        zone.AddComponent<BoxCollider>().SetSize({4, 1, 4});
+        zone.GetComponent<BoxCollider>()->SetTrigger(true);
         t.Frames(200, kStep);
         std::vector<float> out;
         std::vector<std::string> lines;

@@ -99,10 +99,10 @@ TEST(Pool, AMissileThatHitsIsFreeTwoSecondsLaterAndBurstsOnce) {
     PoolScene p(1, 0);
     GameObject& wall = p.t.scene().CreateObject("Wall");
     wall.SetPosition({0, 0, 5});
-    wall.AddComponent<BoxCollider>().size = {4, 4, 0.5f};
+    wall.AddComponent<BoxCollider>().SetSize({4, 4, 0.5f});
     GameObject& floor = p.t.scene().CreateObject("Floor");
     floor.SetPosition({0, -0.6f, 5});
-    floor.AddComponent<BoxCollider>().size = {4, 0.2f, 4};  // touched in the same step as the wall
+    floor.AddComponent<BoxCollider>().SetSize({4, 0.2f, 4});  // touched in the same step as the wall
 
     WaterMissle* m = p.pool->GetWaterMissleFromPool();
     m->gameObject().SetPosition({0, -0.15f, 0});

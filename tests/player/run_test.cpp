@@ -289,7 +289,7 @@ TEST_F(RunFixture, MissileBurstsOnItsFirstContactAndReturnsTwoSecondsLater) {
     // A wall across the path ahead.
     GameObject& wall = scene().CreateObject("Wall");
     wall.SetPosition(pc().gameObject().position() + Vec3(0, 0, 25));
-    wall.AddComponent<BoxCollider>().size = {20, 6, 1};
+    wall.AddComponent<BoxCollider>().SetSize({20, 6, 1});
     in().PointerDown(ChargePoint());
     Seconds(1.3);
     in().PointerUp(ChargePoint());
@@ -331,7 +331,7 @@ TEST_F(RunFixture, AMissileHeldWhenTheRunEndsStaysTaken) {
     GameObject& enemy = scene().CreateObject("Enemy Collider");
     enemy.SetTag("EnemyCollider");
     enemy.SetPosition(pc().gameObject().position());
-    enemy.AddComponent<BoxCollider>().size = {8, 4, 1};
+    enemy.AddComponent<BoxCollider>().SetSize({8, 4, 1});
     Frames(3);
     ASSERT_EQ(pc().gameState, GameState::End);
     in().PointerUp(ChargePoint());
@@ -381,7 +381,7 @@ protected:
                 ADD_FAILURE() << "no capsule";
                 return shot;
             }
-            offset += capsule->radius * capsule->gameObject().lossyScale().x;
+            offset += capsule->radius() * capsule->gameObject().lossyScale().x;
         }
         Vec3 stand = k->target->position();
         stand += across * (offset - glm::dot(stand - centre, across));
@@ -577,7 +577,7 @@ TEST_F(RunFixture, EnemyContactKnocksBackRaisesSinksAndRetreatsTheCamera) {
     GameObject& enemy = scene().CreateObject("Enemy Collider");
     enemy.SetTag("EnemyCollider");
     enemy.SetPosition(pc().gameObject().position() + Vec3(0, 0, 4));
-    enemy.AddComponent<BoxCollider>().size = {8, 4, 1};
+    enemy.AddComponent<BoxCollider>().SetSize({8, 4, 1});
     ASSERT_TRUE(RunUntil([&] { return pc().gameState == GameState::End; }, 3));
     EXPECT_EQ(Probe("phase"), "End");
     EXPECT_FALSE(pc().gameObject().GetComponent<Collider>()->enabled());
@@ -625,7 +625,7 @@ TEST_F(RunFixture, OtherContactsAndTriggersLeaveTheRunAlone) {
     GameObject& crate = scene().CreateObject("Crate");
     crate.SetTag("Enemy");  // a body, not the harmful collider
     crate.SetPosition(pc().gameObject().position() + Vec3(0, 0, 4));
-    crate.AddComponent<BoxCollider>().size = {8, 4, 1};
+    crate.AddComponent<BoxCollider>().SetSize({8, 4, 1});
     Seconds(2);
     EXPECT_EQ(pc().gameState, GameState::Active);
     EXPECT_FALSE(pc().CameraMovingBackwards);

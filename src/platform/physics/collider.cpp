@@ -53,7 +53,7 @@ void Collider::Complain(const std::string& what) const {
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale, float& smallest) const {
-    Vec3 s = size;
+    Vec3 s = size_;
     if (!Finite(s) || s.x < 0 || s.y < 0 || s.z < 0) {
         Complain("box size must be finite and not negative");
         s = Finite(s) ? glm::abs(s) : Vec3(1);
@@ -67,25 +67,25 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale, float& smal
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale, float& smallest) const {
-    float r = radius;
+    float r = radius_;
     if (!std::isfinite(r) || r < 0) {
         Complain("sphere radius must be finite and not negative");
         r = std::isfinite(r) ? std::fabs(r) : 0.5f;
     }
-    const float least = std::isfinite(minRadius) ? minRadius : 0;
+    const float least = std::isfinite(minRadius_) ? minRadius_ : 0;
     r = std::max({r * std::max(std::fabs(scale.x), MaxAbs(scale.y, scale.z)), least, kMinExtent});
     smallest = r;
     return std::make_unique<btSphereShape>(r);
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale, float& smallest) const {
-    float r = radius, h = height;
+    float r = radius_, h = height_;
     if (!std::isfinite(r) || r < 0 || !std::isfinite(h) || h < 0) {
         Complain("capsule radius and height must be finite and not negative");
         r = std::isfinite(r) ? std::fabs(r) : 0.5f;
         h = std::isfinite(h) ? std::fabs(h) : 2.0f;
     }
-    Axis axis = direction;
+    Axis axis = direction_;
     if (axis != Axis::X && axis != Axis::Y && axis != Axis::Z) {
         Complain("capsule direction must be X, Y or Z; using Y");
         axis = Axis::Y;

@@ -24,8 +24,18 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;
-    Vec3 center{0};  // in the object's local space
+    // Set through these (as is each kind's own shape), so that the world hears of a
+    // change instead of comparing every collider's fields every step.
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool on) {
+        isTrigger_ = on;
+        Changed();
+    }
+    Vec3 center() const { return center_; }  // in the object's local space
+    void SetCenter(Vec3 c) {
+        center_ = c;
+        Changed();
+    }
 
     // The body it belongs to, or null when static.
     RigidBody* attachedRigidBody() const;
@@ -43,11 +53,16 @@ protected:
     // The shape at this scale; `smallest` gets its smallest half extent.
     virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const = 0;
     void Complain(const std::string& what) const;
+    void Changed() { changed_ = true; }
 
 private:
     friend class PhysicsWorld;
 
-    // Everything the Bullet shape is made from; compared every step, so kept inline.
+    bool isTrigger_ = false;
+    Vec3 center_{0};
+    bool changed_ = true;  // a field was set since the world last looked
+
+    // Everything the Bullet shape is made from.
     struct ShapeKey {
         std::array<float, 12> v{};
         // Bitwise, so that a NaN in a field rebuilds (and complains) once, not every step.
@@ -55,16 +70,16 @@ private:
     };
     ShapeKey Key(Vec3 scale) const {
         const auto d = Dimensions();
-        return {{d[0], d[1], d[2], d[3], center.x, center.y, center.z, scale.x, scale.y, scale.z,
-                 isTrigger ? 1.0f : 0.0f, 0}};
+        return {{d[0], d[1], d[2], d[3], center_.x, center_.y, center_.z, scale.x, scale.y, scale.z,
+                 isTrigger_ ? 1.0f : 0.0f, 0}};
     }
-    // Key(scale) == key_ for the scale in the key: the fields a step may have changed,
-    // compared bitwise as the key is, without building one (every collider, every step).
+    // Key(scale) == key_ for the scale in the key: the fields compared bitwise, as the
+    // key is, without building one.
     bool SameKeyAtItsScale() const {
         const auto d = Dimensions();
         static_assert(sizeof(Vec3) == 3 * sizeof(float));
         return std::memcmp(d.data(), key_.v.data(), sizeof d) == 0 &&
-               std::memcmp(&center, key_.v.data() + 4, sizeof center) == 0 && (isTrigger ? 1.0f : 0.0f) == key_.v[10];
+               std::memcmp(&center_, key_.v.data() + 4, sizeof center_) == 0 && (isTrigger_ ? 1.0f : 0.0f) == key_.v[10];
     }
 
     PhysicsWorld* world_ = nullptr;  // set while live in a world
@@ -91,35 +106,75 @@ private:
 
 class BoxCollider final : public Collider {
 public:
-    Vec3 size{1};
+    Vec3 size() const { return size_; }
+    void SetSize(Vec3 s) {
+        size_ = s;
+        Changed();
+    }
 
 protected:
-    std::array<float, 4> Dimensions() const override { return {1, size.x, size.y, size.z}; }
+    std::array<float, 4> Dimensions() const override { return {1, size_.x, size_.y, size_.z}; }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+
+private:
+    Vec3 size_{1};
 };
 
 class SphereCollider final : public Collider {
 public:
-    float radius = 0.5f;  // scaled by the largest axis of the object's scale
-    float minRadius = 0;  // the scaled radius never drops below this
+    // Scaled by the largest axis of the object's scale.
+    float radius() const { return radius_; }
+    void SetRadius(float r) {
+        radius_ = r;
+        Changed();
+    }
+    // The scaled radius never drops below this.
+    float minRadius() const { return minRadius_; }
+    void SetMinRadius(float r) {
+        minRadius_ = r;
+        Changed();
+    }
 
 protected:
-    std::array<float, 4> Dimensions() const override { return {2, radius, minRadius, 0}; }
+    std::array<float, 4> Dimensions() const override { return {2, radius_, minRadius_, 0}; }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+
+private:
+    float radius_ = 0.5f;
+    float minRadius_ = 0;
 };
 
 class CapsuleCollider final : public Collider {
 public:
     enum class Axis { X, Y, Z };
-    float radius = 0.5f;
-    float height = 2;            // end to end, caps included
-    Axis direction = Axis::Y;    // the axis the capsule runs along
+    float radius() const { return radius_; }
+    void SetRadius(float r) {
+        radius_ = r;
+        Changed();
+    }
+    // End to end, caps included.
+    float height() const { return height_; }
+    void SetHeight(float h) {
+        height_ = h;
+        Changed();
+    }
+    // The axis the capsule runs along.
+    Axis direction() const { return direction_; }
+    void SetDirection(Axis a) {
+        direction_ = a;
+        Changed();
+    }
 
 protected:
     std::array<float, 4> Dimensions() const override {
-        return {3, radius, height, static_cast<float>(direction)};
+        return {3, radius_, height_, static_cast<float>(direction_)};
     }
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const override;
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2;
+    Axis direction_ = Axis::Y;
 };
 
 }  // namespace rw

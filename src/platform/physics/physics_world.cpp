@@ -189,12 +189,12 @@ std::uint64_t StampUpTo(const GameObject& o, const GameObject* stop) {
 void LocalPose(const Collider& c, const GameObject& bodyObject, Vec3& p, Quat& r) {
     const GameObject& o = c.gameObject();
     if (&o == &bodyObject) {
-        p = c.center * o.lossyScale();
+        p = c.center() * o.lossyScale();
         r = kIdentity;
         return;
     }
     const Quat inv = glm::inverse(bodyObject.rotation());
-    p = inv * (o.TransformPoint(c.center) - bodyObject.position());
+    p = inv * (o.TransformPoint(c.center()) - bodyObject.position());
     r = glm::normalize(inv * o.rotation());
 }
 
@@ -624,10 +624,11 @@ void PhysicsWorld::Attach(Collider& c) {
     const Vec3 scale = o.lossyScale();
     c.owner_ = owner;
     c.seenParent_ = o.parent();
-    c.asTrigger_ = c.isTrigger;
+    c.asTrigger_ = c.isTrigger_;
+    c.changed_ = false;
     c.key_ = c.Key(scale);
     c.shape_ = c.MakeShape(scale, c.smallest_);
-    c.proxy_ = {owner, (owner && !c.asTrigger_) ? nullptr : &c};
+    c.proxy_ = {owner, (owner && !c.asTrigger_) ? nullptr : &c, o.layer()};
     c.attached_ = true;
     c.stamp_ = 0;  // stamps start at one: the next check looks at everything
     if (owner && !c.asTrigger_) {
@@ -660,7 +661,7 @@ void PhysicsWorld::AddOwnObject(Collider& c) {
         obj.forceActivationState(ISLAND_SLEEPING);
         c.group_ = c.asTrigger_ ? kStaticTrigger : kStatic;
     }
-    c.worldPosition_ = WorldCenter(o, c.center);
+    c.worldPosition_ = WorldCenter(o, c.center_);
     c.worldRotation_ = o.rotation();
     obj.setWorldTransform(ToBt(c.worldPosition_, c.worldRotation_));
     bt_->world.addCollisionObject(&obj, c.group_, MaskOf(c.group_));
@@ -688,20 +689,25 @@ void PhysicsWorld::Detach(Collider& c) {
 inline bool PhysicsWorld::NeedsAttaching(const Collider& c, const GameObject& o, const RigidBody* owner) {
     const bool onBody = owner && &owner->gameObject() == &o;
     const bool ownObject = !(owner && !c.asTrigger_);
-    return (!onBody && o.parent() != c.seenParent_) || c.isTrigger != c.asTrigger_ ||
+    return (!onBody && o.parent() != c.seenParent_) || c.isTrigger_ != c.asTrigger_ ||
            (ownObject && o.layer() != c.proxy_.layer);
 }
 
 // Most colliders neither move in their frame nor change their shape from one step to
-// the next (statics never do): those cost a look at a flag, or a walk up to their body,
-// and a comparison, inline, without CheckCollider's side effects.
+// the next (statics never do): those cost a look at flags, or a walk up to their body
+// and a comparison, inline, without CheckCollider's side effects. Their own fields
+// say when they were set.
+//
+// What would attach it afresh is asked more strictly than NeedsAttaching does, without
+// looking at its body first: any new parent, or any layer unlike its own object's, is
+// left to CheckCollider, which tells them apart.
 inline bool PhysicsWorld::Unchanged(const Collider& c) {
     const GameObject& o = c.gameObject();
+    if (c.changed_ || o.parent() != c.seenParent_ || o.layer() != c.proxy_.layer) return false;
     const RigidBody* owner = c.owner_;
-    if (NeedsAttaching(c, o, owner)) return false;
-    if (!owner) return o.PoseNoted() && c.SameKeyAtItsScale();
+    if (!owner) return o.PoseNoted();
     const GameObject& frame = owner->gameObject();
-    return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_ && c.SameKeyAtItsScale();
+    return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_;
 }
 
 void PhysicsWorld::Sync() {
@@ -729,16 +735,21 @@ void PhysicsWorld::Sync() {
 
 // For a collider that is not Unchanged.
 void PhysicsWorld::CheckCollider(Collider& c) {
+    c.changed_ = false;  // everything below reads the fields as they are now
     GameObject& o = c.gameObject();
     RigidBody* owner = c.owner_;
     const bool onBody = owner && &owner->gameObject() == &o;
     if (NeedsAttaching(c, o, owner)) {
-        if (c.isTrigger != c.asTrigger_)
+        if (c.isTrigger_ != c.asTrigger_)
             std::erase_if(touching_, [&](const Touch& t) { return t.a == &c || t.b == &c; });
         Detach(c);
         Attach(c);
         return;
     }
+    // A new parent that leaves it where it belongs (on its body's own object), and a
+    // layer that only its body's says: nothing to do, and nothing to look at again.
+    c.seenParent_ = o.parent();
+    if (owner && !c.asTrigger_) c.proxy_.layer = o.layer();
     if (!owner) noted_.push_back(&o);
     const GameObject* frame = owner ? &owner->gameObject() : nullptr;
     const std::uint64_t stamp = StampUpTo(o, frame);
@@ -780,7 +791,7 @@ void PhysicsWorld::CheckCollider(Collider& c) {
         return;
     }
     // Static: follow the transform (droplets bob, gates shrink).
-    const Vec3 p = WorldCenter(o, c.center);
+    const Vec3 p = WorldCenter(o, c.center_);
     const Quat r = o.rotation();
     if (p == c.worldPosition_ && r == c.worldRotation_) return;
     c.worldPosition_ = p;
