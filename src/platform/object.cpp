@@ -92,16 +92,13 @@ bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
 }
 
 void GameObject::Touch() {
-    positionKnown_ = rotationKnown_ = scaleKnown_ = false;
-    if (worldStale_) return;  // its subtree is stale already, knows nothing and is noted by no one
-    worldStale_ = true;
-    poseNoted_ = false;
-    for (auto* c : children_) c->Touch();
+    rotationKnown_ = scaleKnown_ = false;
+    TouchPosition();
 }
 
 void GameObject::TouchPosition() {
     positionKnown_ = false;
-    if (worldStale_) return;
+    if (worldStale_) return;  // its subtree is stale already, knows nothing and is noted by no one
     worldStale_ = true;
     poseNoted_ = false;
     for (auto* c : children_) c->Touch();

@@ -27,15 +27,9 @@ public:
     // Set through these (as is each kind's own shape), so that the world hears of a
     // change instead of comparing every collider's fields every step.
     bool isTrigger() const { return isTrigger_; }
-    void SetTrigger(bool on) {
-        isTrigger_ = on;
-        Changed();
-    }
+    void SetTrigger(bool on) { Set(isTrigger_, on); }
     Vec3 center() const { return center_; }  // in the object's local space
-    void SetCenter(Vec3 c) {
-        center_ = c;
-        Changed();
-    }
+    void SetCenter(Vec3 c) { Set(center_, c); }
 
     // The body it belongs to, or null when static.
     RigidBody* attachedRigidBody() const;
@@ -54,6 +48,11 @@ protected:
     virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, float& smallest) const = 0;
     void Complain(const std::string& what) const;
     void Changed() { changed_ = true; }
+    template <class T>
+    void Set(T& field, T value) {
+        field = value;
+        Changed();
+    }
 
 private:
     friend class PhysicsWorld;
@@ -73,14 +72,8 @@ private:
         return {{d[0], d[1], d[2], d[3], center_.x, center_.y, center_.z, scale.x, scale.y, scale.z,
                  isTrigger_ ? 1.0f : 0.0f, 0}};
     }
-    // Key(scale) == key_ for the scale in the key: the fields compared bitwise, as the
-    // key is, without building one.
-    bool SameKeyAtItsScale() const {
-        const auto d = Dimensions();
-        static_assert(sizeof(Vec3) == 3 * sizeof(float));
-        return std::memcmp(d.data(), key_.v.data(), sizeof d) == 0 &&
-               std::memcmp(&center_, key_.v.data() + 4, sizeof center_) == 0 && (isTrigger_ ? 1.0f : 0.0f) == key_.v[10];
-    }
+    // Key(scale) == key_ for the scale in the key.
+    bool SameKeyAtItsScale() const { return Key({key_.v[7], key_.v[8], key_.v[9]}) == key_; }
 
     PhysicsWorld* world_ = nullptr;  // set while live in a world
     std::uint32_t serial_ = 0;       // orders pairs and events
@@ -107,10 +100,7 @@ private:
 class BoxCollider final : public Collider {
 public:
     Vec3 size() const { return size_; }
-    void SetSize(Vec3 s) {
-        size_ = s;
-        Changed();
-    }
+    void SetSize(Vec3 s) { Set(size_, s); }
 
 protected:
     std::array<float, 4> Dimensions() const override { return {1, size_.x, size_.y, size_.z}; }
@@ -124,16 +114,10 @@ class SphereCollider final : public Collider {
 public:
     // Scaled by the largest axis of the object's scale.
     float radius() const { return radius_; }
-    void SetRadius(float r) {
-        radius_ = r;
-        Changed();
-    }
+    void SetRadius(float r) { Set(radius_, r); }
     // The scaled radius never drops below this.
     float minRadius() const { return minRadius_; }
-    void SetMinRadius(float r) {
-        minRadius_ = r;
-        Changed();
-    }
+    void SetMinRadius(float r) { Set(minRadius_, r); }
 
 protected:
     std::array<float, 4> Dimensions() const override { return {2, radius_, minRadius_, 0}; }
@@ -148,22 +132,13 @@ class CapsuleCollider final : public Collider {
 public:
     enum class Axis { X, Y, Z };
     float radius() const { return radius_; }
-    void SetRadius(float r) {
-        radius_ = r;
-        Changed();
-    }
+    void SetRadius(float r) { Set(radius_, r); }
     // End to end, caps included.
     float height() const { return height_; }
-    void SetHeight(float h) {
-        height_ = h;
-        Changed();
-    }
+    void SetHeight(float h) { Set(height_, h); }
     // The axis the capsule runs along.
     Axis direction() const { return direction_; }
-    void SetDirection(Axis a) {
-        direction_ = a;
-        Changed();
-    }
+    void SetDirection(Axis a) { Set(direction_, a); }
 
 protected:
     std::array<float, 4> Dimensions() const override {
