@@ -18,6 +18,7 @@ inline btEmptyShape& NoShape() {
     static btEmptyShape shape;
     return shape;
 }
-inline bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// x * 0 is a zero for every finite x and NaN for an infinity or a NaN: one test for all three.
+inline bool Finite(Vec3 v) { return v.x * 0.0f + v.y * 0.0f + v.z * 0.0f == 0.0f; }
 
 }  // namespace rw::physics_detail

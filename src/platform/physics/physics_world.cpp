@@ -51,14 +51,18 @@ std::array<float, 9> BasisOf(const btTransform& t) {
     return {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]};
 }
 
+// The nine floats of the basis are, bit for bit, those of `basis` (the rows' padding aside).
+bool SameBits(const btMatrix3x3& m, const std::array<float, 9>& basis) {
+    return std::memcmp(&m[0], &basis[0], 3 * sizeof(float)) == 0 && std::memcmp(&m[1], &basis[3], 3 * sizeof(float)) == 0 &&
+           std::memcmp(&m[2], &basis[6], 3 * sizeof(float)) == 0;
+}
+
 // BasisOf(t) == basis, as floats compare (every step, every moving body), without a copy
 // or a branch for each of the nine. `plain` says the basis holds no NaN (Plain): then the
 // same bits are equal floats, which is quicker to see.
 bool SameBasis(const btTransform& t, const std::array<float, 9>& basis, bool plain) {
     const btMatrix3x3& m = t.getBasis();
-    if (plain && std::memcmp(&m[0], &basis[0], 3 * sizeof(float)) == 0 &&
-        std::memcmp(&m[1], &basis[3], 3 * sizeof(float)) == 0 && std::memcmp(&m[2], &basis[6], 3 * sizeof(float)) == 0)
-        return true;
+    if (plain && SameBits(m, basis)) return true;
     bool same = true;
     for (int i = 0; i < 3; ++i)
         same &= (m[i][0] == basis[3 * i]) & (m[i][1] == basis[3 * i + 1]) & (m[i][2] == basis[3 * i + 2]);
@@ -74,6 +78,13 @@ bool Plain(const std::array<float, 9>& basis) {
 }
 
 bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// As isZero (each a zero of either sign), from the bits of all three at once.
+bool IsZero(const btVector3& v) {
+    std::uint32_t bits[3];
+    std::memcpy(bits, &v, sizeof bits);
+    return ((bits[0] | bits[1] | bits[2]) << 1) == 0;
+}
 
 // Bit for bit, padding and all, the origin first: what a moving body changes.
 bool SameBits(const btTransform& a, const btTransform& b) {
@@ -837,7 +848,6 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
         b.stamp_ = 0;
-        b.rotationHeld_ = false;
     }
     const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
     b.proxy_.layer = o.layer();
@@ -854,11 +864,7 @@ void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     b.stamp_ = stamp;
     const Vec3 p = o.position();
     const Quat r = o.rotation();
-    if (p == b.lastPosition_ && r == b.lastRotation_) {
-        // Equal, but not always the same bits (a zero's sign).
-        b.rotationHeld_ = std::memcmp(&r, &b.lastRotation_, sizeof r) == 0;
-        return;
-    }
+    if (p == b.lastPosition_ && r == b.lastRotation_) return;
     // Game code moved it: a dynamic body jumps there, a kinematic one is driven there
     // over the step (its velocity comes from the move, so it pushes what is in the way).
     btRigidBody& body = *b.body_;
@@ -875,7 +881,6 @@ void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     }
     b.lastPosition_ = p;
     b.lastRotation_ = r;
-    b.rotationHeld_ = true;
     aabbStale_ = true;
 }
 
@@ -927,9 +932,10 @@ void PhysicsWorld::WriteBack(float dt) {
                 o.SetPositionAndRotation(origin, b->turned_);
                 b->lastRotation_ = o.rotation();
             } else if (!b->agreed_ || origin != b->agreedOrigin_) {
-                // Setting the position leaves the rotation in the world as it is: the one
-                // held is it while nothing up the chain has moved since it was read.
-                if (!b->rotationHeld_ || StampUpTo(o, nullptr) != b->stamp_) b->lastRotation_ = o.rotation();
+                // Setting the position leaves the rotation in the world as it is. It is
+                // known (the sync before the step read it when anything up the chain
+                // moved), so this is a copy.
+                b->lastRotation_ = o.rotation();
                 o.SetPosition(origin);
             } else {
                 set = false;
@@ -941,12 +947,11 @@ void PhysicsWorld::WriteBack(float dt) {
                 b->stamp_ = o.transformStamp();
                 b->agreedOrigin_ = origin;
                 b->agreed_ = true;
-                b->rotationHeld_ = true;
             }
             // A zero velocity stays zero, sign and all: most bodies do not turn.
-            if (b->drag > 0 && !body.getLinearVelocity().isZero())
+            if (b->drag > 0 && !IsZero(body.getLinearVelocity()))
                 body.setLinearVelocity(body.getLinearVelocity() / (1 + b->drag * dt));
-            if (b->angularDrag > 0 && !body.getAngularVelocity().isZero())
+            if (b->angularDrag > 0 && !IsZero(body.getAngularVelocity()))
                 body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
         }
         b->prevPosition_ = b->currPosition_;

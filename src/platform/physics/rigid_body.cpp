@@ -54,11 +54,14 @@ void RigidBody::OnDisable() {
 }
 
 // Every steering step sets a velocity: the check is inline, the complaint is not.
-inline bool RigidBody::Check(Vec3 v, const char* what) const { return Finite(v) || Refuse(what); }
-
-bool RigidBody::Refuse(const char* what) const {
-    log::Error(std::string("RigidBody on \"") + gameObject().name() + "\": " + what + " is not finite; ignored");
+inline bool RigidBody::Check(Vec3 v, const char* what) const {
+    if (Finite(v)) return true;
+    Refuse(what);
     return false;
+}
+
+void RigidBody::Refuse(const char* what) const {
+    log::Error(std::string("RigidBody on \"") + gameObject().name() + "\": " + what + " is not finite; ignored");
 }
 
 Vec3 RigidBody::velocity() const { return FromBt(body_->getLinearVelocity()); }

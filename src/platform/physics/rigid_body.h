@@ -82,7 +82,7 @@ private:
     bool HasPending() const { return pendingAcceleration_ != Vec3(0) || pendingAngularAcceleration_ != Vec3(0); }
     void ApplyPending(float dt);
     bool Check(Vec3 v, const char* what) const;  // false, with a log line, for a value not finite
-    bool Refuse(const char* what) const;
+    void Refuse(const char* what) const;
 
     std::unique_ptr<btRigidBody> body_;
     std::unique_ptr<btCompoundShape> compound_;
@@ -105,7 +105,6 @@ private:
     Vec3 lastPosition_;
     Quat lastRotation_;
     std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
-    bool rotationHeld_ = false;  // lastRotation_ is, bit for bit, the object's rotation at stamp_
     std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
     bool basisPlain_ = true;        // it holds no NaN
     Quat turned_ = kIdentity;
