@@ -81,9 +81,11 @@ bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &
 
 // As isZero (each a zero of either sign), from the bits of all three at once.
 bool IsZero(const btVector3& v) {
-    std::uint32_t bits[3];
-    std::memcpy(bits, &v, sizeof bits);
-    return ((bits[0] | bits[1] | bits[2]) << 1) == 0;
+    std::uint64_t xy;
+    std::uint32_t z;
+    std::memcpy(&xy, &v[0], sizeof xy);
+    std::memcpy(&z, &v[2], sizeof z);
+    return ((static_cast<std::uint32_t>(xy) | static_cast<std::uint32_t>(xy >> 32) | z) << 1) == 0;
 }
 
 // Bit for bit, padding and all, the origin first: what a moving body changes.
@@ -859,7 +861,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
 
 // `stamp` is StampUpTo(its object) and differs from the one of the pose taken last:
 // something on its chain was set since.
-void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
+inline void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     const GameObject& o = b.gameObject();
     b.stamp_ = stamp;
     const Vec3 p = o.position();
