@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -814,6 +815,45 @@ TEST_F(PhysicsTest, BadInputGetsOneClearLine) {
     bare.LoadSceneNow("Bare");
     for (int i = 0; i < 2; ++i) bare.Frame(kStep);
     EXPECT_TRUE(log.Has("no physics world"));
+}
+
+// A body on a turning body is turned in the world by every write-back of the one it
+// rides on: the pose physics leaves it must be the one it holds then, or drawing takes
+// it for one game code moved and stops interpolating.
+TEST_F(PhysicsTest, ABodyOnATurningBodyIsDrawnBetweenItsLastTwoStates) {
+    GameObject& carrier = Object("carrier", {0, 0, 0});
+    Ball(carrier).SetAngularVelocity({0, 2, 0});
+    GameObject& rider = Object("rider", {3, 0, 0}, "Untagged", &carrier);
+    RigidBody& rb = Ball(rider);
+    for (int i = 0; i < 5; ++i) {
+        rb.SetVelocity({0, 0, 1});
+        Steps(1);
+        const Vec3 from(rider.drawMatrix(0.0f)[3]), to(rider.drawMatrix(1.0f)[3]);
+        ExpectNear(to, rider.position(), 1e-5f);
+        EXPECT_GT(glm::distance(from, to), 0.01f) << "step " << i;
+    }
+}
+
+// Every value a float can hold that is not finite is refused, in any component, and
+// every finite one is taken, the largest and the smallest too.
+TEST_F(PhysicsTest, AVelocityIsTakenExactlyWhenItIsFinite) {
+    LogCapture log;
+    RigidBody& rb = Object("thing", {0, 0, 0}).AddComponent<RigidBody>();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf(""),
+                big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+    const Vec3 kept{1, 2, 3};
+    for (const Vec3 bad : {Vec3(inf, 0, 0), Vec3(0, -inf, 0), Vec3(0, 0, nan), Vec3(-nan, inf, big)}) {
+        rb.SetVelocity(kept);
+        rb.SetVelocity(bad);
+        EXPECT_EQ(rb.velocity(), kept) << bad.x << " " << bad.y << " " << bad.z;
+    }
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("velocity is not finite") != std::string::npos; }),
+              4);
+    for (const Vec3 good : {Vec3(big, -big, tiny), Vec3(-0.0f, -tiny, 0)}) {
+        rb.SetVelocity(good);
+        EXPECT_EQ(rb.velocity(), good) << good.x << " " << good.y << " " << good.z;
+    }
 }
 
 TEST(Physics, EverySceneGetsAFreshWorld) {
