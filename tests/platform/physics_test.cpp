@@ -696,6 +696,62 @@ TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
     }
 }
 
+// A body's bounds in the broadphase follow its shape wherever it turns and moves: a ray
+// finds an arm held far off the body's centre where the arm now is.
+TEST_F(PhysicsTest, ABodysBoundsFollowItsTurnsAndMoves) {
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& body, RigidBody& rb, PhysicsTest& test);
+    };
+    const Case cases[] = {
+        {"as it was", [](GameObject&, RigidBody&, PhysicsTest&) {}},
+        {"turned by game code", [](GameObject& o, RigidBody&, PhysicsTest&) { o.Rotate(axis::up, 90); }},
+        {"turning on its own", [](GameObject&, RigidBody& rb, PhysicsTest& t) {
+             rb.SetAngularVelocity({0, 2, 0});
+             t.Steps(20);
+         }},
+        {"moved after a turn", [](GameObject& o, RigidBody& rb, PhysicsTest& t) {
+             o.Rotate(axis::up, 90);
+             t.Steps(1);
+             rb.SetVelocity({0, 0, 4});
+             t.Steps(10);
+         }},
+        {"turned back after moving", [](GameObject& o, RigidBody& rb, PhysicsTest& t) {
+             o.Rotate(axis::up, 90);
+             rb.SetVelocity({0, 0, 4});
+             t.Steps(10);
+             rb.SetVelocity({0, 0, 0});
+             o.Rotate(axis::up, -90);
+         }},
+        {"put far away", [](GameObject& o, RigidBody&, PhysicsTest&) { o.Translate({0, 0, 30}); }},
+    };
+    std::vector<GameObject*> bodies, arms;
+    std::vector<RigidBody*> rbs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        GameObject& body = Object("body", {20.0f * static_cast<float>(i), 0, 0});
+        RigidBody& rb = body.AddComponent<RigidBody>();
+        rb.SetUseGravity(false);
+        rb.angularDrag = 0;
+        GameObject& arm = Object("arm", {0, 0, 3}, "Untagged", &body);
+        arm.AddComponent<SphereCollider>();
+        bodies.push_back(&body);
+        arms.push_back(&arm);
+        rbs.push_back(&rb);
+    }
+    Steps(5);
+    for (std::size_t i = 0; i < std::size(cases); ++i) cases[i].change(*bodies[i], *rbs[i], *this);
+    for (const int steps : {0, 1, 5}) {
+        Steps(steps);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].what) + ", " + std::to_string(steps) + " steps later");
+            const auto hit = world->Raycast(arms[i]->position() + Vec3(0, 10, 0), {0, -1, 0});
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(&hit->gameObject(), arms[i]);
+            EXPECT_NEAR(hit->distance, 9.5f, 1e-3);
+        }
+    }
+}
+
 // A missile as the pool hands it out: kinematic with its collider off, held by its
 // transform, then launched; it bursts on the first thing it meets.
 struct Missile : Component {

@@ -218,7 +218,9 @@ void SendTo(GameObject& o, Collider& other, bool trigger) {
 // moved.
 class LeanWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    LeanWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+              btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
 
     // Every way in and out of the world: the lists below follow Bullet's own.
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
@@ -263,19 +265,30 @@ public:
             // Its shape is as it was (the list is made afresh when one changes), so the
             // same pose bit for bit has the same bounds: whether to file them again is
             // decided as it was then, without working them out.
+            const btTransform& pose = o->getWorldTransform();
             const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (m.known && SameBits(o->getWorldTransform(), m.pose) && m.lo == proxy->m_aabbMin &&
-                m.hi == proxy->m_aabbMax)
-                continue;
-            m.pose = o->getWorldTransform();
-            UpdateBounds(o, threshold, m.lo, m.hi);
+            if (m.known && SameBits(pose, m.pose) && m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) continue;
+            if (m.compound)
+                CompoundBounds(m, pose);
+            else
+                o->getCollisionShape()->getAabb(pose, m.lo, m.hi);
+            m.pose = pose;
             m.known = true;
+            m.lo -= threshold;
+            m.hi += threshold;
+            File(o, m.lo, m.hi);
         }
     }
     // A body's compound shape changed in the world: its bounds must be worked out again.
     void ShapeChanged() { listsStale_ = true; }
 
 protected:
+    // Bullet's pass, over the bodies it acts on.
+    void applyGravity() override {
+        RefreshLists();
+        for (btRigidBody* body : dynamic_)
+            if (body->isActive()) body->applyCentralForce(body->getGravity());
+    }
     // Islands only group bodies for the solver here (no body of ours ever sleeps, and
     // there are no joints): the solver is given the bodies that touch something solid
     // and those contacts, in one group, and every other body just takes this step's
@@ -400,15 +413,50 @@ private:
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
         lo -= threshold;
         hi += threshold;
+        File(o, lo, hi);
+    }
+
+    // The object's new bounds into the broadphase.
+    void File(btCollisionObject* o, const btVector3& lo, const btVector3& hi) {
         // Unmoved since the last step (a body at rest, the defeated): left alone, the
         // broadphase soon files it with the fixed ones, which cost less to pair.
-        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
         if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) return;
-        if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
-            m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
-        else
+        if (!o->isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
             updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
+            return;
+        }
+        // Still inside the box its leaf in the tree has (which reaches ahead of a moving
+        // body): Bullet's own setAabb would only note the new bounds and the stage they
+        // were set in, which is done here, as it does it, without the call.
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        const btDbvtVolume& leaf = proxy->leaf->volume;
+        if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !Intersect(leaf, box) || !leaf.Contain(box)) {
+            tree_.setAabb(proxy, lo, hi, m_dispatcher1);
+            return;
+        }
+        ++tree_.m_updates_call;
+        Unlink(proxy, tree_.m_stageRoots[proxy->stage]);
+        proxy->m_aabbMin = lo;
+        proxy->m_aabbMax = hi;
+        proxy->stage = tree_.m_stageCurrent;
+        Link(proxy, tree_.m_stageRoots[tree_.m_stageCurrent]);
     }
+    // The broadphase's stage lists, as it keeps them: a proxy goes in at the front.
+    static void Unlink(btDbvtProxy* p, btDbvtProxy*& list) {
+        if (p->links[0])
+            p->links[0]->links[1] = p->links[1];
+        else
+            list = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+    }
+    static void Link(btDbvtProxy* p, btDbvtProxy*& list) {
+        p->links[0] = nullptr;
+        p->links[1] = list;
+        if (list) list->links[0] = p;
+        list = p;
+    }
+
 
     // Bullet's lists, filtered in their order. A body turns kinematic or dynamic only
     // out of the world (the physics world takes it out and puts it back to change).
@@ -416,8 +464,11 @@ private:
         if (!listsStale_) return;
         listsStale_ = false;
         moving_.clear();
-        for (int i = 0; i < m_collisionObjects.size(); ++i)
-            if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back({m_collisionObjects[i]});
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!o->isStaticObject())
+                moving_.push_back({o, o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE});
+        }
         kinematic_.clear();
         dynamic_.clear();
         mayDeactivate_ = false;
@@ -440,11 +491,40 @@ private:
     // were last worked out.
     struct Moving {
         btCollisionObject* object;
+        bool compound;  // our bodies' compound: its bounds are worked out here
         bool known = false;
         btTransform pose = btTransform::getIdentity();
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+        btVector3 turnedCentre{0, 0, 0}, extent{0, 0, 0};  // of a compound, at pose's basis
     };
     std::vector<Moving> moving_;  // in the order of Bullet's objects
+    // A compound's bounds as Bullet's getAabb works them out: its own box's centre
+    // turned and moved, and its half extent turned onto the world's axes. Most bodies
+    // do not turn, and the turned parts of the same basis are the same bits.
+    static void CompoundBounds(Moving& m, const btTransform& pose) {
+        const btMatrix3x3& basis = pose.getBasis();
+        if (!m.known || std::memcmp(&basis, &m.pose.getBasis(), sizeof basis) != 0) {
+            const auto& shape = static_cast<const btCompoundShape&>(*m.object->getCollisionShape());
+            btVector3 half = btScalar(0.5) * (CompoundBox::Max(shape) - CompoundBox::Min(shape));
+            btVector3 centre = btScalar(0.5) * (CompoundBox::Max(shape) + CompoundBox::Min(shape));
+            if (shape.getNumChildShapes() == 0) {
+                half.setValue(0, 0, 0);
+                centre.setValue(0, 0, 0);
+            }
+            half += btVector3(shape.getMargin(), shape.getMargin(), shape.getMargin());
+            const btMatrix3x3 a = basis.absolute();
+            m.turnedCentre = centre.dot3(basis[0], basis[1], basis[2]);
+            m.extent = half.dot3(a[0], a[1], a[2]);
+        }
+        const btVector3 centre = m.turnedCentre + pose.getOrigin();
+        m.lo = centre - m.extent;
+        m.hi = centre + m.extent;
+    }
+    // Bullet keeps a compound's own box to itself.
+    struct CompoundBox : btCompoundShape {
+        static const btVector3& Min(const btCompoundShape& s) { return s.*&CompoundBox::m_localAabbMin; }
+        static const btVector3& Max(const btCompoundShape& s) { return s.*&CompoundBox::m_localAabbMax; }
+    };
     // A kinematic body, and the velocities Bullet last saved for it at rest at a pose.
     struct Driven {
         btRigidBody* body;
@@ -455,6 +535,7 @@ private:
     };
     std::vector<Driven> kinematic_;  // in the order of Bullet's bodies that are not static
     std::vector<btRigidBody*> dynamic_;
+    btDbvtBroadphase& tree_;
 };
 
 struct PhysicsInstalled {};
