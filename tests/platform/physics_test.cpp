@@ -824,6 +824,25 @@ TEST_F(PhysicsTest, LaunchedMissileHitsAThinTargetAndTheDeadRiseWithoutColliders
     EXPECT_FALSE(world->Raycast({0, 1, 0}, {0, 0, 1}));
 }
 
+// Fast balls of different sizes, side by side, each sweep with its own reach: the big
+// one stops at a thin target that only its edge crosses and that none of its steps
+// lands in.
+TEST_F(PhysicsTest, FastBallsSweepWithTheirOwnSize) {
+    GameObject& target = Object("target", {1.3f, 0, 10});
+    Box(target, {2, 2, 0.05f});  // from x 0.3
+    GameObject& small = Object("small", {-10, 0, 1});
+    RigidBody& smallBody = Ball(small, 0.05f);
+    GameObject& big = Object("big", {0, 0, 1});
+    RigidBody& bigBody = Ball(big, 0.5f);
+    Steps(1);
+    smallBody.SetVelocity({0, 0, 100});  // two units a step, far more than their size
+    bigBody.SetVelocity({0, 0, 100});
+    Steps(5);  // from z 1 to 9, and then on to where it first meets the target
+    EXPECT_GT(big.position().z, 9.5f);
+    EXPECT_LT(big.position().z, 10.0f);
+    EXPECT_EQ(small.position().z, 11);
+}
+
 TEST_F(PhysicsTest, BodiesLeaveAndRejoinWithTheirObjectsAndComponents) {
     // Ground, and a body that falls on it; its colliders belong to whichever body is nearest.
     GameObject& ground = Object("ground", {0, -0.5f, 0});

@@ -353,7 +353,7 @@ protected:
             const btVector3 w = body->getAngularVelocity();
             const btScalar sweep = body->getCcdSquareMotionThreshold();
             if (!w.isZero() || (sweep != 0 && getDispatchInfo().m_useContinuous && sweep < (v * dt).length2())) {
-                integrateTransformsInternal(&body, 1, dt);
+                Integrate(body, dt);
                 continue;
             }
             body->setHitFraction(1);
@@ -481,6 +481,115 @@ private:
                 dynamic_.push_back(body);
         }
     }
+
+    // Bullet's integrateTransformsInternal for one body: the same calls in the same
+    // order, but for the box its sweep reaches out by (see Sweep).
+    void Integrate(btRigidBody* body, btScalar dt) {
+        body->setHitFraction(1);
+        btTransform predicted;
+        body->predictIntegratedTransform(dt, predicted);
+        const btTransform& pose = body->getWorldTransform();
+        const btScalar squareMotion = (predicted.getOrigin() - pose.getOrigin()).length2();
+        const btScalar threshold = body->getCcdSquareMotionThreshold();
+        const btDispatcherInfo& info = getDispatchInfo();
+        if (info.m_useContinuous && threshold != 0 && threshold < squareMotion && body->getCollisionShape()->isConvex()) {
+            NotMe result(body, pose.getOrigin(), predicted.getOrigin(), *getBroadphase()->getOverlappingPairCache(),
+                         *getDispatcher());
+            result.m_allowedPenetration = info.m_allowedCcdPenetration;
+            result.m_collisionFilterGroup = body->getBroadphaseProxy()->m_collisionFilterGroup;
+            result.m_collisionFilterMask = body->getBroadphaseProxy()->m_collisionFilterMask;
+            btTransform to = predicted;
+            to.setBasis(pose.getBasis());
+            Sweep(body->getCcdSweptSphereRadius(), pose, to, result);
+            if (result.hasHit() && result.m_closestHitFraction < 1) {
+                body->setHitFraction(result.m_closestHitFraction);
+                body->predictIntegratedTransform(dt * body->getHitFraction(), predicted);
+                body->setHitFraction(0);
+            }
+        }
+        body->proceedToTransform(predicted);
+    }
+
+    // Bullet's convexSweepTest of a sphere without turning. The box the sphere's sweep
+    // reaches out by comes from its basis and its radius alone (the angle between the
+    // same basis at both ends, the sphere turned by it): kept for the next sweep with
+    // the same, which for a missile is nearly every one.
+    void Sweep(btScalar radius, const btTransform& from, const btTransform& to,
+               btCollisionWorld::ConvexResultCallback& result) {
+        const btSphereShape sphere(radius);
+        const btMatrix3x3& basis = from.getBasis();
+        SweepBox& box = sweepBox_;
+        if (!box.known || std::memcmp(&basis, &box.basis, sizeof basis) != 0 ||
+            std::memcmp(&radius, &box.radius, sizeof radius) != 0) {
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+            btTransform turn;
+            turn.setIdentity();
+            turn.setRotation(from.getRotation());
+            sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, box.lo, box.hi);
+            box.known = true;
+            box.basis = basis;
+            box.radius = radius;
+        }
+        SweepCallback cast(sphere, from, to, result);
+        m_broadphasePairCache->rayTest(from.getOrigin(), to.getOrigin(), cast, box.lo, box.hi);
+    }
+    struct SweepBox {
+        bool known = false;
+        btMatrix3x3 basis;
+        btScalar radius = 0;
+        btVector3 lo, hi;
+    };
+    SweepBox sweepBox_;
+
+    // Bullet's own callbacks for a body's sweep (they live in its sources only).
+    struct SweepCallback : btBroadphaseRayCallback {
+        const btConvexShape& shape;
+        btTransform from, to;
+        btCollisionWorld::ConvexResultCallback& result;
+        SweepCallback(const btConvexShape& s, const btTransform& f, const btTransform& t,
+                      btCollisionWorld::ConvexResultCallback& r)
+            : shape(s), from(f), to(t), result(r) {
+            const btVector3 ray = to.getOrigin() - from.getOrigin();
+            const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(ray);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result.m_closestHitFraction == btScalar(0)) return false;
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result.needsCollision(o->getBroadphaseHandle()))
+                btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                    result, 0);
+            return true;
+        }
+    };
+    // The nearest hit of a body's sweep that is not the body itself, would meet it, and
+    // is not moving away from it.
+    struct NotMe : btCollisionWorld::ClosestConvexResultCallback {
+        btCollisionObject* me;
+        btScalar m_allowedPenetration = 0;
+        btOverlappingPairCache& pairs;
+        btDispatcher& dispatcher;
+        NotMe(btCollisionObject* body, const btVector3& from, const btVector3& to, btOverlappingPairCache& p,
+              btDispatcher& d)
+            : ClosestConvexResultCallback(from, to), me(body), pairs(p), dispatcher(d) {}
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            if (r.m_hitCollisionObject == me || !r.m_hitCollisionObject->hasContactResponse()) return 1;
+            if (r.m_hitNormalLocal.dot(m_convexToWorld - m_convexFromWorld) >= -m_allowedPenetration) return 1;
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (proxy->m_clientObject == me || !ConvexResultCallback::needsCollision(proxy)) return false;
+            if (pairs.getOverlapFilterCallback() && !pairs.needsBroadphaseCollision(proxy, me->getBroadphaseHandle()))
+                return false;
+            auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            return dispatcher.needsCollision(me, other) && dispatcher.needsResponse(me, other);
+        }
+    };
 
     std::vector<btPersistentManifold*> contacts_;
     std::vector<btCollisionObject*> touching_;
