@@ -196,6 +196,18 @@ TEST_F(PhysicsTest, BodiesOnTheGroundRestAndThoseInTheAirFall) {
     EXPECT_NEAR(lander.GetComponent<RigidBody>()->velocity().y, 0, 0.05f);
 }
 
+// The solver's bodies take their step's forces in the solver, and only there: a ball
+// resting on the ground under gravity stays on it, not sunk by a second helping.
+TEST_F(PhysicsTest, ABodyOnTheGroundTakesGravityOnce) {
+    GameObject& floor = Object("floor", {0, -0.5f, 0});
+    Box(floor, {4, 1, 4});
+    GameObject& ball = Object("ball", {0, 0.5f, 0});
+    ball.AddComponent<RigidBody>();
+    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
+    Steps(100);
+    EXPECT_NEAR(ball.position().y, 0.5f, 2e-3f);
+}
+
 // A moving body that does not turn keeps, to the last bit, the rotation game code gave
 // it: game code compares rotations to see whether something turned.
 TEST_F(PhysicsTest, ABodyThatDoesNotTurnKeepsTheRotationItWasGiven) {

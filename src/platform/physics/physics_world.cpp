@@ -74,6 +74,7 @@ bool Plain(const std::array<float, 9>& basis) {
 }
 
 bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+const btVector3 kZero(0, 0, 0);
 
 // Bit for bit, padding and all, the origin first: what a moving body changes.
 bool SameBits(const btTransform& a, const btTransform& b) {
@@ -284,15 +285,19 @@ public:
 
 protected:
     // Bullet's pass, over the bodies it acts on.
+    // Bullet's pass, over the bodies it acts on. Without gravity (most of ours) a body
+    // adds nothing: zero times its factors (each 0 or 1) is +0, and the force it would
+    // add to is never -0 (it starts each step at +0, and sums from +0 never become -0).
     void applyGravity() override {
         RefreshLists();
         for (btRigidBody* body : dynamic_)
-            if (body->isActive()) body->applyCentralForce(body->getGravity());
+            if (body->isActive() && !SameBits(body->getGravity(), kZero)) body->applyCentralForce(body->getGravity());
     }
     // Islands only group bodies for the solver here (no body of ours ever sleeps, and
     // there are no joints): the solver is given the bodies that touch something solid
     // and those contacts, in one group, and every other body just takes this step's
-    // forces into its velocities, as the solver would have done for it.
+    // forces into its velocities, as the solver would have done for it, in the pass
+    // that integrates them (nothing reads a velocity in between).
     void calculateSimulationIslands() override {
         if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
@@ -323,19 +328,10 @@ protected:
                                            nullptr, 0, info, m_debugDrawer, m_dispatcher1);
             m_constraintSolver->allSolved(info, m_debugDrawer);
         }
-        // Marked again for the pass below, which would otherwise search the list for
+        // Marked again for integrateTransforms, which would otherwise search the list for
         // every body (the solver clears its own marks when it is done).
         for (btCollisionObject* o : touching_) o->setCompanionId(kInSolver);
-        const btScalar dt = info.m_timeStep;
-        RefreshLists();
-        for (btRigidBody* body : dynamic_) {
-            if (!body->isActive() || body->getCompanionId() == kInSolver) continue;
-            // The same expressions as the solver's, so the velocities are the same.
-            body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * dt);
-            body->setAngularVelocity(body->getAngularVelocity() +
-                                     body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt);
-        }
-        for (btCollisionObject* o : touching_) o->setCompanionId(-1);
+        freeStep_ = info.m_timeStep;
     }
     // A body that does not turn keeps its basis exactly: Bullet's own step takes every
     // body's rotation through a quaternion and back, and derives its inertia in the
@@ -344,10 +340,17 @@ protected:
     void integrateTransforms(btScalar dt) override {
         RefreshLists();
         for (Driven& k : kinematic_) k.body->setHitFraction(1);
+        const btScalar freeStep = freeStep_;
         for (btRigidBody* body : dynamic_) {
             if (!body->isActive()) {
                 body->setHitFraction(1);
                 continue;
+            }
+            if (freeStep != 0 && body->getCompanionId() != kInSolver) {
+                // The same expressions as the solver's, so the velocities are the same.
+                body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * freeStep);
+                body->setAngularVelocity(body->getAngularVelocity() +
+                                         body->getTotalTorque() * body->getInvInertiaTensorWorld() * freeStep);
             }
             const btVector3 v = body->getLinearVelocity();
             const btVector3 w = body->getAngularVelocity();
@@ -364,6 +367,9 @@ protected:
             body->setInterpolationLinearVelocity(v);
             body->setInterpolationAngularVelocity(w);
         }
+        if (freeStep == 0) return;
+        freeStep_ = 0;
+        for (btCollisionObject* o : touching_) o->setCompanionId(-1);
     }
     void predictUnconstraintMotion(btScalar) override {}
     // Our bodies never sleep: for one that may not deactivate, Bullet's pass changes
@@ -592,7 +598,8 @@ private:
     };
 
     std::vector<btPersistentManifold*> contacts_;
-    std::vector<btCollisionObject*> touching_;
+    std::vector<btCollisionObject*> touching_;  // marked as in the solver until integrated
+    btScalar freeStep_ = 0;  // the step the bodies the solver left out take their forces over
     bool listsStale_ = true;
     bool mayDeactivate_ = false;  // some body in the lists may sleep
     btScalar threshold_ = 0;  // the contact threshold the bounds in moving_ were made with
