@@ -269,11 +269,12 @@ public:
             const btTransform& pose = o->getWorldTransform();
             const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
             if (m.known && SameBits(pose, m.pose) && m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) continue;
-            if (m.compound)
+            if (m.compound) {
                 CompoundBounds(m, pose);
-            else
+            } else {
                 o->getCollisionShape()->getAabb(pose, m.lo, m.hi);
-            m.pose = pose;
+                m.pose = pose;
+            }
             m.known = true;
             m.lo -= threshold;
             m.hi += threshold;
@@ -434,10 +435,12 @@ private:
         }
         // Still inside the box its leaf in the tree has (which reaches ahead of a moving
         // body): Bullet's own setAabb would only note the new bounds and the stage they
-        // were set in, which is done here, as it does it, without the call.
+        // were set in, which is done here, as it does it, without the call. (Bullet
+        // asks whether they meet the leaf's box first: bounds inside it meet it.)
         const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
         const btDbvtVolume& leaf = proxy->leaf->volume;
-        if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !Intersect(leaf, box) || !leaf.Contain(box)) {
+        if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !leaf.Contain(box) || !(lo.x() <= hi.x()) ||
+            !(lo.y() <= hi.y()) || !(lo.z() <= hi.z())) {
             tree_.setAabb(proxy, lo, hi, m_dispatcher1);
             return;
         }
@@ -611,27 +614,34 @@ private:
         bool known = false;
         btTransform pose = btTransform::getIdentity();
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-        btVector3 turnedCentre{0, 0, 0}, extent{0, 0, 0};  // of a compound, at pose's basis
+        // Of a compound: its own box's centre and half extent (margin added), and those
+        // turned by pose's basis.
+        btVector3 centre{0, 0, 0}, half{0, 0, 0}, turnedCentre{0, 0, 0}, extent{0, 0, 0};
     };
     std::vector<Moving> moving_;  // in the order of Bullet's objects
     // A compound's bounds as Bullet's getAabb works them out: its own box's centre
     // turned and moved, and its half extent turned onto the world's axes. Most bodies
     // do not turn, and the turned parts of the same basis are the same bits.
+    // It keeps pose up to date itself.
     static void CompoundBounds(Moving& m, const btTransform& pose) {
+        if (!m.known) {
+            const auto& shape = static_cast<const btCompoundShape&>(*m.object->getCollisionShape());
+            m.half = btScalar(0.5) * (CompoundBox::Max(shape) - CompoundBox::Min(shape));
+            m.centre = btScalar(0.5) * (CompoundBox::Max(shape) + CompoundBox::Min(shape));
+            if (shape.getNumChildShapes() == 0) {
+                m.half.setValue(0, 0, 0);
+                m.centre.setValue(0, 0, 0);
+            }
+            m.half += btVector3(shape.getMargin(), shape.getMargin(), shape.getMargin());
+        }
         const btMatrix3x3& basis = pose.getBasis();
         if (!m.known || std::memcmp(&basis, &m.pose.getBasis(), sizeof basis) != 0) {
-            const auto& shape = static_cast<const btCompoundShape&>(*m.object->getCollisionShape());
-            btVector3 half = btScalar(0.5) * (CompoundBox::Max(shape) - CompoundBox::Min(shape));
-            btVector3 centre = btScalar(0.5) * (CompoundBox::Max(shape) + CompoundBox::Min(shape));
-            if (shape.getNumChildShapes() == 0) {
-                half.setValue(0, 0, 0);
-                centre.setValue(0, 0, 0);
-            }
-            half += btVector3(shape.getMargin(), shape.getMargin(), shape.getMargin());
+            m.pose.setBasis(basis);
             const btMatrix3x3 a = basis.absolute();
-            m.turnedCentre = centre.dot3(basis[0], basis[1], basis[2]);
-            m.extent = half.dot3(a[0], a[1], a[2]);
+            m.turnedCentre = m.centre.dot3(basis[0], basis[1], basis[2]);
+            m.extent = m.half.dot3(a[0], a[1], a[2]);
         }
+        m.pose.setOrigin(pose.getOrigin());
         const btVector3 centre = m.turnedCentre + pose.getOrigin();
         m.lo = centre - m.extent;
         m.hi = centre + m.extent;
