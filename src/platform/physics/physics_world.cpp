@@ -399,7 +399,7 @@ protected:
                 SameBits(body->getAngularVelocity(), k.w) && SameBits(body->getInterpolationLinearVelocity(), k.v) &&
                 SameBits(body->getInterpolationAngularVelocity(), k.w))
                 continue;
-            body->saveKinematicState(dt);
+            SaveMove(k, dt);
             k.known = still;
             if (!still) continue;
             k.dt = dt;
@@ -527,29 +527,43 @@ private:
                btCollisionWorld::ConvexResultCallback& result) {
         const btSphereShape sphere(radius);
         const btMatrix3x3& basis = from.getBasis();
-        SweepBox& box = sweepBox_;
-        if (!box.known || std::memcmp(&basis, &box.basis, sizeof basis) != 0 ||
-            std::memcmp(&radius, &box.radius, sizeof radius) != 0) {
+        if (!sweepKey_.Holds(basis, radius)) {
             btVector3 linear, angular;
             btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
             btTransform turn;
             turn.setIdentity();
             turn.setRotation(from.getRotation());
-            sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, box.lo, box.hi);
-            box.known = true;
-            box.basis = basis;
-            box.radius = radius;
+            sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, sweepLo_, sweepHi_);
         }
         SweepCallback cast(sphere, from, to, result);
-        m_broadphasePairCache->rayTest(from.getOrigin(), to.getOrigin(), cast, box.lo, box.hi);
+        m_broadphasePairCache->rayTest(from.getOrigin(), to.getOrigin(), cast, sweepLo_, sweepHi_);
     }
-    struct SweepBox {
-        bool known = false;
-        btMatrix3x3 basis;
-        btScalar radius = 0;
-        btVector3 lo, hi;
-    };
-    SweepBox sweepBox_;
+
+    struct Driven;
+    // Bullet's saveKinematicState: a kinematic body's velocities from its move since the
+    // last step. Between two poses of the same basis, the turn is the same bits for that
+    // basis and step (game code moves a held missile without turning it): kept.
+    void SaveMove(Driven& k, btScalar dt) {
+        btRigidBody& body = *k.body;
+        const btTransform& from = body.getInterpolationWorldTransform();
+        const btTransform& to = body.getWorldTransform();
+        if (dt == 0 || body.getMotionState() ||
+            std::memcmp(&from.getBasis(), &to.getBasis(), sizeof(btMatrix3x3)) != 0) {
+            body.saveKinematicState(dt);
+            return;
+        }
+        if (!k.turnKey.Holds(to.getBasis(), dt)) {
+            body.saveKinematicState(dt);
+            k.turn = body.getAngularVelocity();
+            return;
+        }
+        const btVector3 v = (to.getOrigin() - from.getOrigin()) / dt;
+        body.setLinearVelocity(v);
+        body.setAngularVelocity(k.turn);
+        body.setInterpolationLinearVelocity(v);
+        body.setInterpolationAngularVelocity(k.turn);
+        body.setInterpolationWorldTransform(to);
+    }
 
     // Bullet's own callbacks for a body's sweep (they live in its sources only).
     struct SweepCallback : btBroadphaseRayCallback {
@@ -606,6 +620,23 @@ private:
     bool listsStale_ = true;
     bool mayDeactivate_ = false;  // some body in the lists may sleep
     btScalar threshold_ = 0;  // the contact threshold the bounds in moving_ were made with
+    // The basis and the number a result that follows from them alone was worked out for.
+    struct BasisKey {
+        bool known = false;
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();
+        btScalar number = 0;
+        // Whether it was these, bit for bit; from now on it is.
+        bool Holds(const btMatrix3x3& b, btScalar n) {
+            if (known && std::memcmp(&b, &basis, sizeof b) == 0 && std::memcmp(&n, &number, sizeof n) == 0) return true;
+            known = true;
+            basis = b;
+            number = n;
+            return false;
+        }
+    };
+    BasisKey sweepKey_;  // a sweep's basis and sphere radius
+    btVector3 sweepLo_, sweepHi_;
+
     // An object that is not static, and the bounds it had at the pose it had when they
     // were last worked out.
     struct Moving {
@@ -658,6 +689,8 @@ private:
         btScalar dt = 0;
         btTransform pose = btTransform::getIdentity();
         btVector3 v{0, 0, 0}, w{0, 0, 0};
+        BasisKey turnKey{};  // the basis and step of the turn below, moved without turning
+        btVector3 turn{0, 0, 0};
     };
     std::vector<Driven> kinematic_;  // in the order of Bullet's bodies that are not static
     std::vector<btRigidBody*> dynamic_;
