@@ -192,20 +192,9 @@ TEST_F(PhysicsTest, BodiesOnTheGroundRestAndThoseInTheAirFall) {
     const float v0 = free.velocity().y;
     Steps(50);
     EXPECT_NEAR(free.velocity().y - v0, -9.81f * 50 * kStep, 1e-3);
-    EXPECT_NEAR(lander.position().y, 0.5f, 0.02f);
+    // Resting, it takes gravity once a step, in the solver: not sunk by a second helping.
+    EXPECT_NEAR(lander.position().y, 0.5f, 2e-3f);
     EXPECT_NEAR(lander.GetComponent<RigidBody>()->velocity().y, 0, 0.05f);
-}
-
-// The solver's bodies take their step's forces in the solver, and only there: a ball
-// resting on the ground under gravity stays on it, not sunk by a second helping.
-TEST_F(PhysicsTest, ABodyOnTheGroundTakesGravityOnce) {
-    GameObject& floor = Object("floor", {0, -0.5f, 0});
-    Box(floor, {4, 1, 4});
-    GameObject& ball = Object("ball", {0, 0.5f, 0});
-    ball.AddComponent<RigidBody>();
-    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
-    Steps(100);
-    EXPECT_NEAR(ball.position().y, 0.5f, 2e-3f);
 }
 
 // A moving body that does not turn keeps, to the last bit, the rotation game code gave
