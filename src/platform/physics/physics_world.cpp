@@ -285,7 +285,6 @@ public:
     void ShapeChanged() { listsStale_ = true; }
 
 protected:
-    // Bullet's pass, over the bodies it acts on.
     // Bullet's pass, over the bodies it acts on. Without gravity (most of ours) a body
     // adds nothing: zero times its factors (each 0 or 1) is +0, and the force it would
     // add to is never -0 (it starts each step at +0, and sums from +0 never become -0).
@@ -465,7 +464,6 @@ private:
         if (list) list->links[0] = p;
         list = p;
     }
-
 
     // Bullet's lists, filtered in their order. A body turns kinematic or dynamic only
     // out of the world (the physics world takes it out and puts it back to change).
@@ -652,8 +650,8 @@ private:
     std::vector<Moving> moving_;  // in the order of Bullet's objects
     // A compound's bounds as Bullet's getAabb works them out: its own box's centre
     // turned and moved, and its half extent turned onto the world's axes. Most bodies
-    // do not turn, and the turned parts of the same basis are the same bits.
-    // It keeps pose up to date itself.
+    // do not turn, and the turned parts of the same basis are the same bits. The pose
+    // they were worked out at is noted here too, the basis only when it changes.
     static void CompoundBounds(Moving& m, const btTransform& pose) {
         if (!m.known) {
             const auto& shape = static_cast<const btCompoundShape&>(*m.object->getCollisionShape());
