@@ -193,7 +193,8 @@ TEST_F(PhysicsTest, BodiesOnTheGroundRestAndThoseInTheAirFall) {
     const float v0 = free.velocity().y;
     Steps(50);
     EXPECT_NEAR(free.velocity().y - v0, -9.81f * 50 * kStep, 1e-3);
-    EXPECT_NEAR(lander.position().y, 0.5f, 0.02f);
+    // Resting, it takes gravity once a step, in the solver: not sunk by a second helping.
+    EXPECT_NEAR(lander.position().y, 0.5f, 2e-3f);
     EXPECT_NEAR(lander.GetComponent<RigidBody>()->velocity().y, 0, 0.05f);
 }
 
@@ -697,6 +698,62 @@ TEST_F(PhysicsTest, StillChildCollidersOfBodiesFollowLaterChanges) {
     }
 }
 
+// A body's bounds in the broadphase follow its shape wherever it turns and moves: a ray
+// finds an arm held far off the body's centre where the arm now is.
+TEST_F(PhysicsTest, ABodysBoundsFollowItsTurnsAndMoves) {
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& body, RigidBody& rb, PhysicsTest& test);
+    };
+    const Case cases[] = {
+        {"as it was", [](GameObject&, RigidBody&, PhysicsTest&) {}},
+        {"turned by game code", [](GameObject& o, RigidBody&, PhysicsTest&) { o.Rotate(axis::up, 90); }},
+        {"turning on its own", [](GameObject&, RigidBody& rb, PhysicsTest& t) {
+             rb.SetAngularVelocity({0, 2, 0});
+             t.Steps(20);
+         }},
+        {"moved after a turn", [](GameObject& o, RigidBody& rb, PhysicsTest& t) {
+             o.Rotate(axis::up, 90);
+             t.Steps(1);
+             rb.SetVelocity({0, 0, 4});
+             t.Steps(10);
+         }},
+        {"turned back after moving", [](GameObject& o, RigidBody& rb, PhysicsTest& t) {
+             o.Rotate(axis::up, 90);
+             rb.SetVelocity({0, 0, 4});
+             t.Steps(10);
+             rb.SetVelocity({0, 0, 0});
+             o.Rotate(axis::up, -90);
+         }},
+        {"put far away", [](GameObject& o, RigidBody&, PhysicsTest&) { o.Translate({0, 0, 30}); }},
+    };
+    std::vector<GameObject*> bodies, arms;
+    std::vector<RigidBody*> rbs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        GameObject& body = Object("body", {20.0f * static_cast<float>(i), 0, 0});
+        RigidBody& rb = body.AddComponent<RigidBody>();
+        rb.SetUseGravity(false);
+        rb.angularDrag = 0;
+        GameObject& arm = Object("arm", {0, 0, 3}, "Untagged", &body);
+        arm.AddComponent<SphereCollider>();
+        bodies.push_back(&body);
+        arms.push_back(&arm);
+        rbs.push_back(&rb);
+    }
+    Steps(5);
+    for (std::size_t i = 0; i < std::size(cases); ++i) cases[i].change(*bodies[i], *rbs[i], *this);
+    for (const int steps : {0, 1, 5}) {
+        Steps(steps);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].what) + ", " + std::to_string(steps) + " steps later");
+            const auto hit = world->Raycast(arms[i]->position() + Vec3(0, 10, 0), {0, -1, 0});
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(&hit->gameObject(), arms[i]);
+            EXPECT_NEAR(hit->distance, 9.5f, 1e-3);
+        }
+    }
+}
+
 // A missile as the pool hands it out: kinematic with its collider off, held by its
 // transform, then launched; it bursts on the first thing it meets.
 struct Missile : Component {
@@ -767,6 +824,25 @@ TEST_F(PhysicsTest, LaunchedMissileHitsAThinTargetAndTheDeadRiseWithoutColliders
     EXPECT_NEAR(body.angularVelocity().y, 2.0f, 0.01f);
     EXPECT_NE(enemy.rotation(), kIdentity);
     EXPECT_FALSE(world->Raycast({0, 1, 0}, {0, 0, 1}));
+}
+
+// Fast balls of different sizes, side by side, each sweep with its own reach: the big
+// one stops at a thin target that only its edge crosses and that none of its steps
+// lands in.
+TEST_F(PhysicsTest, FastBallsSweepWithTheirOwnSize) {
+    GameObject& target = Object("target", {1.3f, 0, 10});
+    Box(target, {2, 2, 0.05f});  // from x 0.3
+    GameObject& small = Object("small", {-10, 0, 1});
+    RigidBody& smallBody = Ball(small, 0.05f);
+    GameObject& big = Object("big", {0, 0, 1});
+    RigidBody& bigBody = Ball(big, 0.5f);
+    Steps(1);
+    smallBody.SetVelocity({0, 0, 100});  // two units a step, far more than their size
+    bigBody.SetVelocity({0, 0, 100});
+    Steps(5);  // from z 1 to 9, and then on to where it first meets the target
+    EXPECT_GT(big.position().z, 9.5f);
+    EXPECT_LT(big.position().z, 10.0f);
+    EXPECT_EQ(small.position().z, 11);
 }
 
 TEST_F(PhysicsTest, BodiesLeaveAndRejoinWithTheirObjectsAndComponents) {

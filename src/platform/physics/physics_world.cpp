@@ -78,6 +78,7 @@ bool Plain(const std::array<float, 9>& basis) {
 }
 
 bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+const btVector3 kZero(0, 0, 0);
 
 // As isZero (each a zero of either sign), from the bits of all three at once.
 bool IsZero(const btVector3& v) {
@@ -231,7 +232,9 @@ void SendTo(GameObject& o, Collider& other, bool trigger) {
 // moved.
 class LeanWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    LeanWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+              btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), tree_(*broadphase) {}
 
     // Every way in and out of the world: the lists below follow Bullet's own.
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
@@ -276,23 +279,38 @@ public:
             // Its shape is as it was (the list is made afresh when one changes), so the
             // same pose bit for bit has the same bounds: whether to file them again is
             // decided as it was then, without working them out.
+            const btTransform& pose = o->getWorldTransform();
             const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (m.known && SameBits(o->getWorldTransform(), m.pose) && m.lo == proxy->m_aabbMin &&
-                m.hi == proxy->m_aabbMax)
-                continue;
-            m.pose = o->getWorldTransform();
-            UpdateBounds(o, threshold, m.lo, m.hi);
+            if (m.known && SameBits(pose, m.pose) && m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) continue;
+            if (m.compound) {
+                CompoundBounds(m, pose);
+            } else {
+                o->getCollisionShape()->getAabb(pose, m.lo, m.hi);
+                m.pose = pose;
+            }
             m.known = true;
+            m.lo -= threshold;
+            m.hi += threshold;
+            File(o, m.lo, m.hi);
         }
     }
     // A body's compound shape changed in the world: its bounds must be worked out again.
     void ShapeChanged() { listsStale_ = true; }
 
 protected:
+    // Bullet's pass, over the bodies it acts on. Without gravity (most of ours) a body
+    // adds nothing: zero times its factors (each 0 or 1) is +0, and the force it would
+    // add to is never -0 (it starts each step at +0, and sums from +0 never become -0).
+    void applyGravity() override {
+        RefreshLists();
+        for (btRigidBody* body : dynamic_)
+            if (body->isActive() && !SameBits(body->getGravity(), kZero)) body->applyCentralForce(body->getGravity());
+    }
     // Islands only group bodies for the solver here (no body of ours ever sleeps, and
     // there are no joints): the solver is given the bodies that touch something solid
     // and those contacts, in one group, and every other body just takes this step's
-    // forces into its velocities, as the solver would have done for it.
+    // forces into its velocities, as the solver would have done for it, in the pass
+    // that integrates them (nothing reads a velocity in between).
     void calculateSimulationIslands() override {
         if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
@@ -323,19 +341,10 @@ protected:
                                            nullptr, 0, info, m_debugDrawer, m_dispatcher1);
             m_constraintSolver->allSolved(info, m_debugDrawer);
         }
-        // Marked again for the pass below, which would otherwise search the list for
+        // Marked again for integrateTransforms, which would otherwise search the list for
         // every body (the solver clears its own marks when it is done).
         for (btCollisionObject* o : touching_) o->setCompanionId(kInSolver);
-        const btScalar dt = info.m_timeStep;
-        RefreshLists();
-        for (btRigidBody* body : dynamic_) {
-            if (!body->isActive() || body->getCompanionId() == kInSolver) continue;
-            // The same expressions as the solver's, so the velocities are the same.
-            body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * dt);
-            body->setAngularVelocity(body->getAngularVelocity() +
-                                     body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt);
-        }
-        for (btCollisionObject* o : touching_) o->setCompanionId(-1);
+        freeStep_ = info.m_timeStep;
     }
     // A body that does not turn keeps its basis exactly: Bullet's own step takes every
     // body's rotation through a quaternion and back, and derives its inertia in the
@@ -344,16 +353,23 @@ protected:
     void integrateTransforms(btScalar dt) override {
         RefreshLists();
         for (Driven& k : kinematic_) k.body->setHitFraction(1);
+        const btScalar freeStep = freeStep_;
         for (btRigidBody* body : dynamic_) {
             if (!body->isActive()) {
                 body->setHitFraction(1);
                 continue;
             }
+            if (freeStep != 0 && body->getCompanionId() != kInSolver) {
+                // The same expressions as the solver's, so the velocities are the same.
+                body->setLinearVelocity(body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * freeStep);
+                body->setAngularVelocity(body->getAngularVelocity() +
+                                         body->getTotalTorque() * body->getInvInertiaTensorWorld() * freeStep);
+            }
             const btVector3 v = body->getLinearVelocity();
             const btVector3 w = body->getAngularVelocity();
             const btScalar sweep = body->getCcdSquareMotionThreshold();
             if (!w.isZero() || (sweep != 0 && getDispatchInfo().m_useContinuous && sweep < (v * dt).length2())) {
-                integrateTransformsInternal(&body, 1, dt);
+                Integrate(body, dt);
                 continue;
             }
             body->setHitFraction(1);
@@ -364,6 +380,9 @@ protected:
             body->setInterpolationLinearVelocity(v);
             body->setInterpolationAngularVelocity(w);
         }
+        if (freeStep == 0) return;
+        freeStep_ = 0;
+        for (btCollisionObject* o : touching_) o->setCompanionId(-1);
     }
     void predictUnconstraintMotion(btScalar) override {}
     // Our bodies never sleep: for one that may not deactivate, Bullet's pass changes
@@ -392,7 +411,7 @@ protected:
                 SameBits(body->getAngularVelocity(), k.w) && SameBits(body->getInterpolationLinearVelocity(), k.v) &&
                 SameBits(body->getInterpolationAngularVelocity(), k.w))
                 continue;
-            body->saveKinematicState(dt);
+            SaveMove(k, dt);
             k.known = still;
             if (!still) continue;
             k.dt = dt;
@@ -413,14 +432,50 @@ private:
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
         lo -= threshold;
         hi += threshold;
+        File(o, lo, hi);
+    }
+
+    // The object's new bounds into the broadphase.
+    void File(btCollisionObject* o, const btVector3& lo, const btVector3& hi) {
         // Unmoved since the last step (a body at rest, the defeated): left alone, the
         // broadphase soon files it with the fixed ones, which cost less to pair.
-        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
         if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) return;
-        if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
-            m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
-        else
+        if (!o->isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
             updateSingleAabb(o);  // Bullet takes a body of that size out, and says so
+            return;
+        }
+        // Still inside the box its leaf in the tree has (which reaches ahead of a moving
+        // body): Bullet's own setAabb would only note the new bounds and the stage they
+        // were set in, which is done here, as it does it, without the call. (Bullet
+        // asks whether they meet the leaf's box first: bounds inside it meet it.)
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        const btDbvtVolume& leaf = proxy->leaf->volume;
+        if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !leaf.Contain(box) || !(lo.x() <= hi.x()) ||
+            !(lo.y() <= hi.y()) || !(lo.z() <= hi.z())) {
+            tree_.setAabb(proxy, lo, hi, m_dispatcher1);
+            return;
+        }
+        ++tree_.m_updates_call;
+        Unlink(proxy, tree_.m_stageRoots[proxy->stage]);
+        proxy->m_aabbMin = lo;
+        proxy->m_aabbMax = hi;
+        proxy->stage = tree_.m_stageCurrent;
+        Link(proxy, tree_.m_stageRoots[tree_.m_stageCurrent]);
+    }
+    // The broadphase's stage lists, as it keeps them: a proxy goes in at the front.
+    static void Unlink(btDbvtProxy* p, btDbvtProxy*& list) {
+        if (p->links[0])
+            p->links[0]->links[1] = p->links[1];
+        else
+            list = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+    }
+    static void Link(btDbvtProxy* p, btDbvtProxy*& list) {
+        p->links[0] = nullptr;
+        p->links[1] = list;
+        if (list) list->links[0] = p;
+        list = p;
     }
 
     // Bullet's lists, filtered in their order. A body turns kinematic or dynamic only
@@ -429,8 +484,11 @@ private:
         if (!listsStale_) return;
         listsStale_ = false;
         moving_.clear();
-        for (int i = 0; i < m_collisionObjects.size(); ++i)
-            if (!m_collisionObjects[i]->isStaticObject()) moving_.push_back({m_collisionObjects[i]});
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!o->isStaticObject())
+                moving_.push_back({o, o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE});
+        }
         kinematic_.clear();
         dynamic_.clear();
         mayDeactivate_ = false;
@@ -444,20 +502,197 @@ private:
         }
     }
 
+    // Bullet's integrateTransformsInternal for one body: the same calls in the same
+    // order, but for the box its sweep reaches out by (see Sweep).
+    void Integrate(btRigidBody* body, btScalar dt) {
+        body->setHitFraction(1);
+        btTransform predicted;
+        body->predictIntegratedTransform(dt, predicted);
+        const btTransform& pose = body->getWorldTransform();
+        const btScalar squareMotion = (predicted.getOrigin() - pose.getOrigin()).length2();
+        const btScalar threshold = body->getCcdSquareMotionThreshold();
+        const btDispatcherInfo& info = getDispatchInfo();
+        if (info.m_useContinuous && threshold != 0 && threshold < squareMotion && body->getCollisionShape()->isConvex()) {
+            NotMe result(body, pose.getOrigin(), predicted.getOrigin(), *getBroadphase()->getOverlappingPairCache(),
+                         *getDispatcher());
+            result.m_allowedPenetration = info.m_allowedCcdPenetration;
+            result.m_collisionFilterGroup = body->getBroadphaseProxy()->m_collisionFilterGroup;
+            result.m_collisionFilterMask = body->getBroadphaseProxy()->m_collisionFilterMask;
+            btTransform to = predicted;
+            to.setBasis(pose.getBasis());
+            Sweep(body->getCcdSweptSphereRadius(), pose, to, result);
+            if (result.hasHit() && result.m_closestHitFraction < 1) {
+                body->setHitFraction(result.m_closestHitFraction);
+                body->predictIntegratedTransform(dt * body->getHitFraction(), predicted);
+                body->setHitFraction(0);
+            }
+        }
+        body->proceedToTransform(predicted);
+    }
+
+    // Bullet's convexSweepTest of a sphere without turning. The box the sphere's sweep
+    // reaches out by comes from its basis and its radius alone (the angle between the
+    // same basis at both ends, the sphere turned by it): kept for the next sweep with
+    // the same, which for a missile is nearly every one.
+    void Sweep(btScalar radius, const btTransform& from, const btTransform& to,
+               btCollisionWorld::ConvexResultCallback& result) {
+        const btSphereShape sphere(radius);
+        const btMatrix3x3& basis = from.getBasis();
+        if (!sweepKey_.Holds(basis, radius)) {
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+            btTransform turn;
+            turn.setIdentity();
+            turn.setRotation(from.getRotation());
+            sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, sweepLo_, sweepHi_);
+        }
+        SweepCallback cast(sphere, from, to, result);
+        m_broadphasePairCache->rayTest(from.getOrigin(), to.getOrigin(), cast, sweepLo_, sweepHi_);
+    }
+
+    struct Driven;
+    // Bullet's saveKinematicState: a kinematic body's velocities from its move since the
+    // last step. Between two poses of the same basis, the turn is the same bits for that
+    // basis and step (game code moves a held missile without turning it): kept.
+    void SaveMove(Driven& k, btScalar dt) {
+        btRigidBody& body = *k.body;
+        const btTransform& from = body.getInterpolationWorldTransform();
+        const btTransform& to = body.getWorldTransform();
+        if (dt == 0 || body.getMotionState() ||
+            std::memcmp(&from.getBasis(), &to.getBasis(), sizeof(btMatrix3x3)) != 0) {
+            body.saveKinematicState(dt);
+            return;
+        }
+        if (!k.turnKey.Holds(to.getBasis(), dt)) {
+            body.saveKinematicState(dt);
+            k.turn = body.getAngularVelocity();
+            return;
+        }
+        const btVector3 v = (to.getOrigin() - from.getOrigin()) / dt;
+        body.setLinearVelocity(v);
+        body.setAngularVelocity(k.turn);
+        body.setInterpolationLinearVelocity(v);
+        body.setInterpolationAngularVelocity(k.turn);
+        body.setInterpolationWorldTransform(to);
+    }
+
+    // Bullet's own callbacks for a body's sweep (they live in its sources only).
+    struct SweepCallback : btBroadphaseRayCallback {
+        const btConvexShape& shape;
+        btTransform from, to;
+        btCollisionWorld::ConvexResultCallback& result;
+        SweepCallback(const btConvexShape& s, const btTransform& f, const btTransform& t,
+                      btCollisionWorld::ConvexResultCallback& r)
+            : shape(s), from(f), to(t), result(r) {
+            const btVector3 ray = to.getOrigin() - from.getOrigin();
+            const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(ray);
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result.m_closestHitFraction == btScalar(0)) return false;
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result.needsCollision(o->getBroadphaseHandle()))
+                btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                    result, 0);
+            return true;
+        }
+    };
+    // The nearest hit of a body's sweep that is not the body itself, would meet it, and
+    // is not moving away from it.
+    struct NotMe : btCollisionWorld::ClosestConvexResultCallback {
+        btCollisionObject* me;
+        btScalar m_allowedPenetration = 0;
+        btOverlappingPairCache& pairs;
+        btDispatcher& dispatcher;
+        NotMe(btCollisionObject* body, const btVector3& from, const btVector3& to, btOverlappingPairCache& p,
+              btDispatcher& d)
+            : ClosestConvexResultCallback(from, to), me(body), pairs(p), dispatcher(d) {}
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            if (r.m_hitCollisionObject == me || !r.m_hitCollisionObject->hasContactResponse()) return 1;
+            if (r.m_hitNormalLocal.dot(m_convexToWorld - m_convexFromWorld) >= -m_allowedPenetration) return 1;
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (proxy->m_clientObject == me || !ConvexResultCallback::needsCollision(proxy)) return false;
+            if (pairs.getOverlapFilterCallback() && !pairs.needsBroadphaseCollision(proxy, me->getBroadphaseHandle()))
+                return false;
+            auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            return dispatcher.needsCollision(me, other) && dispatcher.needsResponse(me, other);
+        }
+    };
+
     std::vector<btPersistentManifold*> contacts_;
-    std::vector<btCollisionObject*> touching_;
+    std::vector<btCollisionObject*> touching_;  // marked as in the solver until integrated
+    btScalar freeStep_ = 0;  // the step the bodies the solver left out take their forces over
     bool listsStale_ = true;
     bool mayDeactivate_ = false;  // some body in the lists may sleep
     btScalar threshold_ = 0;  // the contact threshold the bounds in moving_ were made with
+    // The basis and the number a result that follows from them alone was worked out for.
+    struct BasisKey {
+        bool known = false;
+        btMatrix3x3 basis = btMatrix3x3::getIdentity();
+        btScalar number = 0;
+        // Whether it was these, bit for bit; from now on it is.
+        bool Holds(const btMatrix3x3& b, btScalar n) {
+            if (known && std::memcmp(&b, &basis, sizeof b) == 0 && std::memcmp(&n, &number, sizeof n) == 0) return true;
+            known = true;
+            basis = b;
+            number = n;
+            return false;
+        }
+    };
+    BasisKey sweepKey_;  // a sweep's basis and sphere radius
+    btVector3 sweepLo_, sweepHi_;
+
     // An object that is not static, and the bounds it had at the pose it had when they
     // were last worked out.
     struct Moving {
         btCollisionObject* object;
+        bool compound;  // our bodies' compound: its bounds are worked out here
         bool known = false;
         btTransform pose = btTransform::getIdentity();
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+        // Of a compound: its own box's centre and half extent (margin added), and those
+        // turned by pose's basis.
+        btVector3 centre{0, 0, 0}, half{0, 0, 0}, turnedCentre{0, 0, 0}, extent{0, 0, 0};
     };
     std::vector<Moving> moving_;  // in the order of Bullet's objects
+    // A compound's bounds as Bullet's getAabb works them out: its own box's centre
+    // turned and moved, and its half extent turned onto the world's axes. Most bodies
+    // do not turn, and the turned parts of the same basis are the same bits. The pose
+    // they were worked out at is noted here too, the basis only when it changes.
+    static void CompoundBounds(Moving& m, const btTransform& pose) {
+        if (!m.known) {
+            const auto& shape = static_cast<const btCompoundShape&>(*m.object->getCollisionShape());
+            m.half = btScalar(0.5) * (CompoundBox::Max(shape) - CompoundBox::Min(shape));
+            m.centre = btScalar(0.5) * (CompoundBox::Max(shape) + CompoundBox::Min(shape));
+            if (shape.getNumChildShapes() == 0) {
+                m.half.setValue(0, 0, 0);
+                m.centre.setValue(0, 0, 0);
+            }
+            m.half += btVector3(shape.getMargin(), shape.getMargin(), shape.getMargin());
+        }
+        const btMatrix3x3& basis = pose.getBasis();
+        if (!m.known || std::memcmp(&basis, &m.pose.getBasis(), sizeof basis) != 0) {
+            m.pose.setBasis(basis);
+            const btMatrix3x3 a = basis.absolute();
+            m.turnedCentre = m.centre.dot3(basis[0], basis[1], basis[2]);
+            m.extent = m.half.dot3(a[0], a[1], a[2]);
+        }
+        m.pose.setOrigin(pose.getOrigin());
+        const btVector3 centre = m.turnedCentre + pose.getOrigin();
+        m.lo = centre - m.extent;
+        m.hi = centre + m.extent;
+    }
+    // Bullet keeps a compound's own box to itself.
+    struct CompoundBox : btCompoundShape {
+        static const btVector3& Min(const btCompoundShape& s) { return s.*&CompoundBox::m_localAabbMin; }
+        static const btVector3& Max(const btCompoundShape& s) { return s.*&CompoundBox::m_localAabbMax; }
+    };
     // A kinematic body, and the velocities Bullet last saved for it at rest at a pose.
     struct Driven {
         btRigidBody* body;
@@ -465,9 +700,12 @@ private:
         btScalar dt = 0;
         btTransform pose = btTransform::getIdentity();
         btVector3 v{0, 0, 0}, w{0, 0, 0};
+        BasisKey turnKey{};  // the basis and step of the turn below, moved without turning
+        btVector3 turn{0, 0, 0};
     };
     std::vector<Driven> kinematic_;  // in the order of Bullet's bodies that are not static
     std::vector<btRigidBody*> dynamic_;
+    btDbvtBroadphase& tree_;
 };
 
 struct PhysicsInstalled {};
