@@ -46,11 +46,17 @@ void Orc::PhysicsStep() {
         const Vec3 aim = t->position(), at = gameObject().position();
         Vec3 d = aim - at;
         d -= axis::up * glm::dot(d, axis::up);
-        body->SetVelocity(d * horizontalSpeed);
+        const Vec3 flat = d * horizontalSpeed;
+        // Climbing, it is given the flat velocity with its target's height in one go. A
+        // frozen axis scales what a body is given by 0, a free one by 1, so giving a
+        // value twice keeps what giving it once does; the flat height is a zero, which
+        // either leaves as it is.
+        const bool climbs = heightGain != 0 && !body->isKinematic();
+        body->SetVelocity(climbs ? Vec3{flat.x, (aim.y - at.y) * heightGain, flat.z} : flat);
+        Vec3 v = body->velocity();
+        if (climbs) v.y = flat.y;
         // Standing on its target it keeps the way it faced.
-        const Vec3 v = body->velocity();
         if (glm::dot(v, v) > 1e-8f) gameObject().SetForward(v);
-        if (heightGain != 0 && !body->isKinematic()) body->SetVelocity({v.x, (aim.y - at.y) * heightGain, v.z});
     } else if (ascending) {
         Ascend();
     }
