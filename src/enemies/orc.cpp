@@ -32,6 +32,22 @@ void Orc::OnFirstRun() {
     }
 }
 
+namespace {
+
+// A mark's world position as its own stale pose works it out (its parent's matrix
+// times its local position), without making the parent's whole pose: the follower
+// moves the orc's root every frame, so at every step the root is stale, and of its
+// pose only the matrix is ever asked for. The same products in the same order.
+Vec3 MarkPosition(const GameObject& mark) {
+    const GameObject* root = mark.parent();
+    if (!root) return mark.position();
+    const Mat4 local = TRS(root->localPosition(), root->localRotation(), root->localScale());
+    const GameObject* above = root->parent();
+    return Vec3((above ? above->localToWorld() * local : local) * Vec4(mark.localPosition(), 1));
+}
+
+}  // namespace
+
 void Orc::PhysicsStep() {
     if (!dead && isMoving) {
         // Each handle is read once: a read checks that what it names still lives.
@@ -43,7 +59,7 @@ void Orc::PhysicsStep() {
         const GameObject* t = target.get();
         RigidBody* body = rb.get();
         if (!t || !body) return;
-        const Vec3 aim = t->position(), at = gameObject().position();
+        const Vec3 aim = MarkPosition(*t), at = gameObject().position();
         Vec3 d = aim - at;
         d -= axis::up * glm::dot(d, axis::up);
         const Vec3 flat = d * horizontalSpeed;
