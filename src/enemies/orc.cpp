@@ -1,5 +1,7 @@
 #include "enemies/orc.h"
 
+#include <cmath>
+
 #include "enemies/enemy.h"
 #include "platform/object.h"
 #include "platform/physics/rigid_body.h"
@@ -41,9 +43,19 @@ namespace {
 Vec3 MarkPosition(const GameObject& mark) {
     const GameObject* root = mark.parent();
     if (!root) return mark.position();
-    const Mat4 local = TRS(root->localPosition(), root->localRotation(), root->localScale());
-    const GameObject* above = root->parent();
-    return Vec3((above ? above->localToWorld() * local : local) * Vec4(mark.localPosition(), 1));
+    const Vec3 scale = root->localScale();
+    Mat4 m = TRS(root->localPosition(), root->localRotation(), scale);
+    if (const GameObject* above = root->parent()) {
+        const Mat4& world = above->localToWorld();
+        // The root's bottom row is (+0, +0, +0, 1) while its scale has no sign bit. A
+        // root pose that is not finite (a content error) makes an aim that is not
+        // finite either way, which the steering's velocity refuses.
+        if (MovesOnly(world) && !std::signbit(scale.x) && !std::signbit(scale.y) && !std::signbit(scale.z))
+            m = Mat4(m[0] + 0.0f, m[1] + 0.0f, m[2] + 0.0f, m[3] + Vec4(Vec3(world[3]), 0));
+        else
+            m = world * m;
+    }
+    return Vec3(m * Vec4(mark.localPosition(), 1));
 }
 
 }  // namespace

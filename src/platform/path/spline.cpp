@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "platform/log.h"
@@ -173,21 +172,14 @@ SplinePoint Spline::EvaluateLocal(float distance) const { return EvaluateLocal(d
 
 SplinePoint Spline::Evaluate(float distance) const { return Evaluate(distance, nullptr); }
 
-// A level stands unturned and unscaled, raised above the ground: its path's matrix is
-// the identity with an offset of positive (or +0) components. Then each component of the
-// products with it, summed as the product sums, is the plain sum Evaluate makes, to the
-// bit: the terms that the identity's zeros make are zeros, and the last sum of each has
-// a term that is +0 or not zero at all, which leaves no -0 standing.
+// A level stands unturned and unscaled, raised above the ground: while its path's
+// matrix only moves (MovesOnly), the products are sums.
 inline const Mat4& Spline::World(bool& moveOnly) const {
     std::uint64_t stamp = 0;
     for (const GameObject* o = &gameObject(); o; o = o->parent()) stamp = std::max(stamp, o->transformStamp());
     if (stamp != worldStamp_) {
         world_ = gameObject().localToWorld();
-        static const Mat4 kIdentityMatrix(1);
-        // By the bits: a -0 in the matrix would leave other zeros.
-        bool only = std::memcmp(&world_, &kIdentityMatrix, 3 * sizeof(Vec4)) == 0 && world_[3][3] == 1.0f;
-        for (int i = 0; i < 3; ++i) only = only && !std::signbit(world_[3][i]) && std::isfinite(world_[3][i]);
-        worldMoveOnly_ = only;
+        worldMoveOnly_ = MovesOnly(world_);
         worldStamp_ = stamp;
     }
     moveOnly = worldMoveOnly_;
