@@ -1,5 +1,6 @@
 #include "enemies/orc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "enemies/enemy.h"
@@ -34,31 +35,37 @@ void Orc::OnFirstRun() {
     }
 }
 
-namespace {
-
 // A mark's world position as its own stale pose works it out (its parent's matrix
 // times its local position), without making the parent's whole pose: the follower
 // moves the orc's root every frame, so at every step the root is stale, and of its
-// pose only the matrix is ever asked for. The same products in the same order.
-Vec3 MarkPosition(const GameObject& mark) {
+// pose only the matrix is ever asked for. The same products in the same order, or the
+// sums that are those products to the bit.
+Vec3 Orc::MarkPosition(const GameObject& mark) {
     const GameObject* root = mark.parent();
     if (!root) return mark.position();
     const Vec3 scale = root->localScale();
     Mat4 m = TRS(root->localPosition(), root->localRotation(), scale);
     if (const GameObject* above = root->parent()) {
-        const Mat4& world = above->localToWorld();
+        // Whether the level only moves is kept with the highest stamp up its chain.
+        std::uint64_t stamp = 0;
+        for (const GameObject* o = above; o; o = o->parent()) stamp = std::max(stamp, o->transformStamp());
+        if (above != above_ || stamp != aboveStamp_) {
+            const Mat4 world = above->localToWorld();
+            aboveMovesOnly_ = MovesOnly(world);
+            aboveOffset_ = Vec3(world[3]);
+            above_ = above;
+            aboveStamp_ = stamp;
+        }
         // The root's bottom row is (+0, +0, +0, 1) while its scale has no sign bit. A
         // root pose that is not finite (a content error) makes an aim that is not
         // finite either way, which the steering's velocity refuses.
-        if (MovesOnly(world) && !std::signbit(scale.x) && !std::signbit(scale.y) && !std::signbit(scale.z))
-            m = Mat4(m[0] + 0.0f, m[1] + 0.0f, m[2] + 0.0f, m[3] + Vec4(Vec3(world[3]), 0));
+        if (aboveMovesOnly_ && !std::signbit(scale.x) && !std::signbit(scale.y) && !std::signbit(scale.z))
+            m = Mat4(m[0] + 0.0f, m[1] + 0.0f, m[2] + 0.0f, m[3] + Vec4(aboveOffset_, 0));
         else
-            m = world * m;
+            m = above->localToWorld() * m;
     }
     return Vec3(m * Vec4(mark.localPosition(), 1));
 }
-
-}  // namespace
 
 void Orc::PhysicsStep() {
     if (!dead && isMoving) {
