@@ -8,6 +8,9 @@
 // places and moves that point its own way.
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -80,8 +83,8 @@ protected:
         // Facing a follower that has not turned, from a parent that is the follower or
         // none, is the turn it already has.
         const bool steadyParent = !o.parent() || o.parent() == &f->gameObject();
-        if (steadyParent && faced_ && along == facedAlong_ && o.parent() == facedParent_ &&
-            o.localRotation() == facedLocal_)
+        if (steadyParent && faced_ && SameTurn(along, facedAlong_) && o.parent() == facedParent_ &&
+            SameTurn(o.localRotation(), facedLocal_))
             return;
         FaceAgainst(along);
     }
@@ -108,6 +111,16 @@ protected:
 
 private:
     void FaceAgainst(Quat along);  // the turn, and what it was made from
+    // a == b (each part equal as floats: +0 and -0 alike, a NaN never), in one vector
+    // compare where there is one rather than a branch for each part.
+    static bool SameTurn(const Quat& a, const Quat& b) {
+#if defined(__SSE2__)
+        static_assert(sizeof(Quat) == 4 * sizeof(float), "a turn is four packed floats");
+        return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x))) == 0xF;
+#else
+        return a == b;
+#endif
+    }
 
     std::vector<Ref<Component>> wakeOnDefeat_;
     // The last turn FaceAgainstFollower gave, to skip giving it again.

@@ -1,5 +1,8 @@
 #include "enemies/orc.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "enemies/enemy.h"
 #include "platform/object.h"
 #include "platform/physics/rigid_body.h"
@@ -32,6 +35,38 @@ void Orc::OnFirstRun() {
     }
 }
 
+// A mark's world position as its own stale pose works it out (its parent's matrix
+// times its local position), without making the parent's whole pose: the follower
+// moves the orc's root every frame, so at every step the root is stale, and of its
+// pose only the matrix is ever asked for. The same products in the same order, or the
+// sums that are those products to the bit.
+Vec3 Orc::MarkPosition(const GameObject& mark) {
+    const GameObject* root = mark.parent();
+    if (!root) return mark.position();
+    const Vec3 scale = root->localScale();
+    Mat4 m = TRS(root->localPosition(), root->localRotation(), scale);
+    if (const GameObject* above = root->parent()) {
+        // Whether the level only moves is kept with the highest stamp up its chain.
+        std::uint64_t stamp = 0;
+        for (const GameObject* o = above; o; o = o->parent()) stamp = std::max(stamp, o->transformStamp());
+        if (above != above_ || stamp != aboveStamp_) {
+            const Mat4 world = above->localToWorld();
+            aboveMovesOnly_ = MovesOnly(world);
+            aboveOffset_ = Vec3(world[3]);
+            above_ = above;
+            aboveStamp_ = stamp;
+        }
+        // The root's bottom row is (+0, +0, +0, 1) while its scale has no sign bit. A
+        // root pose that is not finite (a content error) makes an aim that is not
+        // finite either way, which the steering's velocity refuses.
+        if (aboveMovesOnly_ && !std::signbit(scale.x) && !std::signbit(scale.y) && !std::signbit(scale.z))
+            m = Mat4(m[0] + 0.0f, m[1] + 0.0f, m[2] + 0.0f, m[3] + Vec4(aboveOffset_, 0));
+        else
+            m = above->localToWorld() * m;
+    }
+    return Vec3(m * Vec4(mark.localPosition(), 1));
+}
+
 void Orc::PhysicsStep() {
     if (!dead && isMoving) {
         // Each handle is read once: a read checks that what it names still lives.
@@ -43,14 +78,20 @@ void Orc::PhysicsStep() {
         const GameObject* t = target.get();
         RigidBody* body = rb.get();
         if (!t || !body) return;
-        const Vec3 aim = t->position(), at = gameObject().position();
+        const Vec3 aim = MarkPosition(*t), at = gameObject().position();
         Vec3 d = aim - at;
         d -= axis::up * glm::dot(d, axis::up);
-        body->SetVelocity(d * horizontalSpeed);
+        const Vec3 flat = d * horizontalSpeed;
+        // Climbing, it is given the flat velocity with its target's height in one go. A
+        // frozen axis scales what a body is given by 0, a free one by 1, so giving a
+        // value twice keeps what giving it once does; the flat height is a zero, which
+        // either leaves as it is.
+        const bool climbs = heightGain != 0 && !body->isKinematic();
+        body->SetVelocity(climbs ? Vec3{flat.x, (aim.y - at.y) * heightGain, flat.z} : flat);
+        Vec3 v = body->velocity();
+        if (climbs) v.y = flat.y;
         // Standing on its target it keeps the way it faced.
-        const Vec3 v = body->velocity();
         if (glm::dot(v, v) > 1e-8f) gameObject().SetForward(v);
-        if (heightGain != 0 && !body->isKinematic()) body->SetVelocity({v.x, (aim.y - at.y) * heightGain, v.z});
     } else if (ascending) {
         Ascend();
     }

@@ -1,6 +1,7 @@
 #include "platform/math.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace rw {
 
@@ -74,6 +75,15 @@ Quat Slerp(Quat a, Quat b, float t) {
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
+}
+
+bool MovesOnly(const Mat4& m) {
+    static const Mat4 kIdentityMatrix(1);
+    // By the bits: a -0 in the matrix would leave other zeros.
+    if (std::memcmp(&m, &kIdentityMatrix, 3 * sizeof(Vec4)) != 0 || m[3][3] != 1.0f) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::signbit(m[3][i]) || !std::isfinite(m[3][i])) return false;
+    return true;
 }
 
 Mat4 TRS(Vec3 p, Quat r, Vec3 s) {

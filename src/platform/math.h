@@ -45,6 +45,15 @@ float MoveTowards(float current, float target, float maxDelta);
 
 Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
 
+// Whether `m` is, by the bits, the identity but for its translation, and that is finite
+// with parts of +0 or above: the world matrix of an unturned, unscaled level raised
+// above the ground. Products with such a matrix come out as sums, to the bit: each
+// component's sum is one term among zeros, and its last term is +0 or not zero, which
+// leaves no -0 standing. So m * Vec4(p, 1) is p + Vec3(m[3]), m * Vec4(d, 0) is d + 0,
+// and m * n, for a finite n whose bottom row is (+0, +0, +0, 1), is n + 0 with m's
+// translation added to n's.
+bool MovesOnly(const Mat4& m);
+
 inline Quat LookRotation(Vec3 forward, Vec3 up) {
     // Hot (every label and every follower, every frame) and so inline, with its square
     // roots side by side rather than one after the other: right comes from forward as

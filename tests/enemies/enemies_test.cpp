@@ -349,6 +349,24 @@ TEST(Orc, RunsBackwardsAndMirrorsItsLaneAtEachReversal) {
     EXPECT_NEAR(orc->gameObject().position().x, lane, 0.05f);
 }
 
+TEST(Orc, KeepsItsLaneWhereverItsLevelIsMoved) {
+    EnemyWorld w;
+    EnemyData e = Record(EnemyKind::Orc, 0.5f, 4, 0.3f);
+    e.stretch = 20;  // no reversal while it is watched
+    e.speed = 1;
+    w.Build({e});
+    Orc* orc = w.Find<Orc>();
+    w.Seconds(1);
+    const float lane = orc->target->position().x;
+    // Moved to the side (its matrix only moves), then back past the start (it does not).
+    for (float side : {4.0f, -4.0f, 0.0f}) {
+        w.level->SetPosition({side, 0.6f, 0});
+        w.Seconds(2);
+        EXPECT_NEAR(orc->target->position().x, lane + side, 1e-4f) << side;
+        EXPECT_NEAR(orc->gameObject().position().x, lane + side, 0.05f) << side;
+    }
+}
+
 TEST(Orc, KeepsItsFeetOnAPathThatClimbs) {
     EnemyWorld w;
     w.data.path = {{0, 0, 0}, {0, 0, 20}, {0, 3, 50}, {0, 3, 100}};

@@ -2,7 +2,10 @@
 
 #include "support/checks.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,47 @@ TEST(Spline, PointsAreLocalToTheSplineObject) {
     ExpectNear(p.spline->PointAt(4), {9, 0.6f, 0});
     ExpectNear(p.spline->TangentAt(4), axis::right);
     EXPECT_NEAR(p.spline->Length(), 10.0f, 1e-4f);
+}
+
+TEST(Spline, AnswersAsItsWorldMatrixDoesToTheBitWhereverItsObjectIsMoved) {
+    // Zeros of both signs among its points; it runs towards -z, then -x.
+    PathScene p({{-0.0f, 0, -0.0f}, {-0.0f, 0, -6}, {-8, 0, -10}, {-8, 0, -16}});
+    GameObject& path = p.spline->gameObject();
+    GameObject& level = p.t.scene().CreateObject("Level");
+    path.SetParent(&level);
+    auto bits = [](Vec3 v) {
+        std::array<std::uint32_t, 3> b;
+        std::memcpy(b.data(), &v, sizeof v);
+        return b;
+    };
+    struct Case {
+        Vec3 levelAt, pathAt;
+        Vec3 turn;  // degrees
+    };
+    // Raised or moved to positive places (+0 included), to negative ones, by a -0,
+    // turned; one after another, so each answer must see its object's latest move.
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},     {{0, 0.6f, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{5, 0.6f, 3}, {0, 0, 0}, {0, 0, 0}},  {{0, 0.6f, 0}, {1.5f, 0, 2}, {0, 0, 0}},
+        {{-5, 0.6f, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {-0.0f, 0, -0.0f}, {0, 0, 0}},
+        {{0, 1, 0}, {0, 0, 0}, {0, 90, 0}},    {{0, 1, 0}, {0, 0, 0}, {0, 0, 0}},
+    };
+    std::size_t hint = 0;
+    for (const Case& c : cases) {
+        level.SetLocalPosition(c.levelAt);
+        path.SetLocalPosition(c.pathAt);
+        path.SetLocalRotation(EulerDegrees(c.turn));
+        const Mat4 m = path.localToWorld();
+        for (float d : {0.0f, 0.25f, 5.0f, 10.0f, 14.2f, 20.0f}) {
+            const SplinePoint local = p.spline->EvaluateLocal(d);
+            const Vec3 t = Vec3(m * Vec4(local.tangent, 0));
+            const Vec3 position = Vec3(m * Vec4(local.position, 1)), tangent = t / glm::length(t);
+            for (const SplinePoint& q : {p.spline->Evaluate(d), p.spline->Evaluate(d, hint)}) {
+                EXPECT_EQ(bits(q.position), bits(position)) << c.levelAt.x << " " << c.pathAt.x << " " << d;
+                EXPECT_EQ(bits(q.tangent), bits(tangent)) << c.levelAt.x << " " << c.pathAt.x << " " << d;
+            }
+        }
+    }
 }
 
 TEST(Spline, SampleCoversThePathWithBothEnds) {

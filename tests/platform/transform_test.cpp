@@ -2,6 +2,11 @@
 
 #include "support/checks.h"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "support/test_runtime.h"
 
 namespace rw {
@@ -25,6 +30,48 @@ TEST(Math, LookRotationFacesTheDirection) {
     ExpectNear(q * axis::forward, dir);
     EXPECT_NEAR((q * axis::right).y, 0, 1e-5);  // no roll
     ExpectNear(LookRotation(axis::up) * axis::forward, axis::up);  // degenerate up
+}
+
+TEST(Math, AMatrixThatOnlyMovesGivesItsProductsAsSumsToTheBit) {
+    auto bits = [](const auto& v) {
+        std::array<std::uint32_t, sizeof v / 4> b;
+        std::memcpy(b.data(), &v, sizeof v);
+        return b;
+    };
+    auto moved = [](Vec3 t) { return TRS(t, kIdentity, Vec3(1)); };
+    struct Case {
+        Mat4 m;
+        bool movesOnly;
+    };
+    Mat4 negativeZero = moved({0, 1, 0});
+    negativeZero[3][2] = -0.0f;
+    const Case cases[] = {
+        {Mat4(1), true},
+        {moved({0, 0.6f, 0}), true},
+        {moved({3, 0.6f, 2.5f}), true},
+        {negativeZero, false},  // a -0 part of the translation would leave a -0 standing
+        {moved({-3, 0.6f, 0}), false},
+        {TRS({0, 1, 0}, EulerDegrees(0, 90, 0), Vec3(1)), false},
+        {TRS({0, 1, 0}, kIdentity, Vec3(2)), false},
+        {moved({0, INFINITY, 0}), false},
+    };
+    // Zeros of both signs, small and large parts.
+    const Vec3 vectors[] = {{0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {-0.0f, 2, -0.0f}, {1e-30f, -3, 0.25f}, {-7, 1e6f, -0.0f}};
+    const Mat4 locals[] = {TRS({-0.0f, 0, 3}, kIdentity, Vec3(1)), TRS({1, -2, 0}, EulerDegrees(10, 200, 5), Vec3(0.5f)),
+                           TRS({-0.0f, -0.0f, -0.0f}, LookRotation({-1, 0, -0.0f}), Vec3(1, 2, 3))};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MovesOnly(c.m), c.movesOnly) << c.m[3].x << " " << c.m[3].y << " " << c.m[3].z;
+        if (!c.movesOnly) continue;
+        const Vec3 t(c.m[3]);
+        for (Vec3 v : vectors) {
+            EXPECT_EQ(bits(v + t), bits(Vec3(c.m * Vec4(v, 1))));
+            EXPECT_EQ(bits(v + 0.0f), bits(Vec3(c.m * Vec4(v, 0))));
+        }
+        for (const Mat4& n : locals) {
+            const Mat4 sums(n[0] + 0.0f, n[1] + 0.0f, n[2] + 0.0f, n[3] + Vec4(t, 0));
+            EXPECT_EQ(bits(sums), bits(c.m * n));
+        }
+    }
 }
 
 TEST(Transform, HierarchyAndDetachKeepsWorldPose) {

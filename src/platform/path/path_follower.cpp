@@ -115,13 +115,13 @@ void PathFollower::PlaceOn(const Spline& s) {
 
 void PathFollower::Tick() {
     if (!follow) return;
-    float v = speed;
-    if (!(v >= 0)) {
-        if (!warnedSpeed_) log::Error("path follower on \"" + gameObject().name() + "\": speed must not be below 0");
-        warnedSpeed_ = true;
-        v = 0;
-    }
-    Advance(v * time().deltaTime);
+    Advance((speed >= 0 ? speed : BadSpeed()) * time().deltaTime);
+}
+
+float PathFollower::BadSpeed() {
+    if (!warnedSpeed_) log::Error("path follower on \"" + gameObject().name() + "\": speed must not be below 0");
+    warnedSpeed_ = true;
+    return 0;
 }
 
 void PathFollower::Advance(float delta) {

@@ -93,6 +93,7 @@ private:
         return s->Length() > 0 ? s : nullptr;
     }
     Spline* NoSpline();  // says so, once
+    float BadSpeed();    // says so, once; 0 stands in
     void ClipRange(const Spline* s, float& from, float& to) const;  // clipFrom and clipTo on s
     void PlaceOn(const Spline& s);  // Place on a usable spline
     void Notify();

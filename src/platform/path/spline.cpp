@@ -105,7 +105,7 @@ void Spline::Rebuild() {
     length_ = tableDistance_.back();
 }
 
-Vec3 Spline::Position(Place p) const {
+inline Vec3 Spline::Position(Place p) const {
     const Segment& s = segments_[p.segment];
     if (p.u >= 1) return points_[p.segment + 1];
     return ((s.a * p.u + s.b) * p.u + s.c) * p.u + s.d;
@@ -153,9 +153,7 @@ Spline::Place Spline::PlaceAt(float distance, std::size_t* hint) const {
     return {seg, std::clamp(u, u0, u1)};
 }
 
-SplinePoint Spline::EvaluateLocal(float distance) const { return EvaluateLocal(distance, nullptr); }
-
-SplinePoint Spline::EvaluateLocal(float distance, std::size_t* hint) const {
+inline SplinePoint Spline::EvaluateLocal(float distance, std::size_t* hint) const {
     SplinePoint out;
     if (segments_.empty()) {
         if (!points_.empty()) out.position = points_.front();
@@ -170,16 +168,38 @@ SplinePoint Spline::EvaluateLocal(float distance, std::size_t* hint) const {
     return out;
 }
 
+SplinePoint Spline::EvaluateLocal(float distance) const { return EvaluateLocal(distance, nullptr); }
+
 SplinePoint Spline::Evaluate(float distance) const { return Evaluate(distance, nullptr); }
-SplinePoint Spline::Evaluate(float distance, std::size_t& hint) const { return Evaluate(distance, &hint); }
+
+// A level stands unturned and unscaled, raised above the ground: while its path's
+// matrix only moves (MovesOnly), the products are sums.
+inline const Mat4& Spline::World(bool& moveOnly) const {
+    std::uint64_t stamp = 0;
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) stamp = std::max(stamp, o->transformStamp());
+    if (stamp != worldStamp_) {
+        world_ = gameObject().localToWorld();
+        worldMoveOnly_ = MovesOnly(world_);
+        worldStamp_ = stamp;
+    }
+    moveOnly = worldMoveOnly_;
+    return world_;
+}
 
 SplinePoint Spline::Evaluate(float distance, std::size_t* hint) const {
     SplinePoint local = EvaluateLocal(distance, hint);
-    Mat4 m = gameObject().localToWorld();
+    bool moveOnly;
+    const Mat4& m = World(moveOnly);
     SplinePoint out;
     out.distance = local.distance;
-    out.position = Vec3(m * Vec4(local.position, 1));
-    Vec3 t = Vec3(m * Vec4(local.tangent, 0));
+    Vec3 t;
+    if (moveOnly) {
+        out.position = local.position + Vec3(m[3]);
+        t = local.tangent + 0.0f;
+    } else {
+        out.position = Vec3(m * Vec4(local.position, 1));
+        t = Vec3(m * Vec4(local.tangent, 0));
+    }
     float len = glm::length(t);
     out.tangent = len > 1e-8f ? t / len : local.tangent;
     return out;

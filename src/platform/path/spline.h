@@ -7,6 +7,7 @@
 // carries its path with it. Distances are in that object's units, which are world
 // units for the unscaled path objects of our levels. Queries answer in world space.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/component.h"
@@ -39,7 +40,7 @@ public:
     // The same for a caller that moves along the path a little at a time: `hint` (0 at
     // first) keeps where the last look-up was in the arc-length table, so the next
     // starts there instead of searching the whole table. The answer is the same.
-    SplinePoint Evaluate(float distance, std::size_t& hint) const;
+    SplinePoint Evaluate(float distance, std::size_t& hint) const { return Evaluate(distance, &hint); }
 
     // Points every `spacing` units from start to end, both ends included (the last
     // gap may be shorter): what a ribbon or line drawing of the path is built from.
@@ -60,6 +61,8 @@ private:
     SplinePoint Evaluate(float distance, std::size_t* hint) const;
     Vec3 Position(Place p) const;
     Vec3 Derivative(Place p) const;
+    // The object's world matrix, and whether all it does is move (see World).
+    const Mat4& World(bool& moveOnly) const;
 
     std::vector<Vec3> points_;
     std::vector<Segment> segments_;
@@ -72,6 +75,12 @@ private:
     // there starts: every look-up in that interval begins from it.
     std::vector<float> tableStartSpeed_;
     float length_ = 0;
+    // The world matrix as last read, with the highest transform stamp up the object's
+    // chain then (0: not read yet). A path's object seldom moves, and a follower asks
+    // every frame: the chain's stamps tell in a few loads whether it still holds.
+    mutable Mat4 world_{1};
+    mutable std::uint64_t worldStamp_ = 0;
+    mutable bool worldMoveOnly_ = false;
 };
 
 }  // namespace rw
