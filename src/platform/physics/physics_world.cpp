@@ -296,6 +296,13 @@ public:
     }
     // A body's compound shape changed in the world: its bounds must be worked out again.
     void ShapeChanged() { listsStale_ = true; }
+    // Whether a step may have changed the body's basis since this was last asked (any
+    // body not yet asked may have). Most steps only move bodies along.
+    static bool TurnedSinceAsked(btCollisionObject& o) {
+        if (o.getUserIndex2() == 0) return false;
+        o.setUserIndex2(0);
+        return true;
+    }
 
 protected:
     // Bullet's pass, over the bodies it acts on. Without gravity (most of ours) a body
@@ -317,6 +324,7 @@ protected:
     void solveConstraints(btContactSolverInfo& info) override {
         if (getNumConstraints() > 0) {
             btDiscreteDynamicsWorld::solveConstraints(info);
+            for (btRigidBody* body : dynamic_) MayHaveTurned(*body);
             return;
         }
         contacts_.resize(0);
@@ -342,8 +350,12 @@ protected:
             m_constraintSolver->allSolved(info, m_debugDrawer);
         }
         // Marked again for integrateTransforms, which would otherwise search the list for
-        // every body (the solver clears its own marks when it is done).
-        for (btCollisionObject* o : touching_) o->setCompanionId(kInSolver);
+        // every body (the solver clears its own marks when it is done). The solver's
+        // push out of overlaps may turn them.
+        for (btCollisionObject* o : touching_) {
+            o->setCompanionId(kInSolver);
+            MayHaveTurned(*o);
+        }
         freeStep_ = info.m_timeStep;
     }
     // A body that does not turn keeps its basis exactly: Bullet's own step takes every
@@ -368,8 +380,9 @@ protected:
             const btVector3 v = body->getLinearVelocity();
             const btVector3 w = body->getAngularVelocity();
             const btScalar sweep = body->getCcdSquareMotionThreshold();
-            if (!w.isZero() || (sweep != 0 && getDispatchInfo().m_useContinuous && sweep < (v * dt).length2())) {
+            if (!IsZero(w) || (sweep != 0 && getDispatchInfo().m_useContinuous && sweep < (v * dt).length2())) {
                 Integrate(body, dt);
+                MayHaveTurned(*body);
                 continue;
             }
             body->setHitFraction(1);
@@ -427,6 +440,8 @@ protected:
 
 private:
     static constexpr int kInSolver = -2;
+
+    static void MayHaveTurned(btCollisionObject& o) { o.setUserIndex2(1); }
 
     void UpdateBounds(btCollisionObject* o, const btVector3& threshold, btVector3& lo, btVector3& hi) {
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
@@ -1082,7 +1097,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
         b.basis_ = BasisOf(t);
-        b.basisPlain_ = Plain(b.basis_);
+        b.basisPlain_ = b.basisSame_ = Plain(b.basis_);
         b.turned_ = r;
         b.agreed_ = false;
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
@@ -1111,7 +1126,7 @@ inline void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     const btTransform t = ToBt(p, r);
     body.setWorldTransform(t);
     b.basis_ = BasisOf(t);
-    b.basisPlain_ = Plain(b.basis_);
+    b.basisPlain_ = b.basisSame_ = Plain(b.basis_);
     b.turned_ = r;
     b.agreed_ = false;
     if (!b.kinematic_) {
@@ -1165,9 +1180,12 @@ void PhysicsWorld::WriteBack(float dt) {
             // what Bullet was last given or gave (converting it back and forth would
             // change its last bits, and the game would see a turn that is not there).
             bool set = true;
-            if (!SameBasis(t, b->basis_, b->basisPlain_)) {
+            // The same bits of both give the same answer as last time.
+            bool same = b->basisSame_ && !LeanWorld::TurnedSinceAsked(body);
+            if (!same) b->basisSame_ = same = SameBasis(t, b->basis_, b->basisPlain_);
+            if (!same) {
                 b->basis_ = BasisOf(t);
-                b->basisPlain_ = Plain(b->basis_);
+                b->basisPlain_ = b->basisSame_ = Plain(b->basis_);
                 b->turned_ = FromBt(t.getRotation());
                 o.SetPositionAndRotation(origin, b->turned_);
                 b->lastRotation_ = o.rotation();

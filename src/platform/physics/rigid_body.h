@@ -107,6 +107,7 @@ private:
     std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
     std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
     bool basisPlain_ = true;        // it holds no NaN
+    bool basisSame_ = false;        // the body's basis matched it when last compared (or was set from it)
     Quat turned_ = kIdentity;
     // Where Bullet had it when the object last stood where Bullet said: a body that has
     // not moved since (one at rest) leaves its object alone.
