@@ -296,6 +296,8 @@ public:
     }
     // A body's compound shape changed in the world: its bounds must be worked out again.
     void ShapeChanged() { listsStale_ = true; }
+    // A body's gravity may have changed (its own, its mass, or the world's).
+    void GravityChanged() { gravityStale_ = true; }
     // Whether a step may have changed the body's basis since this was last asked (any
     // body not yet asked may have). Most steps only move bodies along.
     static bool TurnedSinceAsked(btCollisionObject& o) {
@@ -308,9 +310,16 @@ protected:
     // Bullet's pass, over the bodies it acts on. Without gravity (most of ours) a body
     // adds nothing: zero times its factors (each 0 or 1) is +0, and the force it would
     // add to is never -0 (it starts each step at +0, and sums from +0 never become -0).
+    // Only bodies that had gravity when it last changed anywhere can have it now.
     void applyGravity() override {
         RefreshLists();
-        for (btRigidBody* body : dynamic_)
+        if (gravityStale_) {
+            gravityStale_ = false;
+            falling_.clear();
+            for (btRigidBody* body : dynamic_)
+                if (!SameBits(body->getGravity(), kZero)) falling_.push_back(body);
+        }
+        for (btRigidBody* body : falling_)
             if (body->isActive() && !SameBits(body->getGravity(), kZero)) body->applyCentralForce(body->getGravity());
     }
     // Islands only group bodies for the solver here (no body of ours ever sleeps, and
@@ -506,6 +515,7 @@ private:
         }
         kinematic_.clear();
         dynamic_.clear();
+        gravityStale_ = true;
         mayDeactivate_ = false;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -720,6 +730,8 @@ private:
     };
     std::vector<Driven> kinematic_;  // in the order of Bullet's bodies that are not static
     std::vector<btRigidBody*> dynamic_;
+    std::vector<btRigidBody*> falling_;  // of them, those with gravity when it last changed
+    bool gravityStale_ = true;
     btDbvtBroadphase& tree_;
 };
 
@@ -767,8 +779,11 @@ void PhysicsWorld::SetGravity(Vec3 g) {
     }
     gravity_ = g;
     bt_->world.setGravity(ToBt(g));
+    GravityChanged();
     for (auto* b : bodies_) b->ApplyGravity();
 }
+
+void PhysicsWorld::GravityChanged() { bt_->world.GravityChanged(); }
 
 namespace {
 bool IsLayer(int l) { return l >= 0 && l < GameObject::kLayers; }
