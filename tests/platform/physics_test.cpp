@@ -934,6 +934,32 @@ TEST_F(PhysicsTest, BadInputGetsOneClearLine) {
 // A body on a turning body is turned in the world by every write-back of the one it
 // rides on: the pose physics leaves it must be the one it holds then, or drawing takes
 // it for one game code moved and stops interpolating.
+// A body that has rested a while and then makes one move is drawn from where it rested
+// to where it went, and once it rests again, where it rests; whether physics or game
+// code moves it.
+TEST_F(PhysicsTest, ABodyMovingAfterARestIsDrawnFromWhereItRestedAndRestsAgain) {
+    for (const bool kinematic : {false, true}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        GameObject& o = Object("b", {0, 0, 0});
+        RigidBody& rb = Ball(o);
+        rb.SetKinematic(kinematic);
+        Steps(5);
+        if (kinematic)
+            o.SetPosition({0, 0, 1});
+        else
+            rb.SetVelocity({0, 0, 50});  // one unit a step
+        Steps(1);
+        rb.SetVelocity({0, 0, 0});
+        EXPECT_NEAR(Vec3(o.drawMatrix(0.0f)[3]).z, 0, 1e-5);
+        EXPECT_NEAR(Vec3(o.drawMatrix(1.0f)[3]).z, 1, 1e-5);
+        Steps(2);
+        EXPECT_EQ(Vec3(o.drawMatrix(0.0f)[3]), o.position());
+        EXPECT_EQ(Vec3(o.drawMatrix(1.0f)[3]), o.position());
+        scene().Destroy(o);
+        Steps(1);
+    }
+}
+
 TEST_F(PhysicsTest, ABodyOnATurningBodyIsDrawnBetweenItsLastTwoStates) {
     GameObject& carrier = Object("carrier", {0, 0, 0});
     Ball(carrier).SetAngularVelocity({0, 2, 0});

@@ -264,6 +264,7 @@ public:
         if (m_forceUpdateAllAabbs) {
             btVector3 lo, hi;
             for (int i = 0; i < m_collisionObjects.size(); ++i) UpdateBounds(m_collisionObjects[i], threshold, lo, hi);
+            for (Moving& m : moving_) m.filed = false;
             return;
         }
         // Static colliders sleep for good (nothing here wakes them; they refresh their
@@ -281,7 +282,15 @@ public:
             // decided as it was then, without working them out.
             const btTransform& pose = o->getWorldTransform();
             const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (m.known && SameBits(pose, m.pose) && m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) continue;
+            if (m.known && SameBits(pose, m.pose)) {
+                // Found filed as they are, they stay so until they are worked out again
+                // (only this class files them).
+                if (m.filed) continue;
+                if (m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) {
+                    m.filed = true;
+                    continue;
+                }
+            }
             if (m.compound) {
                 CompoundBounds(m, pose);
             } else {
@@ -289,6 +298,7 @@ public:
                 m.pose = pose;
             }
             m.known = true;
+            m.filed = false;
             m.lo -= threshold;
             m.hi += threshold;
             File(o, m.lo, m.hi);
@@ -679,6 +689,7 @@ private:
         btCollisionObject* object;
         bool compound;  // our bodies' compound: its bounds are worked out here
         bool known = false;
+        bool filed = false;  // lo and hi equal the bounds in the broadphase
         btTransform pose = btTransform::getIdentity();
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};
         // Of a compound: its own box's centre and half extent (margin added), and those
@@ -1117,6 +1128,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         b.agreed_ = false;
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
+        b.settling_ = 2;
         b.stamp_ = 0;
     }
     const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
@@ -1151,6 +1163,7 @@ inline void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     }
     b.lastPosition_ = p;
     b.lastRotation_ = r;
+    b.settling_ = 2;
     aabbStale_ = true;
 }
 
@@ -1220,6 +1233,7 @@ void PhysicsWorld::WriteBack(float dt) {
                 b->stamp_ = o.transformStamp();
                 b->agreedOrigin_ = origin;
                 b->agreed_ = true;
+                b->settling_ = 2;
             }
             // A zero velocity stays zero, sign and all: most bodies do not turn.
             if (b->drag > 0 && !IsZero(body.getLinearVelocity()))
@@ -1227,10 +1241,13 @@ void PhysicsWorld::WriteBack(float dt) {
             if (b->angularDrag > 0 && !IsZero(body.getAngularVelocity()))
                 body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
         }
-        b->prevPosition_ = b->currPosition_;
-        b->prevRotation_ = b->currRotation_;
-        b->currPosition_ = b->lastPosition_;
-        b->currRotation_ = b->lastRotation_;
+        if (b->settling_ != 0) {
+            --b->settling_;
+            b->prevPosition_ = b->currPosition_;
+            b->prevRotation_ = b->currRotation_;
+            b->currPosition_ = b->lastPosition_;
+            b->currRotation_ = b->lastRotation_;
+        }
         if (!b->triggers_.empty()) PlaceTriggers(*b);
     }
     aabbStale_ = true;

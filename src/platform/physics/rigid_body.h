@@ -115,6 +115,9 @@ private:
     bool agreed_ = false;
     Vec3 prevPosition_{0}, currPosition_{0};
     Quat prevRotation_ = kIdentity, currRotation_ = kIdentity;
+    // Write-backs left until the last two states are the last pose, bit for bit: a body
+    // at rest or held still is then left as it is.
+    std::uint8_t settling_ = 2;
 };
 
 }  // namespace rw
