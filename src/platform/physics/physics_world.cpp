@@ -264,7 +264,8 @@ public:
         if (m_forceUpdateAllAabbs) {
             btVector3 lo, hi;
             for (int i = 0; i < m_collisionObjects.size(); ++i) UpdateBounds(m_collisionObjects[i], threshold, lo, hi);
-            for (Moving& m : moving_) m.filed = false;
+            for (Moving& m : moving_)
+                if (m.bounds == Bounds::Filed) m.bounds = Bounds::Known;
             return;
         }
         // Static colliders sleep for good (nothing here wakes them; they refresh their
@@ -282,12 +283,12 @@ public:
             // decided as it was then, without working them out.
             const btTransform& pose = o->getWorldTransform();
             const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (m.known && SameBits(pose, m.pose)) {
+            if (m.bounds != Bounds::None && SameBits(pose, m.pose)) {
                 // Found filed as they are, they stay so until they are worked out again
                 // (only this class files them).
-                if (m.filed) continue;
+                if (m.bounds == Bounds::Filed) continue;
                 if (m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) {
-                    m.filed = true;
+                    m.bounds = Bounds::Filed;
                     continue;
                 }
             }
@@ -297,8 +298,7 @@ public:
                 o->getCollisionShape()->getAabb(pose, m.lo, m.hi);
                 m.pose = pose;
             }
-            m.known = true;
-            m.filed = false;
+            m.bounds = Bounds::Known;
             m.lo -= threshold;
             m.hi += threshold;
             File(o, m.lo, m.hi);
@@ -326,8 +326,7 @@ protected:
         if (gravityStale_) {
             gravityStale_ = false;
             falling_.clear();
-            for (btRigidBody* body : dynamic_)
-                if (!SameBits(body->getGravity(), kZero)) falling_.push_back(body);
+            for (btRigidBody* body : dynamic_) NoteFalling(body);
         }
         for (btRigidBody* body : falling_)
             if (body->isActive() && !SameBits(body->getGravity(), kZero)) body->applyCentralForce(body->getGravity());
@@ -461,6 +460,9 @@ private:
     static constexpr int kInSolver = -2;
 
     static void MayHaveTurned(btCollisionObject& o) { o.setUserIndex2(1); }
+    void NoteFalling(btRigidBody* body) {
+        if (!SameBits(body->getGravity(), kZero)) falling_.push_back(body);
+    }
 
     void UpdateBounds(btCollisionObject* o, const btVector3& threshold, btVector3& lo, btVector3& hi) {
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
@@ -525,15 +527,18 @@ private:
         }
         kinematic_.clear();
         dynamic_.clear();
-        gravityStale_ = true;
+        falling_.clear();
+        gravityStale_ = false;
         mayDeactivate_ = false;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             mayDeactivate_ |= body->getActivationState() != DISABLE_DEACTIVATION;
             if (body->isKinematicObject())
                 kinematic_.push_back({body});
-            else if (!body->isStaticObject())
+            else if (!body->isStaticObject()) {
                 dynamic_.push_back(body);
+                NoteFalling(body);
+            }
         }
     }
 
@@ -683,13 +688,15 @@ private:
     BasisKey sweepKey_;  // a sweep's basis and sphere radius
     btVector3 sweepLo_, sweepHi_;
 
+    // None worked out yet; worked out (lo and hi, at pose); and found to be the ones filed
+    // in the broadphase.
+    enum class Bounds : std::uint8_t { None, Known, Filed };
     // An object that is not static, and the bounds it had at the pose it had when they
     // were last worked out.
     struct Moving {
         btCollisionObject* object;
         bool compound;  // our bodies' compound: its bounds are worked out here
-        bool known = false;
-        bool filed = false;  // lo and hi equal the bounds in the broadphase
+        Bounds bounds = Bounds::None;
         btTransform pose = btTransform::getIdentity();
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};
         // Of a compound: its own box's centre and half extent (margin added), and those
@@ -702,7 +709,7 @@ private:
     // do not turn, and the turned parts of the same basis are the same bits. The pose
     // they were worked out at is noted here too, the basis only when it changes.
     static void CompoundBounds(Moving& m, const btTransform& pose) {
-        if (!m.known) {
+        if (m.bounds == Bounds::None) {
             const auto& shape = static_cast<const btCompoundShape&>(*m.object->getCollisionShape());
             m.half = btScalar(0.5) * (CompoundBox::Max(shape) - CompoundBox::Min(shape));
             m.centre = btScalar(0.5) * (CompoundBox::Max(shape) + CompoundBox::Min(shape));
@@ -713,7 +720,7 @@ private:
             m.half += btVector3(shape.getMargin(), shape.getMargin(), shape.getMargin());
         }
         const btMatrix3x3& basis = pose.getBasis();
-        if (!m.known || std::memcmp(&basis, &m.pose.getBasis(), sizeof basis) != 0) {
+        if (m.bounds == Bounds::None || std::memcmp(&basis, &m.pose.getBasis(), sizeof basis) != 0) {
             m.pose.setBasis(basis);
             const btMatrix3x3 a = basis.absolute();
             m.turnedCentre = m.centre.dot3(basis[0], basis[1], basis[2]);
@@ -1160,10 +1167,11 @@ inline void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
         body.setInterpolationWorldTransform(t);
         b.prevPosition_ = b.currPosition_ = p;
         b.prevRotation_ = b.currRotation_ = r;
+    } else {
+        b.settling_ = 2;  // a dynamic body's last two states are the new pose already
     }
     b.lastPosition_ = p;
     b.lastRotation_ = r;
-    b.settling_ = 2;
     aabbStale_ = true;
 }
 
