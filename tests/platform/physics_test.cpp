@@ -125,6 +125,44 @@ TEST_F(PhysicsTest, EachFrozenAxisHoldsAndTheOthersMove) {
     }
 }
 
+// Gravity switched on or off, for a body or for the world, acts from the next step on,
+// also on a body that has already been stepped without it.
+TEST_F(PhysicsTest, GravityChangedDuringARunActsFromTheNextStep) {
+    struct Case {
+        const char* what;
+        bool gravityAtFirst;
+        Vec3 worldAtFirst;
+        void (*change)(RigidBody& rb, PhysicsWorld& world);
+        bool falls;
+    };
+    const Vec3 down(0, -9.81f, 0);
+    const Case cases[] = {
+        {"the body's switched on", false, down, [](RigidBody& rb, PhysicsWorld&) { rb.SetUseGravity(true); }, true},
+        {"the body's switched off", true, down, [](RigidBody& rb, PhysicsWorld&) { rb.SetUseGravity(false); }, false},
+        {"the world's switched on", true, Vec3(0),
+         [](RigidBody&, PhysicsWorld& w) { w.SetGravity({0, -9.81f, 0}); }, true},
+        {"the world's switched off", true, down, [](RigidBody&, PhysicsWorld& w) { w.SetGravity(Vec3(0)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->SetGravity(c.worldAtFirst);
+        GameObject& o = Object("b", {0, 10, 0});
+        RigidBody& rb = Ball(o);
+        rb.SetUseGravity(c.gravityAtFirst);
+        rb.SetVelocity({1, 0, 0});
+        Steps(5);
+        const float before = rb.velocity().y;
+        c.change(rb, *world);
+        Steps(10);
+        if (c.falls)
+            EXPECT_NEAR(rb.velocity().y - before, -9.81f * 10 * kStep, 1e-3);
+        else
+            EXPECT_EQ(rb.velocity().y, before);
+        scene().Destroy(o);
+        Steps(1);
+    }
+}
+
 TEST_F(PhysicsTest, ForceModesFollowMassAsTheySay) {
     struct Case {
         ForceMode mode;
@@ -896,6 +934,32 @@ TEST_F(PhysicsTest, BadInputGetsOneClearLine) {
 // A body on a turning body is turned in the world by every write-back of the one it
 // rides on: the pose physics leaves it must be the one it holds then, or drawing takes
 // it for one game code moved and stops interpolating.
+// A body that has rested a while and then makes one move is drawn from where it rested
+// to where it went, and once it rests again, where it rests; whether physics or game
+// code moves it.
+TEST_F(PhysicsTest, ABodyMovingAfterARestIsDrawnFromWhereItRestedAndRestsAgain) {
+    for (const bool kinematic : {false, true}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        GameObject& o = Object("b", {0, 0, 0});
+        RigidBody& rb = Ball(o);
+        rb.SetKinematic(kinematic);
+        Steps(5);
+        if (kinematic)
+            o.SetPosition({0, 0, 1});
+        else
+            rb.SetVelocity({0, 0, 50});  // one unit a step
+        Steps(1);
+        rb.SetVelocity({0, 0, 0});
+        EXPECT_NEAR(Vec3(o.drawMatrix(0.0f)[3]).z, 0, 1e-5);
+        EXPECT_NEAR(Vec3(o.drawMatrix(1.0f)[3]).z, 1, 1e-5);
+        Steps(2);
+        EXPECT_EQ(Vec3(o.drawMatrix(0.0f)[3]), o.position());
+        EXPECT_EQ(Vec3(o.drawMatrix(1.0f)[3]), o.position());
+        scene().Destroy(o);
+        Steps(1);
+    }
+}
+
 TEST_F(PhysicsTest, ABodyOnATurningBodyIsDrawnBetweenItsLastTwoStates) {
     GameObject& carrier = Object("carrier", {0, 0, 0});
     Ball(carrier).SetAngularVelocity({0, 2, 0});

@@ -264,6 +264,8 @@ public:
         if (m_forceUpdateAllAabbs) {
             btVector3 lo, hi;
             for (int i = 0; i < m_collisionObjects.size(); ++i) UpdateBounds(m_collisionObjects[i], threshold, lo, hi);
+            for (Moving& m : moving_)
+                if (m.bounds == Bounds::Filed) m.bounds = Bounds::Known;
             return;
         }
         // Static colliders sleep for good (nothing here wakes them; they refresh their
@@ -281,14 +283,22 @@ public:
             // decided as it was then, without working them out.
             const btTransform& pose = o->getWorldTransform();
             const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (m.known && SameBits(pose, m.pose) && m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) continue;
+            if (m.bounds != Bounds::None && SameBits(pose, m.pose)) {
+                // Found filed as they are, they stay so until they are worked out again
+                // (only this class files them).
+                if (m.bounds == Bounds::Filed) continue;
+                if (m.lo == proxy->m_aabbMin && m.hi == proxy->m_aabbMax) {
+                    m.bounds = Bounds::Filed;
+                    continue;
+                }
+            }
             if (m.compound) {
                 CompoundBounds(m, pose);
             } else {
                 o->getCollisionShape()->getAabb(pose, m.lo, m.hi);
                 m.pose = pose;
             }
-            m.known = true;
+            m.bounds = Bounds::Known;
             m.lo -= threshold;
             m.hi += threshold;
             File(o, m.lo, m.hi);
@@ -296,14 +306,29 @@ public:
     }
     // A body's compound shape changed in the world: its bounds must be worked out again.
     void ShapeChanged() { listsStale_ = true; }
+    // A body's gravity may have changed (its own, its mass, or the world's).
+    void GravityChanged() { gravityStale_ = true; }
+    // Whether a step may have changed the body's basis since this was last asked (any
+    // body not yet asked may have). Most steps only move bodies along.
+    static bool TurnedSinceAsked(btCollisionObject& o) {
+        if (o.getUserIndex2() == 0) return false;
+        o.setUserIndex2(0);
+        return true;
+    }
 
 protected:
     // Bullet's pass, over the bodies it acts on. Without gravity (most of ours) a body
     // adds nothing: zero times its factors (each 0 or 1) is +0, and the force it would
     // add to is never -0 (it starts each step at +0, and sums from +0 never become -0).
+    // Only bodies that had gravity when it last changed anywhere can have it now.
     void applyGravity() override {
         RefreshLists();
-        for (btRigidBody* body : dynamic_)
+        if (gravityStale_) {
+            gravityStale_ = false;
+            falling_.clear();
+            for (btRigidBody* body : dynamic_) NoteFalling(body);
+        }
+        for (btRigidBody* body : falling_)
             if (body->isActive() && !SameBits(body->getGravity(), kZero)) body->applyCentralForce(body->getGravity());
     }
     // Islands only group bodies for the solver here (no body of ours ever sleeps, and
@@ -317,6 +342,7 @@ protected:
     void solveConstraints(btContactSolverInfo& info) override {
         if (getNumConstraints() > 0) {
             btDiscreteDynamicsWorld::solveConstraints(info);
+            for (btRigidBody* body : dynamic_) MayHaveTurned(*body);
             return;
         }
         contacts_.resize(0);
@@ -342,8 +368,12 @@ protected:
             m_constraintSolver->allSolved(info, m_debugDrawer);
         }
         // Marked again for integrateTransforms, which would otherwise search the list for
-        // every body (the solver clears its own marks when it is done).
-        for (btCollisionObject* o : touching_) o->setCompanionId(kInSolver);
+        // every body (the solver clears its own marks when it is done). The solver's
+        // push out of overlaps may turn them.
+        for (btCollisionObject* o : touching_) {
+            o->setCompanionId(kInSolver);
+            MayHaveTurned(*o);
+        }
         freeStep_ = info.m_timeStep;
     }
     // A body that does not turn keeps its basis exactly: Bullet's own step takes every
@@ -368,8 +398,9 @@ protected:
             const btVector3 v = body->getLinearVelocity();
             const btVector3 w = body->getAngularVelocity();
             const btScalar sweep = body->getCcdSquareMotionThreshold();
-            if (!w.isZero() || (sweep != 0 && getDispatchInfo().m_useContinuous && sweep < (v * dt).length2())) {
+            if (!IsZero(w) || (sweep != 0 && getDispatchInfo().m_useContinuous && sweep < (v * dt).length2())) {
                 Integrate(body, dt);
+                MayHaveTurned(*body);
                 continue;
             }
             body->setHitFraction(1);
@@ -427,6 +458,11 @@ protected:
 
 private:
     static constexpr int kInSolver = -2;
+
+    static void MayHaveTurned(btCollisionObject& o) { o.setUserIndex2(1); }
+    void NoteFalling(btRigidBody* body) {
+        if (!SameBits(body->getGravity(), kZero)) falling_.push_back(body);
+    }
 
     void UpdateBounds(btCollisionObject* o, const btVector3& threshold, btVector3& lo, btVector3& hi) {
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
@@ -491,14 +527,18 @@ private:
         }
         kinematic_.clear();
         dynamic_.clear();
+        falling_.clear();
+        gravityStale_ = false;
         mayDeactivate_ = false;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             mayDeactivate_ |= body->getActivationState() != DISABLE_DEACTIVATION;
             if (body->isKinematicObject())
                 kinematic_.push_back({body});
-            else if (!body->isStaticObject())
+            else if (!body->isStaticObject()) {
                 dynamic_.push_back(body);
+                NoteFalling(body);
+            }
         }
     }
 
@@ -648,12 +688,15 @@ private:
     BasisKey sweepKey_;  // a sweep's basis and sphere radius
     btVector3 sweepLo_, sweepHi_;
 
+    // None worked out yet; worked out (lo and hi, at pose); and found to be the ones filed
+    // in the broadphase.
+    enum class Bounds : std::uint8_t { None, Known, Filed };
     // An object that is not static, and the bounds it had at the pose it had when they
     // were last worked out.
     struct Moving {
         btCollisionObject* object;
         bool compound;  // our bodies' compound: its bounds are worked out here
-        bool known = false;
+        Bounds bounds = Bounds::None;
         btTransform pose = btTransform::getIdentity();
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};
         // Of a compound: its own box's centre and half extent (margin added), and those
@@ -666,7 +709,7 @@ private:
     // do not turn, and the turned parts of the same basis are the same bits. The pose
     // they were worked out at is noted here too, the basis only when it changes.
     static void CompoundBounds(Moving& m, const btTransform& pose) {
-        if (!m.known) {
+        if (m.bounds == Bounds::None) {
             const auto& shape = static_cast<const btCompoundShape&>(*m.object->getCollisionShape());
             m.half = btScalar(0.5) * (CompoundBox::Max(shape) - CompoundBox::Min(shape));
             m.centre = btScalar(0.5) * (CompoundBox::Max(shape) + CompoundBox::Min(shape));
@@ -677,7 +720,7 @@ private:
             m.half += btVector3(shape.getMargin(), shape.getMargin(), shape.getMargin());
         }
         const btMatrix3x3& basis = pose.getBasis();
-        if (!m.known || std::memcmp(&basis, &m.pose.getBasis(), sizeof basis) != 0) {
+        if (m.bounds == Bounds::None || std::memcmp(&basis, &m.pose.getBasis(), sizeof basis) != 0) {
             m.pose.setBasis(basis);
             const btMatrix3x3 a = basis.absolute();
             m.turnedCentre = m.centre.dot3(basis[0], basis[1], basis[2]);
@@ -705,6 +748,8 @@ private:
     };
     std::vector<Driven> kinematic_;  // in the order of Bullet's bodies that are not static
     std::vector<btRigidBody*> dynamic_;
+    std::vector<btRigidBody*> falling_;  // of them, those with gravity when it last changed
+    bool gravityStale_ = true;
     btDbvtBroadphase& tree_;
 };
 
@@ -752,8 +797,11 @@ void PhysicsWorld::SetGravity(Vec3 g) {
     }
     gravity_ = g;
     bt_->world.setGravity(ToBt(g));
+    GravityChanged();
     for (auto* b : bodies_) b->ApplyGravity();
 }
+
+void PhysicsWorld::GravityChanged() { bt_->world.GravityChanged(); }
 
 namespace {
 bool IsLayer(int l) { return l >= 0 && l < GameObject::kLayers; }
@@ -1082,11 +1130,12 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
         body.setWorldTransform(t);
         body.setInterpolationWorldTransform(t);
         b.basis_ = BasisOf(t);
-        b.basisPlain_ = Plain(b.basis_);
+        b.basisPlain_ = b.basisSame_ = Plain(b.basis_);
         b.turned_ = r;
         b.agreed_ = false;
         b.lastPosition_ = b.prevPosition_ = b.currPosition_ = p;
         b.lastRotation_ = b.prevRotation_ = b.currRotation_ = r;
+        b.settling_ = 2;
         b.stamp_ = 0;
     }
     const int group = !solid ? 0 : b.kinematic_ ? kKinematic : kDynamic;
@@ -1111,13 +1160,15 @@ inline void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     const btTransform t = ToBt(p, r);
     body.setWorldTransform(t);
     b.basis_ = BasisOf(t);
-    b.basisPlain_ = Plain(b.basis_);
+    b.basisPlain_ = b.basisSame_ = Plain(b.basis_);
     b.turned_ = r;
     b.agreed_ = false;
     if (!b.kinematic_) {
         body.setInterpolationWorldTransform(t);
         b.prevPosition_ = b.currPosition_ = p;
         b.prevRotation_ = b.currRotation_ = r;
+    } else {
+        b.settling_ = 2;  // a dynamic body's last two states are the new pose already
     }
     b.lastPosition_ = p;
     b.lastRotation_ = r;
@@ -1165,9 +1216,12 @@ void PhysicsWorld::WriteBack(float dt) {
             // what Bullet was last given or gave (converting it back and forth would
             // change its last bits, and the game would see a turn that is not there).
             bool set = true;
-            if (!SameBasis(t, b->basis_, b->basisPlain_)) {
+            // The same bits of both give the same answer as last time.
+            bool same = b->basisSame_ && !LeanWorld::TurnedSinceAsked(body);
+            if (!same) b->basisSame_ = same = SameBasis(t, b->basis_, b->basisPlain_);
+            if (!same) {
                 b->basis_ = BasisOf(t);
-                b->basisPlain_ = Plain(b->basis_);
+                b->basisPlain_ = b->basisSame_ = Plain(b->basis_);
                 b->turned_ = FromBt(t.getRotation());
                 o.SetPositionAndRotation(origin, b->turned_);
                 b->lastRotation_ = o.rotation();
@@ -1187,6 +1241,7 @@ void PhysicsWorld::WriteBack(float dt) {
                 b->stamp_ = o.transformStamp();
                 b->agreedOrigin_ = origin;
                 b->agreed_ = true;
+                b->settling_ = 2;
             }
             // A zero velocity stays zero, sign and all: most bodies do not turn.
             if (b->drag > 0 && !IsZero(body.getLinearVelocity()))
@@ -1194,10 +1249,13 @@ void PhysicsWorld::WriteBack(float dt) {
             if (b->angularDrag > 0 && !IsZero(body.getAngularVelocity()))
                 body.setAngularVelocity(body.getAngularVelocity() / (1 + b->angularDrag * dt));
         }
-        b->prevPosition_ = b->currPosition_;
-        b->prevRotation_ = b->currRotation_;
-        b->currPosition_ = b->lastPosition_;
-        b->currRotation_ = b->lastRotation_;
+        if (b->settling_ != 0) {
+            --b->settling_;
+            b->prevPosition_ = b->currPosition_;
+            b->prevRotation_ = b->currRotation_;
+            b->currPosition_ = b->lastPosition_;
+            b->currRotation_ = b->lastRotation_;
+        }
         if (!b->triggers_.empty()) PlaceTriggers(*b);
     }
     aabbStale_ = true;

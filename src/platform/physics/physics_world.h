@@ -101,6 +101,7 @@ private:
     void Rebuild(RigidBody& b);
     void SyncPose(RigidBody& b, std::uint64_t stamp);
     void PlaceTriggers(RigidBody& b);  // for a body with triggers
+    void GravityChanged();             // a body's gravity may have changed
     // Brings Bullet up to date with the scene: new and changed colliders, transforms
     // that game code set. Runs before every step and every ray.
     void Sync();

@@ -173,11 +173,13 @@ void RigidBody::ApplyMassProps() {
         body_->setCollisionFlags(flags);
     }
     body_->updateInertiaTensor();
+    if (world_) world_->GravityChanged();  // Bullet's gravity of a body is its mass times its acceleration
 }
 
 void RigidBody::ApplyGravity() {
     const Vec3 g = world_ ? world_->gravity() : Vec3(0, -9.81f, 0);
     body_->setGravity(useGravity_ && !kinematic_ ? ToBt(g) : btVector3(0, 0, 0));
+    if (world_) world_->GravityChanged();
 }
 
 void RigidBody::DrawPose(float interpolation, Vec3& position, Quat& rotation) const {

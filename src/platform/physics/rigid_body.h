@@ -107,6 +107,7 @@ private:
     std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
     std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
     bool basisPlain_ = true;        // it holds no NaN
+    bool basisSame_ = false;        // the body's basis matched it when last compared (or was set from it)
     Quat turned_ = kIdentity;
     // Where Bullet had it when the object last stood where Bullet said: a body that has
     // not moved since (one at rest) leaves its object alone.
@@ -114,6 +115,9 @@ private:
     bool agreed_ = false;
     Vec3 prevPosition_{0}, currPosition_{0};
     Quat prevRotation_ = kIdentity, currRotation_ = kIdentity;
+    // Write-backs left until the last two states are the last pose, bit for bit: a body
+    // at rest or held still is then left as it is.
+    std::uint8_t settling_ = 2;
 };
 
 }  // namespace rw
