@@ -226,8 +226,12 @@ MeshRef Teardrop(float radius, float height, int segments, int rings) {
     // The classic drop curve x = sin t * sin(t / 2), y = cos t, for t from pi (the
     // bottom) to 0 (the tip), scaled so that its widest ring has `radius`.
     auto x = [](float t) { return std::sin(t) * std::sin(t / 2); };
-    float widest = 0;
-    for (int i = 0; i <= 200; ++i) widest = std::max(widest, x(kPi * i / 200));
+    // The curve's own widest point, sampled: the same for every drop.
+    static const float widest = [x] {
+        float w = 0;
+        for (int i = 0; i <= 200; ++i) w = std::max(w, x(kPi * i / 200));
+        return w;
+    }();
     const float sx = radius / widest, sy = height / 2;
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= rings; ++i) {
