@@ -5,6 +5,7 @@
 #include "support/checks.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,6 +121,31 @@ TEST(ProceduralMesh, RibbonFollowsThePathAtItsWidth) {
     ASSERT_EQ(thick->Validate(), "");
     EXPECT_NEAR(thick->bounds().min.y, 0.5f, 1e-4f);
     EXPECT_GT(thick->triangleCount(), flat->triangleCount());
+}
+
+TEST(ProceduralMesh, RibbonsAlongOnePolylineAreEachTheRibbonOfTheirSize) {
+    // Bends, a U-turn and a doubled point: every branch of the turns worked out once.
+    const std::vector<Vec3> pts = {{0, 0, 0}, {0, 0.5f, 4}, {0, 0.5f, 4}, {3, 1, 6}, {6, 1, 4}, {3, 1, 6.0001f}, {0, 2, 9}};
+    const std::vector<meshes::RibbonSize> sizes = {{2, 0.25f}, {4.5f, 1.6f}, {-3, 0}, {0, 1}};
+    LogCapture logs;  // the last, without a width, stays empty and says so
+    const std::vector<MeshRef> made = meshes::Ribbons(pts, sizes);
+    ASSERT_EQ(made.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MeshRef alone = meshes::Ribbon(pts, sizes[i].width, sizes[i].thickness);
+        const Mesh& one = *alone;
+        const Mesh& m = *made[i];
+        auto same = [](const auto& a, const auto& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+        };
+        EXPECT_TRUE(same(m.positions, one.positions));
+        EXPECT_TRUE(same(m.normals, one.normals));
+        EXPECT_TRUE(same(m.uvs, one.uvs));
+        EXPECT_TRUE(same(m.colors, one.colors));
+        EXPECT_EQ(m.indices, one.indices);
+    }
+    EXPECT_GT(made[1]->vertexCount(), made[2]->vertexCount());
+    EXPECT_EQ(made[3]->vertexCount(), 0u);
 }
 
 TEST(ProceduralMesh, RibbonWithoutTwoPointsIsEmptyAndSaysSo) {

@@ -272,23 +272,25 @@ MeshRef Plane(Vec2 size, int cells) {
     return b.Done("plane");
 }
 
-MeshRef Ribbon(const std::vector<Vec3>& input, float width, float thickness) {
-    width = std::fabs(width);
-    thickness = std::fabs(thickness);
-    std::vector<Vec3> pts;
+namespace {
+
+// Where a ribbon runs and how it turns at each of its points, whatever its size.
+struct RibbonLine {
+    std::vector<Vec3> pts, side, up;
+    std::vector<float> along;  // distance from the first point
+};
+
+RibbonLine LineOf(const std::vector<Vec3>& input) {
+    RibbonLine l;
+    std::vector<Vec3>& pts = l.pts;
     pts.reserve(input.size());
     for (const Vec3& p : input)
         if (pts.empty() || glm::distance(pts.back(), p) > 1e-4f) pts.push_back(p);
-    Builder b;
-    if (pts.size() < 2 || width <= 0) {
-        log::Warning("ribbon needs two distinct points and a width above 0; it stays empty");
-        return b.Done("ribbon");
-    }
+    if (pts.size() < 2) return l;
     const std::size_t n = pts.size();
-    // The top, the two sides and the two end caps.
-    b.Reserve(thickness > 0 ? 6 * n + 8 : 2 * n, (thickness > 0 ? 6 : 2) * (n - 1) + (thickness > 0 ? 4 : 0));
-    std::vector<Vec3> side(n), up(n);
-    std::vector<float> along(n, 0);
+    l.side.resize(n);
+    l.up.resize(n);
+    l.along.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         Vec3 prev = i > 0 ? glm::normalize(pts[i] - pts[i - 1]) : Vec3(0);
         Vec3 next = i + 1 < n ? glm::normalize(pts[i + 1] - pts[i]) : Vec3(0);
@@ -299,10 +301,28 @@ MeshRef Ribbon(const std::vector<Vec3>& input, float width, float thickness) {
         // Mitre: keep the width across each segment at a bend, within reason.
         Vec3 segSide = glm::cross(axis::up, i + 1 < n ? next : prev);
         float cosHalf = glm::length(segSide) > 1e-6f ? glm::dot(s, glm::normalize(segSide)) : 1;
-        side[i] = s / std::max(cosHalf, 0.5f);
-        up[i] = glm::normalize(glm::cross(tangent, s));
-        if (i > 0) along[i] = along[i - 1] + glm::distance(pts[i], pts[i - 1]);
+        l.side[i] = s / std::max(cosHalf, 0.5f);
+        l.up[i] = glm::normalize(glm::cross(tangent, s));
+        if (i > 0) l.along[i] = l.along[i - 1] + glm::distance(pts[i], pts[i - 1]);
     }
+    return l;
+}
+
+MeshRef RibbonAlong(const RibbonLine& line, float width, float thickness) {
+    width = std::fabs(width);
+    thickness = std::fabs(thickness);
+    const std::vector<Vec3>& pts = line.pts;
+    Builder b;
+    if (pts.size() < 2 || width <= 0) {
+        log::Warning("ribbon needs two distinct points and a width above 0; it stays empty");
+        return b.Done("ribbon");
+    }
+    const std::size_t n = pts.size();
+    const std::vector<Vec3>& side = line.side;
+    const std::vector<Vec3>& up = line.up;
+    const std::vector<float>& along = line.along;
+    // The top, the two sides and the two end caps.
+    b.Reserve(thickness > 0 ? 6 * n + 8 : 2 * n, (thickness > 0 ? 6 : 2) * (n - 1) + (thickness > 0 ? 4 : 0));
     const float half = width / 2;
     auto strip = [&](auto corner, auto normal, float u0, float u1) {
         const auto first = static_cast<std::uint32_t>(b.m.positions.size());
@@ -336,6 +356,20 @@ MeshRef Ribbon(const std::vector<Vec3>& input, float width, float thickness) {
         }
     }
     return b.Done("ribbon");
+}
+
+}  // namespace
+
+MeshRef Ribbon(const std::vector<Vec3>& points, float width, float thickness) {
+    return RibbonAlong(LineOf(points), width, thickness);
+}
+
+std::vector<MeshRef> Ribbons(const std::vector<Vec3>& points, const std::vector<RibbonSize>& sizes) {
+    const RibbonLine line = LineOf(points);
+    std::vector<MeshRef> out;
+    out.reserve(sizes.size());
+    for (const RibbonSize& size : sizes) out.push_back(RibbonAlong(line, size.width, size.thickness));
+    return out;
 }
 
 }  // namespace rw::meshes
