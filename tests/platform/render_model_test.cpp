@@ -544,6 +544,41 @@ TEST(Particles, SimulatedInTheFrameLoopAndRepeatable) {
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].position, b[i].position);
 }
 
+// A system's random numbers follow from its name and the order it was made in, however
+// late it first emits: one left unshown while more is made (as a headless run leaves
+// every system) makes the same particles as one that emits at once.
+TEST(Particles, DrawTheSameNumbersHoweverLateTheyFirstEmit) {
+    auto burst = [](int laterComponents) {
+        TestRuntime t;
+        t.runtime.SetBackend(std::make_unique<HeadlessBackend>());
+        auto& ps = t.scene().CreateObject("fx").AddComponent<ParticleSystem>();
+        ps.shape = ParticleSystem::Shape::Sphere;
+        ps.playOnAwake = false;
+        for (int i = 0; i < laterComponents; ++i) {
+            t.scene().CreateObject("more").AddComponent<ParticleSystem>();
+            t.Frames(1);
+        }
+        ps.Emit(6);
+        return ps.particles();
+    };
+    const auto first = burst(0), late = burst(20);
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(late.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(late[i].position, first[i].position);
+        EXPECT_EQ(late[i].velocity, first[i].velocity);
+        EXPECT_EQ(late[i].lifetime, first[i].lifetime);
+        EXPECT_EQ(late[i].size, first[i].size);
+    }
+    // A system's own name and place make its numbers: not those of another.
+    TestRuntime t;
+    auto& a = t.scene().CreateObject("fx").AddComponent<ParticleSystem>();
+    auto& b = t.scene().CreateObject("fx").AddComponent<ParticleSystem>();
+    a.Emit(1);
+    b.Emit(1);
+    EXPECT_NE(a.particles()[0].velocity, b.particles()[0].velocity);
+}
+
 // ---- lines ----
 
 TEST(LineRenderer, StripFacesTheEyeAtItsWidth) {

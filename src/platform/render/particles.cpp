@@ -30,10 +30,11 @@ Mat4 LerpPose(const Mat4& a, const Mat4& b, float t) {
 void ParticleSystem::OnCreate() {
     if (randomSeed == 0) {
         std::uint64_t h = std::hash<std::string>{}(gameObject().name());
-        random_.Seed(h ^ (scene().componentCount() * 0x9E3779B97F4A7C15ull));
+        seed_ = h ^ (scene().componentCount() * 0x9E3779B97F4A7C15ull);
     } else {
-        random_.Seed(randomSeed);
+        seed_ = randomSeed;
     }
+    seeded_ = false;
 }
 
 void ParticleSystem::OnEnable() {
@@ -184,6 +185,10 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::EmitAt(int count, const Mat4& from, const Mat4& to, float dt, float at) {
     count = std::min(count, std::max(maxParticles, 0) - particleCount());
+    if (count > 0 && !seeded_) {
+        random_.Seed(seed_);
+        seeded_ = true;
+    }
     for (int k = 0; k < count; ++k) {
         // A burst is born all at once; rate emission is spread over the step so that
         // a moving emitter leaves a trail rather than clumps.

@@ -114,6 +114,11 @@ private:
 
     std::vector<Particle> particles_;
     Random random_;
+    // Seeding the generator costs thousands of instructions and a system that never
+    // emits (nothing shows it) draws nothing: the seed worked out when it is made is
+    // planted at its first emission.
+    std::uint64_t seed_ = 0;
+    bool seeded_ = true;
     Mat4 lastPose_{1};
     bool havePose_ = false;
     bool playing_ = false;
