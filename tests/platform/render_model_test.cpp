@@ -225,6 +225,12 @@ TEST(ProceduralTexture, ShapesTheyPromise) {
     EXPECT_EQ(textures::Checker({}, {}, 2, 0)->width(), 1);
     EXPECT_EQ(Texture(100000, -3).width(), 4096);
     EXPECT_EQ(Texture(100000, -3).height(), 1);
+    // One with no painting is white, whichever way it is first read.
+    EXPECT_EQ(Texture(3, 2).pixels(), std::vector<std::uint8_t>(24, 255));
+    EXPECT_EQ(Texture(3, 2).GetPixel(2, 1), (Color{1, 1, 1, 1}));
+    Texture edited(3, 2);
+    edited.SetPixel(0, 0, {0, 0, 0, 1});
+    EXPECT_EQ(edited.GetPixel(1, 0), (Color{1, 1, 1, 1}));
 }
 
 // The pictures are painted the first time anything reads or sets a pixel (a headless
