@@ -100,6 +100,12 @@ MeshRef WandMesh(const CharacterTuning& t) {
     return b.Build("wand");
 }
 
+// The wizard's meshes follow from its tuning alone: made with its template, once, and
+// shared by the character of every level played.
+struct WizardMeshes {
+    MeshRef body, hat, arm, wand;
+};
+
 ParticleSystem& HoverEffect(Scene& s, GameObject& root, const char* name, float x) {
     GameObject& o = s.CreateObject(name, &root);
     o.SetLocalPosition({x, kHem + 0.02f, -0.05f});
@@ -233,9 +239,11 @@ TemplateRef MakeCharacterTemplate(const GameClips& clips) {
     auto controller = MakeWizardAnimatorController();
     auto material = Material::Make("Wizard", {});
     material->rim = 0.35f;
+    auto look = std::make_shared<const WizardMeshes>(
+        WizardMeshes{BodyMesh(tuning), HatMesh(tuning), ArmMesh(tuning), WandMesh(tuning)});
     return MakeTemplate<CharacterTuning>(
         "Character", tuning,
-        [controller, material](Scene& s, GameObject* parent, const CharacterTuning& t) -> GameObject& {
+        [controller, material, look](Scene& s, GameObject* parent, const CharacterTuning& t) -> GameObject& {
             GameObject& root = s.CreateObject("Character", parent);
             root.SetTag(PlayerController::PLAYER_TAG);
             // No gravity: during the run the chase sets the velocity every step and the
@@ -254,24 +262,23 @@ TemplateRef MakeCharacterTemplate(const GameClips& clips) {
 
             GameObject& bodyObject = s.CreateObject("Body", &root);
             bodyObject.SetLocalPosition({0, kHem, 0});
-            bodyObject.AddComponent<MeshRenderer>(BodyMesh(t), material).castsShadow = true;
+            bodyObject.AddComponent<MeshRenderer>(look->body, material).castsShadow = true;
             GameObject& hat = s.CreateObject("Hat", &bodyObject);
             hat.SetLocalPosition({0, 1.47f, 0});
-            hat.AddComponent<MeshRenderer>(HatMesh(t), material);
-            MeshRef arm = ArmMesh(t);
+            hat.AddComponent<MeshRenderer>(look->hat, material);
             GameObject& armL = s.CreateObject("ArmL", &bodyObject);
             armL.SetLocalPosition(kShoulderL);
-            armL.AddComponent<MeshRenderer>(arm, material);
+            armL.AddComponent<MeshRenderer>(look->arm, material);
             GameObject& armR = s.CreateObject("ArmR", &bodyObject);
             armR.SetLocalPosition(kShoulderR);
-            armR.AddComponent<MeshRenderer>(arm, material);
+            armR.AddComponent<MeshRenderer>(look->arm, material);
 
             // The controller turns "Wand" by the swing; its mesh carries the fixed tilt.
             GameObject& wand = s.CreateObject("Wand", &armR);
             wand.SetLocalPosition({0, -kArm, 0.02f});
             GameObject& wandMesh = s.CreateObject("WandMesh", &wand);
             wandMesh.SetLocalRotation(RotX(kWandTilt));
-            wandMesh.AddComponent<MeshRenderer>(WandMesh(t), material);
+            wandMesh.AddComponent<MeshRenderer>(look->wand, material);
             GameObject& tip = s.CreateObject("CastEffect", &wandMesh);
             tip.SetLocalPosition({0, 0.74f, 0});
             ParticleSystem& castEffect = AddParticles(tip, "Cast Sparkle");

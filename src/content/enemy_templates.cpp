@@ -306,10 +306,11 @@ public:
     float everyOtherFrameWithin = 50;
 
     void OnFirstRun() override {
-        if (Camera* cam = Camera::Main(scene())) camera = &cam->gameObject();
+        Camera* cam = Camera::Main(scene());
+        if (cam) camera = &cam->gameObject();
         const SceneLighting& lighting = scene().System<SceneLighting>();
         range = lighting.fog ? lighting.fogEnd : farthest;
-        if (Camera* cam = Camera::Main(scene())) range = std::min(range, cam->farClip);
+        if (cam) range = std::min(range, cam->farClip);
         range = std::min(range, farthest) + margin;
         ready = true;
         if (EnemyLookout* l = lookout.get()) l->Join(*this);
@@ -428,7 +429,7 @@ GameObject& Empty(Scene& s, GameObject& parent, const std::string& name, Vec3 lo
 
 // The level label: a bold number on a small plate, on a canvas that faces away from
 // the camera, above the enemy's head.
-Text& LevelLabel(Scene& s, GameObject& body, float height, Color accent) {
+Text& LevelLabel(Scene& s, GameObject& body, PoseWhenSeen& seen, float height, Color accent) {
     GameObject& o = s.CreateObject("LevelLabel", &body);
     o.SetLocalPosition({0, height, 0});
     Canvas& canvas = o.AddComponent<Canvas>();
@@ -436,7 +437,7 @@ Text& LevelLabel(Scene& s, GameObject& body, float height, Color accent) {
     canvas.referenceResolution = {150, 86};
     canvas.worldUnitsPerUnit = 0.0085f;
     EnemyCanvas& turn = o.AddComponent<EnemyCanvas>();
-    if (auto* seen = body.GetComponent<PoseWhenSeen>()) seen->label = &turn;
+    seen.label = &turn;
     ui::MakeImage(s, o, "LevelPlate", {0.5f, 0.5f}, {0, 0}, {150, 86}, accent, 30);
     ui::MakeImage(s, o, "LevelPlateInner", {0.5f, 0.5f}, {0, 0}, {136, 72}, {0.13f, 0.10f, 0.20f, 0.92f}, 24);
     return ui::MakeText(s, o, "LevelText", {0.5f, 0.5f}, {0, 2}, {150, 86}, "", 62, ui::palette::kWhite, true);
@@ -465,8 +466,8 @@ RigidBody& Weigh(GameObject& o, float mass, Freeze frozen) {
     return rb;
 }
 
-Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> controller, float phase,
-                  EnemyLookout& lookout) {
+PoseWhenSeen& Animate(GameObject& o, std::shared_ptr<const AnimatorController> controller, float phase,
+                      EnemyLookout& lookout) {
     Animator& a = o.AddComponent<Animator>();
     a.controller = std::move(controller);
     a.poseWhenDrawn = true;  // only the model's parts hang on its bones
@@ -474,7 +475,7 @@ Animator& Animate(GameObject& o, std::shared_ptr<const AnimatorController> contr
     PoseWhenSeen& seen = o.AddComponent<PoseWhenSeen>();
     seen.animator = &a;
     lookout.Watch(seen);
-    return a;
+    return seen;
 }
 
 // A phase from where the enemy stands, the same on every run.
@@ -509,6 +510,7 @@ struct Placing {
     GameObject& root;
     PathFollower& follower;
     EnemyLookout& lookout;
+    PoseWhenSeen* seen = nullptr;  // the body's, once Body has made it
 
     // An empty mark under the root (or under `parent`).
     GameObject& Mark(const char* name, Vec3 local, GameObject* parent = nullptr) {
@@ -521,7 +523,7 @@ struct Placing {
         GameObject& body = Empty(s, root, row.name + "Body", local);
         body.SetLocalRotation(Deg(0, 180, 0));
         Weigh(body, row.mass, row.frozen);
-        Animate(body, look.controller, PhaseOf(e), lookout);
+        seen = &Animate(body, look.controller, PhaseOf(e), lookout);
         GameObject& model = Empty(s, body, "Model", {0, 0, 0});
         std::vector<GameObject*> parts;
         for (std::size_t i = 0; i < row.parts.size(); ++i) {
@@ -546,7 +548,7 @@ struct Placing {
     // After the kind's component is on its body: its follower and its label.
     void Finish(EnemyBody& k) {
         k.follower = &follower;
-        k.levelText = &LevelLabel(s, k.gameObject(), row.labelHeight, row.labelAccent);
+        k.levelText = &LevelLabel(s, k.gameObject(), *seen, row.labelHeight, row.labelAccent);
         LeavesOnDefeat(k);
     }
 };

@@ -73,13 +73,15 @@ GameObject& BuildLevel(Scene& s, GameObject* parent, const LevelTuning& t) {
     pathObject.SetTag("Spline");
     Spline& spline = pathObject.AddComponent<Spline>();
     spline.SetPoints(t.data.path);
-    std::vector<Vec3> samples = LocalSamples(spline, 1.0f);
-    pathObject.AddComponent<MeshRenderer>(meshes::Ribbon(samples, t.data.pathWidth, 0.25f), t.materials.path);
+    // The path and the wider ground under it follow the same samples.
+    std::vector<MeshRef> ribbons =
+        meshes::Ribbons(LocalSamples(spline, 1.0f), {{t.data.pathWidth, 0.25f}, {t.data.pathWidth + 2.5f, 1.6f}});
+    pathObject.AddComponent<MeshRenderer>(std::move(ribbons[0]), t.materials.path);
 
     GameObject& foundation = s.CreateObject("Foundation", &root);
     foundation.SetTag("Foundation");
     foundation.SetLocalPosition({0, -0.3f, 0});
-    foundation.AddComponent<MeshRenderer>(meshes::Ribbon(samples, t.data.pathWidth + 2.5f, 1.6f), t.materials.foundation);
+    foundation.AddComponent<MeshRenderer>(std::move(ribbons[1]), t.materials.foundation);
 
     BuildPathColliders(s, root, spline, t.data.pathWidth);
 

@@ -141,12 +141,20 @@ TemplateRef MakeWaterMissleTemplate() {
         // otherwise hit with a few centimetres.
         float colliderMinRadius = 0.2f;
     };
-    // Every copy draws the same drop and halo (a pool makes several at once): the first
-    // copy makes them, the rest share them.
+    // Every copy draws the same drop and halo (a pool makes several at once): they are
+    // made with the template and shared.
     struct Shapes {
         MeshRef drop, halo;
     };
     auto shapes = std::make_shared<Shapes>();
+    MeshBuilder b;
+    // Drawn large: a charge from a little water is only a fifth of full size.
+    b.Add(*meshes::Sphere(0.55f, 14, 9), Vec3(0), kIdentity, Vec3(1), Rgb(0.55f, 0.85f, 1.0f));
+    // A tail behind it along the flight, tip backwards.
+    b.Add(*meshes::Teardrop(0.55f, 1.6f, 14, 8), Vec3(0), AngleAxisDegrees(-90, axis::right), Vec3(1),
+          Rgb(0.40f, 0.75f, 1.0f));
+    shapes->drop = b.Build("water missle");
+    shapes->halo = meshes::Sphere(0.85f, 12, 8);
     return MakeTemplate<Tuning>("WaterMissle", {}, [shapes](Scene& s, GameObject* parent, const Tuning& t) -> GameObject& {
         GameObject& root = s.CreateObject("WaterMissle", parent);
         root.SetTag(PlayerController::MISSLE_TAG);
@@ -159,16 +167,6 @@ TemplateRef MakeWaterMissleTemplate() {
         collider.SetMinRadius(t.colliderMinRadius);
 
         GameObject& core = s.CreateObject("Core", &root);
-        if (!shapes->drop) {
-            MeshBuilder b;
-            // Drawn large: a charge from a little water is only a fifth of full size.
-            b.Add(*meshes::Sphere(0.55f, 14, 9), Vec3(0), kIdentity, Vec3(1), Rgb(0.55f, 0.85f, 1.0f));
-            // A tail behind it along the flight, tip backwards.
-            b.Add(*meshes::Teardrop(0.55f, 1.6f, 14, 8), Vec3(0), AngleAxisDegrees(-90, axis::right), Vec3(1),
-                  Rgb(0.40f, 0.75f, 1.0f));
-            shapes->drop = b.Build("water missle");
-            shapes->halo = meshes::Sphere(0.85f, 12, 8);
-        }
         MaterialRef water = Material::Make("Missle Water", Rgb(1, 1, 1), Shading::Lit);
         water->emission = 0.55f;
         water->specular = 0.9f;

@@ -5,6 +5,7 @@
 #include "support/checks.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,31 @@ TEST(ProceduralMesh, RibbonFollowsThePathAtItsWidth) {
     EXPECT_GT(thick->triangleCount(), flat->triangleCount());
 }
 
+TEST(ProceduralMesh, RibbonsAlongOnePolylineAreEachTheRibbonOfTheirSize) {
+    // Bends, a U-turn and a doubled point: every branch of the turns worked out once.
+    const std::vector<Vec3> pts = {{0, 0, 0}, {0, 0.5f, 4}, {0, 0.5f, 4}, {3, 1, 6}, {6, 1, 4}, {3, 1, 6.0001f}, {0, 2, 9}};
+    const std::vector<meshes::RibbonSize> sizes = {{2, 0.25f}, {4.5f, 1.6f}, {-3, 0}, {0, 1}};
+    LogCapture logs;  // the last, without a width, stays empty and says so
+    const std::vector<MeshRef> made = meshes::Ribbons(pts, sizes);
+    ASSERT_EQ(made.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MeshRef alone = meshes::Ribbon(pts, sizes[i].width, sizes[i].thickness);
+        const Mesh& one = *alone;
+        const Mesh& m = *made[i];
+        auto same = [](const auto& a, const auto& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+        };
+        EXPECT_TRUE(same(m.positions, one.positions));
+        EXPECT_TRUE(same(m.normals, one.normals));
+        EXPECT_TRUE(same(m.uvs, one.uvs));
+        EXPECT_TRUE(same(m.colors, one.colors));
+        EXPECT_EQ(m.indices, one.indices);
+    }
+    EXPECT_GT(made[1]->vertexCount(), made[2]->vertexCount());
+    EXPECT_EQ(made[3]->vertexCount(), 0u);
+}
+
 TEST(ProceduralMesh, RibbonWithoutTwoPointsIsEmptyAndSaysSo) {
     LogCapture logs;
     MeshRef r = meshes::Ribbon({{1, 0, 1}, {1, 0, 1}}, 1);
@@ -199,6 +225,12 @@ TEST(ProceduralTexture, ShapesTheyPromise) {
     EXPECT_EQ(textures::Checker({}, {}, 2, 0)->width(), 1);
     EXPECT_EQ(Texture(100000, -3).width(), 4096);
     EXPECT_EQ(Texture(100000, -3).height(), 1);
+    // One with no painting is white, whichever way it is first read.
+    EXPECT_EQ(Texture(3, 2).pixels(), std::vector<std::uint8_t>(24, 255));
+    EXPECT_EQ(Texture(3, 2).GetPixel(2, 1), (Color{1, 1, 1, 1}));
+    Texture edited(3, 2);
+    edited.SetPixel(0, 0, {0, 0, 0, 1});
+    EXPECT_EQ(edited.GetPixel(1, 0), (Color{1, 1, 1, 1}));
 }
 
 // The pictures are painted the first time anything reads or sets a pixel (a headless
@@ -516,6 +548,41 @@ TEST(Particles, SimulatedInTheFrameLoopAndRepeatable) {
     ASSERT_EQ(a.size(), 15u);  // playing on its own from the first frame, half a second
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].position, b[i].position);
+}
+
+// A system's random numbers follow from its name and the order it was made in, however
+// late it first emits: one left unshown while more is made (as a headless run leaves
+// every system) makes the same particles as one that emits at once.
+TEST(Particles, DrawTheSameNumbersHoweverLateTheyFirstEmit) {
+    auto burst = [](int laterComponents) {
+        TestRuntime t;
+        t.runtime.SetBackend(std::make_unique<HeadlessBackend>());
+        auto& ps = t.scene().CreateObject("fx").AddComponent<ParticleSystem>();
+        ps.shape = ParticleSystem::Shape::Sphere;
+        ps.playOnAwake = false;
+        for (int i = 0; i < laterComponents; ++i) {
+            t.scene().CreateObject("more").AddComponent<ParticleSystem>();
+            t.Frames(1);
+        }
+        ps.Emit(6);
+        return ps.particles();
+    };
+    const auto first = burst(0), late = burst(20);
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(late.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(late[i].position, first[i].position);
+        EXPECT_EQ(late[i].velocity, first[i].velocity);
+        EXPECT_EQ(late[i].lifetime, first[i].lifetime);
+        EXPECT_EQ(late[i].size, first[i].size);
+    }
+    // A system's own name and place make its numbers: not those of another.
+    TestRuntime t;
+    auto& a = t.scene().CreateObject("fx").AddComponent<ParticleSystem>();
+    auto& b = t.scene().CreateObject("fx").AddComponent<ParticleSystem>();
+    a.Emit(1);
+    b.Emit(1);
+    EXPECT_NE(a.particles()[0].velocity, b.particles()[0].velocity);
 }
 
 // ---- lines ----

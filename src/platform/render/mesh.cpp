@@ -51,8 +51,24 @@ std::string Mesh::Validate() const {
     return {};
 }
 
+namespace {
+
+// Room for `more` elements, grown as push_back grows but once for a whole part.
+template <class T>
+void MakeRoom(std::vector<T>& v, std::size_t more) {
+    const std::size_t need = v.size() + more;
+    if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+}
+
+}  // namespace
+
 MeshBuilder& MeshBuilder::Add(const Mesh& part, const Mat4& transform, Color tint) {
     const auto base = static_cast<std::uint32_t>(mesh_.positions.size());
+    MakeRoom(mesh_.positions, part.positions.size());
+    MakeRoom(mesh_.normals, part.positions.size());
+    MakeRoom(mesh_.colors, part.positions.size());
+    MakeRoom(mesh_.uvs, part.positions.size());
+    MakeRoom(mesh_.indices, part.indices.size());
     // Normals go through the inverse transpose so that squashed parts stay lit right.
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
     const bool mirrored = glm::determinant(glm::mat3(transform)) < 0;

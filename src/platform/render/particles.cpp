@@ -30,10 +30,11 @@ Mat4 LerpPose(const Mat4& a, const Mat4& b, float t) {
 void ParticleSystem::OnCreate() {
     if (randomSeed == 0) {
         std::uint64_t h = std::hash<std::string>{}(gameObject().name());
-        random_.Seed(h ^ (scene().componentCount() * 0x9E3779B97F4A7C15ull));
+        seed_ = h ^ (scene().componentCount() * 0x9E3779B97F4A7C15ull);
     } else {
-        random_.Seed(randomSeed);
+        seed_ = randomSeed;
     }
+    random_.reset();
 }
 
 void ParticleSystem::OnEnable() {
@@ -184,6 +185,8 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::EmitAt(int count, const Mat4& from, const Mat4& to, float dt, float at) {
     count = std::min(count, std::max(maxParticles, 0) - particleCount());
+    if (count <= 0) return;
+    Random& random = random_ ? *random_ : random_.emplace(seed_);
     for (int k = 0; k < count; ++k) {
         // A burst is born all at once; rate emission is spread over the step so that
         // a moving emitter leaves a trail rather than clumps.
@@ -195,13 +198,13 @@ void ParticleSystem::EmitAt(int count, const Mat4& from, const Mat4& to, float d
         if (shape == Shape::Sphere) {
             Vec3 d;
             do {
-                d = {random_.Range(-1.0f, 1.0f), random_.Range(-1.0f, 1.0f), random_.Range(-1.0f, 1.0f)};
+                d = {random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)};
             } while (glm::dot(d, d) > 1 || glm::dot(d, d) < 1e-6f);
             dir = glm::normalize(d);
             pos = d * radius;
         } else {
-            float spin = random_.Range(0.0f, 2 * kPi);
-            float r = std::sqrt(random_.Value());  // uniform over the base disc
+            float spin = random.Range(0.0f, 2 * kPi);
+            float r = std::sqrt(random.Value());  // uniform over the base disc
             Vec3 radial{std::cos(spin), std::sin(spin), 0};
             float tilt = glm::radians(std::clamp(angle, 0.0f, 90.0f)) * r;
             pos = radial * (radius * r);
@@ -209,10 +212,10 @@ void ParticleSystem::EmitAt(int count, const Mat4& from, const Mat4& to, float d
         }
 
         Particle p;
-        p.lifetime = std::max(random_.Range(startLifetime.min, startLifetime.max), 1e-3f);
-        float speed = random_.Range(startSpeed.min, startSpeed.max);
-        p.size = random_.Range(startSize.min, startSize.max);
-        p.color = Mix(startColor, startColor2, random_.Value());
+        p.lifetime = std::max(random.Range(startLifetime.min, startLifetime.max), 1e-3f);
+        float speed = random.Range(startSpeed.min, startSpeed.max);
+        p.size = random.Range(startSize.min, startSize.max);
+        p.color = Mix(startColor, startColor2, random.Value());
         p.age = 0;
         if (simulationSpace == Space::World) {
             float s = UniformScale(at);

@@ -6,6 +6,7 @@
 // Emission runs along the object's forward axis (a cone), or out of a sphere. The
 // object's scale scales the shape, the speeds and the sizes.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/component.h"
@@ -113,7 +114,11 @@ private:
     void FireBursts(float from, float to, float offset, float dt);
 
     std::vector<Particle> particles_;
-    Random random_;
+    // Seeding a generator costs thousands of instructions and a system that never
+    // emits (nothing shows it) draws nothing: the generator is made at the first
+    // emission, from the seed worked out when the system was made.
+    std::optional<Random> random_;
+    std::uint64_t seed_ = 1;  // Random's own default, for an emission before OnCreate
     Mat4 lastPose_{1};
     bool havePose_ = false;
     bool playing_ = false;

@@ -16,6 +16,15 @@ int AtLeast(int v, int min) { return std::clamp(v, min, 512); }
 struct Builder {
     Mesh m;
 
+    // Room for what a shape adds, so its arrays are not grown vertex by vertex.
+    void Reserve(std::size_t vertices, std::size_t triangles) {
+        const std::size_t v = m.positions.size() + vertices;
+        m.positions.reserve(v);
+        m.normals.reserve(v);
+        m.uvs.reserve(v);
+        m.indices.reserve(m.indices.size() + 3 * triangles);
+    }
+
     std::uint32_t Vertex(Vec3 p, Vec3 n, Vec2 uv) {
         m.positions.push_back(p);
         float len = glm::length(n);
@@ -56,6 +65,7 @@ struct ProfilePoint {
 void Lathe(Builder& b, const std::vector<ProfilePoint>& profile, int segments) {
     const auto first = static_cast<std::uint32_t>(b.m.positions.size());
     const int stride = segments + 1;  // the seam is doubled so that u can wrap
+    b.Reserve(profile.size() * stride, 2 * segments * (profile.size() - 1));
     for (const ProfilePoint& pp : profile) {
         for (int j = 0; j <= segments; ++j) {
             float u = static_cast<float>(j) / segments;
@@ -77,6 +87,7 @@ void Lathe(Builder& b, const std::vector<ProfilePoint>& profile, int segments) {
 
 // A flat disc facing `ny` (+1 up, -1 down) at height y.
 void Cap(Builder& b, float radius, float y, float ny, int segments) {
+    b.Reserve(segments + 2, segments);
     std::uint32_t centre = b.Vertex({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
     std::uint32_t ring = static_cast<std::uint32_t>(b.m.positions.size());
     for (int j = 0; j <= segments; ++j) {
@@ -91,6 +102,7 @@ void Cap(Builder& b, float radius, float y, float ny, int segments) {
 
 MeshRef Box(Vec3 size) {
     Builder b;
+    b.Reserve(24, 12);
     Vec3 h = glm::abs(size) * 0.5f;
     struct Face {
         Vec3 n, u, v;
@@ -151,6 +163,7 @@ MeshRef Cylinder(float radius, float height, int segments) {
     segments = AtLeast(segments, 3);
     const float h = height / 2;
     Builder b;
+    b.Reserve(4 * segments + 6, 4 * segments);  // the side and both caps
     Lathe(b, {{radius, -h, {1, 0}, 0}, {radius, h, {1, 0}, 1}}, segments);
     Cap(b, radius, h, 1, segments);
     Cap(b, radius, -h, -1, segments);
@@ -163,6 +176,7 @@ MeshRef Cone(float radius, float height, int segments) {
     segments = AtLeast(segments, 3);
     const float h = height / 2;
     Builder b;
+    b.Reserve(3 * segments + segments + 2, 2 * segments);
     // The apex gets one vertex per side so that each side keeps its own slope normal.
     for (int j = 0; j < segments; ++j) {
         float u0 = static_cast<float>(j) / segments, u1 = static_cast<float>(j + 1) / segments;
@@ -183,6 +197,7 @@ MeshRef Torus(float radius, float tubeRadius, int segments, int sides) {
     segments = AtLeast(segments, 3);
     sides = AtLeast(sides, 3);
     Builder b;
+    b.Reserve((segments + 1) * (sides + 1), 2 * segments * sides);
     for (int i = 0; i <= segments; ++i) {
         float u = static_cast<float>(i) / segments;
         float a = u * 2 * kPi;
@@ -211,8 +226,12 @@ MeshRef Teardrop(float radius, float height, int segments, int rings) {
     // The classic drop curve x = sin t * sin(t / 2), y = cos t, for t from pi (the
     // bottom) to 0 (the tip), scaled so that its widest ring has `radius`.
     auto x = [](float t) { return std::sin(t) * std::sin(t / 2); };
-    float widest = 0;
-    for (int i = 0; i <= 200; ++i) widest = std::max(widest, x(kPi * i / 200));
+    // The curve's own widest point, sampled: the same for every drop.
+    static const float widest = [x] {
+        float w = 0;
+        for (int i = 0; i <= 200; ++i) w = std::max(w, x(kPi * i / 200));
+        return w;
+    }();
     const float sx = radius / widest, sy = height / 2;
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= rings; ++i) {
@@ -238,6 +257,7 @@ MeshRef Plane(Vec2 size, int cells) {
     size = glm::abs(size);
     cells = AtLeast(cells, 1);
     Builder b;
+    b.Reserve((cells + 1) * (cells + 1), 2 * cells * cells);
     for (int i = 0; i <= cells; ++i)
         for (int j = 0; j <= cells; ++j) {
             float u = static_cast<float>(j) / cells, v = static_cast<float>(i) / cells;
@@ -252,20 +272,25 @@ MeshRef Plane(Vec2 size, int cells) {
     return b.Done("plane");
 }
 
-MeshRef Ribbon(const std::vector<Vec3>& input, float width, float thickness) {
-    width = std::fabs(width);
-    thickness = std::fabs(thickness);
-    std::vector<Vec3> pts;
+namespace {
+
+// Where a ribbon runs and how it turns at each of its points, whatever its size.
+struct RibbonLine {
+    std::vector<Vec3> pts, side, up;
+    std::vector<float> along;  // distance from the first point
+};
+
+RibbonLine LineOf(const std::vector<Vec3>& input) {
+    RibbonLine l;
+    std::vector<Vec3>& pts = l.pts;
+    pts.reserve(input.size());
     for (const Vec3& p : input)
         if (pts.empty() || glm::distance(pts.back(), p) > 1e-4f) pts.push_back(p);
-    Builder b;
-    if (pts.size() < 2 || width <= 0) {
-        log::Warning("ribbon needs two distinct points and a width above 0; it stays empty");
-        return b.Done("ribbon");
-    }
+    if (pts.size() < 2) return l;
     const std::size_t n = pts.size();
-    std::vector<Vec3> side(n), up(n);
-    std::vector<float> along(n, 0);
+    l.side.resize(n);
+    l.up.resize(n);
+    l.along.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         Vec3 prev = i > 0 ? glm::normalize(pts[i] - pts[i - 1]) : Vec3(0);
         Vec3 next = i + 1 < n ? glm::normalize(pts[i + 1] - pts[i]) : Vec3(0);
@@ -276,10 +301,28 @@ MeshRef Ribbon(const std::vector<Vec3>& input, float width, float thickness) {
         // Mitre: keep the width across each segment at a bend, within reason.
         Vec3 segSide = glm::cross(axis::up, i + 1 < n ? next : prev);
         float cosHalf = glm::length(segSide) > 1e-6f ? glm::dot(s, glm::normalize(segSide)) : 1;
-        side[i] = s / std::max(cosHalf, 0.5f);
-        up[i] = glm::normalize(glm::cross(tangent, s));
-        if (i > 0) along[i] = along[i - 1] + glm::distance(pts[i], pts[i - 1]);
+        l.side[i] = s / std::max(cosHalf, 0.5f);
+        l.up[i] = glm::normalize(glm::cross(tangent, s));
+        if (i > 0) l.along[i] = l.along[i - 1] + glm::distance(pts[i], pts[i - 1]);
     }
+    return l;
+}
+
+MeshRef RibbonAlong(const RibbonLine& line, float width, float thickness) {
+    width = std::fabs(width);
+    thickness = std::fabs(thickness);
+    const std::vector<Vec3>& pts = line.pts;
+    Builder b;
+    if (pts.size() < 2 || width <= 0) {
+        log::Warning("ribbon needs two distinct points and a width above 0; it stays empty");
+        return b.Done("ribbon");
+    }
+    const std::size_t n = pts.size();
+    const std::vector<Vec3>& side = line.side;
+    const std::vector<Vec3>& up = line.up;
+    const std::vector<float>& along = line.along;
+    // The top, the two sides and the two end caps.
+    b.Reserve(thickness > 0 ? 6 * n + 8 : 2 * n, (thickness > 0 ? 6 : 2) * (n - 1) + (thickness > 0 ? 4 : 0));
     const float half = width / 2;
     auto strip = [&](auto corner, auto normal, float u0, float u1) {
         const auto first = static_cast<std::uint32_t>(b.m.positions.size());
@@ -313,6 +356,20 @@ MeshRef Ribbon(const std::vector<Vec3>& input, float width, float thickness) {
         }
     }
     return b.Done("ribbon");
+}
+
+}  // namespace
+
+MeshRef Ribbon(const std::vector<Vec3>& points, float width, float thickness) {
+    return RibbonAlong(LineOf(points), width, thickness);
+}
+
+std::vector<MeshRef> Ribbons(const std::vector<Vec3>& points, const std::vector<RibbonSize>& sizes) {
+    const RibbonLine line = LineOf(points);
+    std::vector<MeshRef> out;
+    out.reserve(sizes.size());
+    for (const RibbonSize& size : sizes) out.push_back(RibbonAlong(line, size.width, size.thickness));
+    return out;
 }
 
 }  // namespace rw::meshes

@@ -27,5 +27,11 @@ MeshRef Plane(Vec2 size = Vec2(10), int cells = 1);
 // thickness the strip gets side walls that far down. u runs across (0..1), v along
 // the path in units of the width, so a texture repeats once per square of path.
 MeshRef Ribbon(const std::vector<Vec3>& points, float width = 1, float thickness = 0);
+// Ribbons of several sizes along the same polyline (a path and the wider ground under
+// it), each as Ribbon makes it; the polyline's turns are worked out once.
+struct RibbonSize {
+    float width = 1, thickness = 0;
+};
+std::vector<MeshRef> Ribbons(const std::vector<Vec3>& points, const std::vector<RibbonSize>& sizes);
 
 }  // namespace rw::meshes

@@ -26,10 +26,11 @@ Color Mix(Color a, Color b, float t) {
 Texture::Texture(int width, int height, std::string n)
     : name(std::move(n)),
       width_(std::clamp(width, 1, 4096)),
-      height_(std::clamp(height, 1, 4096)),
-      pixels_(static_cast<std::size_t>(width_) * height_ * 4, 255) {}
+      height_(std::clamp(height, 1, 4096)) {}
 
 void Texture::Paint() const {
+    // The pixels are made on first use too, white until painted.
+    if (pixels_.empty()) pixels_.assign(static_cast<std::size_t>(width_) * height_ * 4, 255);
     if (!paint_) return;
     auto paint = std::move(paint_);
     paint_ = nullptr;

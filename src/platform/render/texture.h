@@ -37,7 +37,8 @@ public:
     // Call after SetPixel so that the renderer uploads the change.
     void Changed() { ++version_; }
     // `paint` sets the pixels the first time anything reads or sets one: a run that
-    // draws nothing (headless) never makes the pictures of its materials.
+    // draws nothing (headless) never makes the pictures of its materials, nor holds
+    // their pixels.
     void PaintOnFirstUse(std::function<void(Texture&)> paint) { paint_ = std::move(paint); }
     bool painted() const { return !paint_; }
 
@@ -45,7 +46,7 @@ private:
     void Paint() const;
 
     int width_, height_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;  // made on first use
     std::uint64_t version_ = 1;
     mutable std::function<void(Texture&)> paint_;
 };
