@@ -179,20 +179,32 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     return Vec3(inverse_ * Vec4(world, 1));
 }
 
+Vec3 GameObject::LocalPositionOf(Vec3 world) const {
+    return parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quat GameObject::LocalRotationOf(Quat world) const {
+    // World rotations are unit quaternions: the conjugate is the inverse.
+    return glm::normalize(parent_ ? glm::conjugate(parent_->rotation()) * world : world);
+}
+
 void GameObject::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localPosition_ = LocalPositionOf(p);
     MovedPosition();
 }
 
 void GameObject::SetRotation(Quat r) {
-    // World rotations are unit quaternions: the conjugate is the inverse.
-    localRotation_ = glm::normalize(parent_ ? glm::conjugate(parent_->rotation()) * r : r);
+    localRotation_ = LocalRotationOf(r);
     Moved();
 }
 
+// Both parts read only the parent's pose, so one change (one stamp, one walk of the
+// subtree) places the object as the two setters in turn would: path followers set
+// both every frame.
 void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {
-    SetPosition(p);
-    SetRotation(r);
+    localPosition_ = LocalPositionOf(p);
+    localRotation_ = LocalRotationOf(r);
+    Moved();
 }
 
 // Component helpers that need the full scene and runtime types.

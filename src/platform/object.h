@@ -164,6 +164,9 @@ private:
     Vec3 PositionInParent() const;
     Quat RotationInParent() const;
     Vec3 ScaleInParent() const;
+    // The local position and rotation that place this object at a world pose.
+    Vec3 LocalPositionOf(Vec3 world) const;
+    Quat LocalRotationOf(Quat world) const;
 
     Scene* scene_;
     std::string name_;

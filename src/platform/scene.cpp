@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "platform/log.h"
@@ -168,6 +169,11 @@ void Scene::Leave(Component& c) {
         list->live.erase(at);
         ++list->version;
     }
+}
+
+std::size_t Scene::DrawTypeNumber() {
+    static std::atomic<std::size_t> drawn{0};
+    return drawn++;
 }
 
 void Scene::CatchUp(TypeList& list) const {

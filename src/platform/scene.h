@@ -203,14 +203,29 @@ private:
     // Takes the components in `gone` out of components_ and of every type list.
     void RemoveComponents(const std::unordered_set<Component*>& gone);
     mutable std::unordered_map<std::type_index, TypeList> byType_;
+    // Each type's list by a number the type draws when first looked up, in any scene:
+    // hashing the type's name for the map was most of a look-up that had nothing to
+    // catch up on. (The map's entries stay where they are as it grows.)
+    static std::size_t DrawTypeNumber();
+    template <class T>
+    static std::size_t TypeNumber() {
+        static const std::size_t number = DrawTypeNumber();
+        return number;
+    }
+    mutable std::vector<TypeList*> listOfType_;
 };
 
 template <class T>
 const std::vector<void*>& Scene::AllOfType() const {
-    TypeList& list = byType_[std::type_index(typeid(T))];
-    if (!list.cast) list.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
-    CatchUp(list);
-    return list.items;
+    const std::size_t number = TypeNumber<T>();
+    if (number >= listOfType_.size()) listOfType_.resize(number + 1, nullptr);
+    TypeList*& list = listOfType_[number];
+    if (!list) {
+        list = &byType_[std::type_index(typeid(T))];
+        list->cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    }
+    if (list->scanned < components_.size()) CatchUp(*list);
+    return list->items;
 }
 
 template <class T>
