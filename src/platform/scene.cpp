@@ -179,10 +179,13 @@ std::size_t Scene::DrawTypeNumber() {
 void Scene::CatchUp(TypeList& list) const {
     for (; list.scanned < components_.size(); ++list.scanned) {
         Component* c = components_[list.scanned];
-        if (void* t = list.cast(c)) {
-            list.items.push_back(t);
-            list.owners.push_back(c);
-        }
+        char* const at = reinterpret_cast<char*>(c);
+        auto [known, first] = list.offsetOfType.try_emplace(&typeid(*c), TypeList::kNotOne);
+        if (first)
+            if (void* t = list.cast(c)) known->second = static_cast<char*>(t) - at;
+        if (known->second == TypeList::kNotOne) continue;
+        list.items.push_back(at + known->second);
+        list.owners.push_back(c);
     }
 }
 

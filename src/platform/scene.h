@@ -175,6 +175,11 @@ private:
         std::size_t scanned = 0;
         std::vector<void*> items;        // each a T* of its type
         std::vector<Component*> owners;  // the component each item is
+        // Where the T in a component of each concrete type is, from its Component
+        // (kNotOne if it has none): a scene's thousand components are of a few dozen
+        // types, and a failing dynamic_cast walks the whole class tree.
+        static constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+        std::unordered_map<const std::type_info*, std::ptrdiff_t> offsetOfType;
     };
     // A call list holds, in creation order, the live and started components that may
     // use its callback: each joins as it becomes both and leaves as it sleeps. One
