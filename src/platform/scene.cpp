@@ -156,7 +156,14 @@ void Scene::Join(Component& c) {
             continue;
         }
         auto at = FirstFrom(list->live, c.order_);
-        if (at != list->live.end() && at->component == &c) continue;
+        if (at != list->live.end() && at->order == c.order_) {
+            // Its place is kept while it sleeps, until the list's next pass.
+            if (!at->component) {
+                at->component = &c;
+                --list->gaps;
+            }
+            continue;
+        }
         list->live.insert(at, {c.order_, &c});
         ++list->version;
     }
@@ -166,8 +173,16 @@ void Scene::Leave(Component& c) {
     for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
         auto at = FirstFrom(list->live, c.order_);
         if (at == list->live.end() || at->component != &c) continue;
-        list->live.erase(at);
-        ++list->version;
+        // A pass under way must not meet it; any other list drops its gaps when it
+        // next runs, in one sweep, not with a move of every later entry each time
+        // (whole menus and pools sleep at once).
+        if (list == running_) {
+            list->live.erase(at);
+            ++list->version;
+        } else {
+            at->component = nullptr;
+            ++list->gaps;
+        }
     }
 }
 
@@ -224,11 +239,14 @@ void Scene::RemoveComponents(const std::unordered_set<Component*>& gone) {
 // pass is called in it if it comes after the one being called; one that sleeps is not.
 template <class F>
 void Scene::RunEach(CallList& list, F call) {
-    if (list.stale) {
-        std::erase_if(list.live, [&](const CallList::Entry& e) { return e.component->skips_ & list.skip; });
+    if (list.stale || list.gaps) {
+        std::erase_if(list.live,
+                      [&](const CallList::Entry& e) { return !e.component || (e.component->skips_ & list.skip); });
         list.stale = false;
+        list.gaps = 0;
         ++list.version;
     }
+    running_ = &list;
     // Only Join and Leave change `live`, and each moves `version`: while it stays, the
     // entries stay where they are.
     std::uint64_t seen = list.version;
@@ -246,6 +264,7 @@ void Scene::RunEach(CallList& list, F call) {
         at = list.live.data() + (FirstFrom(list.live, c.order_ + 1) - list.live.begin());
         end = list.live.data() + list.live.size();
     }
+    running_ = nullptr;
 }
 
 void Scene::CallbackLeftEmpty(unsigned char skip) {

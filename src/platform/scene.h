@@ -81,6 +81,9 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // The same into `out`, for a pass that runs every frame and keeps its vector.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::size_t componentCount() const { return components_.size(); }
 
@@ -195,10 +198,14 @@ private:
         std::vector<Entry> live;
         std::uint64_t version = 0;  // changes whenever `live` does
         bool stale = false;       // some entry has turned out to skip
+        // Entries of sleepers (a null component), kept until the list's next pass; a
+        // list has none while it runs.
+        std::size_t gaps = 0;
     };
     CallList physicsSteppers_{Component::kSkipsPhysicsStep}, tickers_{Component::kSkipsTick},
         lateTickers_{Component::kSkipsLateTick};
     std::uint64_t nextOrder_ = 0;
+    CallList* running_ = nullptr;  // the list whose pass is under way
     template <class F>
     void RunEach(CallList& list, F call);
     void Join(Component& c);   // it is now live and started
@@ -245,11 +252,17 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
+    FindObjectsOfType(out, includeInactive);
+    return out;
+}
+
+template <class T>
+void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
     for (void* p : AllOfType<T>()) {
         T* t = static_cast<T*>(p);
         if (includeInactive || t->isActiveAndEnabled()) out.push_back(t);
     }
-    return out;
 }
 
 }  // namespace rw

@@ -250,6 +250,13 @@ TEST(Scene, ComponentsWokenOrStoppedDuringAPassAreCalledByWhatTheyAreThen) {
     j.Clear();
     t.runtime.Frame(0.001);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Tick", "b:LateTick"}));
+    // Asleep and awake again before the lists' next passes: called once, in its place.
+    later->SetEnabled(false);
+    sleeper->SetEnabled(true);
+    later->SetEnabled(true);
+    j.Clear();
+    t.runtime.Frame(0.001);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Tick", "c:Tick", "b:LateTick", "c:LateTick"}));
 }
 
 // A component is called for the callbacks it fills and dropped from those it leaves
