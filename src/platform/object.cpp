@@ -226,6 +226,11 @@ void Component::PhysicsStep() { LeavesEmpty(kSkipsPhysicsStep); }
 void Component::Tick() { LeavesEmpty(kSkipsTick); }
 void Component::LateTick() { LeavesEmpty(kSkipsLateTick); }
 
+void Component::SkipLateTicksWhileUnshown() {
+    skips_ |= kSkipsUnshown;
+    LeavesEmpty(kSkipsLateTick);
+}
+
 void Component::LeavesEmpty(unsigned char callback) {
     skips_ |= callback;
     if (object_) object_->scene().CallbackLeftEmpty(callback);

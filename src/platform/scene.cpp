@@ -290,6 +290,15 @@ void Scene::AnimateSystems(float dt) {
     for (auto& s : systems_) s->Animate(dt);
 }
 
+void Scene::BackendChanged() {
+    constexpr unsigned char kLeft = Component::kSkipsLateTick | Component::kSkipsUnshown;
+    for (Component* c : components_) {
+        if ((c->skips_ & kLeft) != kLeft) continue;
+        c->skips_ &= static_cast<unsigned char>(~kLeft);
+        if (c->live_ && c->started_) Join(*c);
+    }
+}
+
 void Scene::BroadcastPause(bool paused) {
     for (std::size_t i = 0; i < components_.size(); ++i)
         if (components_[i]->live_) components_[i]->OnPause(paused);

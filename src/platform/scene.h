@@ -110,6 +110,9 @@ public:
     void RunLateTicks();
     void EndFrame();
     void BroadcastPause(bool paused);
+    // A new backend may show what the last did not: those that left the late ticks
+    // for want of showing take them again.
+    void BackendChanged();
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
     // Destroys every object now (scene unload), with disable callbacks.
