@@ -10,12 +10,8 @@
 
 namespace rw {
 
-namespace {
-std::uint64_t transformChanges = 0;
-}
-
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transformStamp_(++transformChanges) {}
+    : scene_(&scene), name_(std::move(name)), transformStamp_(++transformChanges_) {}
 
 GameObject::~GameObject() = default;
 
@@ -91,27 +87,10 @@ bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
     return false;
 }
 
-void GameObject::Touch() {
-    rotationKnown_ = scaleKnown_ = false;
-    TouchPosition();
-}
-
-void GameObject::TouchPosition() {
-    positionKnown_ = false;
-    if (worldStale_) return;  // its subtree is stale already, knows nothing and is noted by no one
+void GameObject::TouchFresh() {
     worldStale_ = true;
     poseNoted_ = false;
     for (auto* c : children_) c->Touch();
-}
-
-void GameObject::Moved() {
-    transformStamp_ = ++transformChanges;
-    Touch();
-}
-
-void GameObject::MovedPosition() {
-    transformStamp_ = ++transformChanges;
-    TouchPosition();
 }
 
 const GameObject::WorldPose& GameObject::Compose() const {
