@@ -266,6 +266,28 @@ std::shared_ptr<const AnimatorController> ControllerOf(const EnemyRow& row) {
 
 class PoseWhenSeen;
 
+// The camera as a lookout's tick saw it, worked out once for all its looks: nothing a
+// look switches moves a camera.
+struct CameraView {
+    const GameObject* camera = nullptr;
+    Vec3 at{0};
+    Vec3 forward{0};
+    bool forwardKnown = false;
+    void Look(const GameObject& cam) {
+        if (&cam == camera) return;
+        camera = &cam;
+        at = cam.position();
+        forwardKnown = false;
+    }
+    Vec3 Forward() {
+        if (!forwardKnown) {
+            forward = camera->forward();
+            forwardKnown = true;
+        }
+        return forward;
+    }
+};
+
 // Steps the looks of a level's enemies in one tick of its own, ahead of every enemy's
 // ticks: an enemy looks every few ticks, and the lookout visits only those due, each
 // kept among the others that look on the same ticks. Bodies move in the physics steps
@@ -333,14 +355,16 @@ private:
     friend class EnemyLookout;
     // A look every few frames is soon enough for something this far away. False when
     // there is no animator to switch: then it looks again on the next tick.
-    bool Look() {
+    bool Look(CameraView& view) {
         Animator* a = animator.get();
         if (!a) return false;
         bool seen = true;
-        if (GameObject* cam = camera.get()) {
-            const Vec3 d = gameObject().position() - cam->position();
+        if (const GameObject* cam = camera.get()) {
+            const Vec3 at = gameObject().position();
+            view.Look(*cam);
+            const Vec3 d = at - view.at;
             const float distance2 = glm::dot(d, d);
-            seen = distance2 < range * range && glm::dot(d, cam->forward()) > -margin;
+            seen = distance2 < range * range && glm::dot(d, view.Forward()) > -margin;
             a->poseEvery = distance2 < everyFrameWithin * everyFrameWithin             ? 1
                            : distance2 < everyOtherFrameWithin * everyOtherFrameWithin ? 2
                                                                                        : 3;
@@ -379,9 +403,10 @@ void EnemyLookout::Tick() {
     // A look switches animators and labels, never a PoseWhenSeen: the groups hold,
     // but for one that found no animator, which moves to the next tick's group.
     std::vector<PoseWhenSeen*>& due = GroupLookingAt(ticks);
+    CameraView view;
     for (std::size_t i = 0; i < due.size();) {
         PoseWhenSeen& p = *due[i];
-        if (p.Look()) {
+        if (p.Look(view)) {
             p.nextLook = ticks + kLookEvery;
             ++i;
             continue;
