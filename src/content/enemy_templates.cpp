@@ -266,22 +266,52 @@ std::shared_ptr<const AnimatorController> ControllerOf(const EnemyRow& row) {
 
 class PoseWhenSeen;
 
+// The camera as a lookout's tick saw it, worked out once for all its looks: nothing a
+// look switches moves a camera.
+struct CameraView {
+    const GameObject* camera = nullptr;
+    Vec3 at{0};
+    Vec3 forward{0};
+    bool forwardKnown = false;
+    void Look(const GameObject& cam) {
+        if (&cam == camera) return;
+        camera = &cam;
+        at = cam.position();
+        forwardKnown = false;
+    }
+    Vec3 Forward() {
+        if (!forwardKnown) {
+            forward = camera->forward();
+            forwardKnown = true;
+        }
+        return forward;
+    }
+};
+
 // Steps the looks of a level's enemies in one tick of its own, ahead of every enemy's
-// ticks: most frames a look is only a countdown, cheaper in one loop than as a call
-// to each enemy. Bodies move in the physics steps and the camera after the ticks, so
-// each looks at what it would have seen in its own place among them, and a label it
-// wakes still ticks this frame.
+// ticks: an enemy looks every few ticks, and the lookout visits only those due, each
+// kept among the others that look on the same ticks. Bodies move in the physics steps
+// and the camera after the ticks, so each looks at what it would have seen in its own
+// place among them, and a label it wakes still ticks this frame.
 class EnemyLookout : public Component {
 public:
     void Watch(PoseWhenSeen& p);
     void Tick() override;
 
+    static constexpr int kLookEvery = 6;  // ticks between one enemy's looks
+
 private:
     friend class PoseWhenSeen;
-    // The live ones, in the order they were made (as their ticks would come).
+    // The live ones, by the tick of their next look: all of a group look on the same
+    // ticks, kLookEvery apart, in the order they were made (as their ticks would come).
     void Join(PoseWhenSeen& p);
     void Leave(PoseWhenSeen& p);
-    std::vector<PoseWhenSeen*> live;
+    void Place(PoseWhenSeen& p);  // into the group of its next look
+    std::vector<PoseWhenSeen*>& GroupLookingAt(std::int64_t tick) {
+        return groups[static_cast<std::size_t>(tick % kLookEvery)];
+    }
+    std::array<std::vector<PoseWhenSeen*>, kLookEvery> groups;
+    std::int64_t ticks = 0;  // ticks so far
     std::size_t watched = 0;
 };
 
@@ -321,27 +351,26 @@ public:
     void OnDisable() override {
         if (EnemyLookout* l = lookout.get(); l && ready) l->Leave(*this);
     }
-    void Step() {
-        // A look every few frames is soon enough for something this far away.
-        if (--untilLook <= 0) Look();
-    }
 
 private:
     friend class EnemyLookout;
-    void Look() {
+    // A look every few frames is soon enough for something this far away. False when
+    // there is no animator to switch: then it looks again on the next tick.
+    bool Look(CameraView& view) {
         Animator* a = animator.get();
-        if (!a) return;
-        untilLook = kLookEvery;
+        if (!a) return false;
         bool seen = true;
-        if (GameObject* cam = camera.get()) {
-            const Vec3 d = gameObject().position() - cam->position();
+        if (const GameObject* cam = camera.get()) {
+            const Vec3 at = gameObject().position();
+            view.Look(*cam);
+            const Vec3 d = at - view.at;
             const float distance2 = glm::dot(d, d);
-            seen = distance2 < range * range && glm::dot(d, cam->forward()) > -margin;
+            seen = distance2 < range * range && glm::dot(d, view.Forward()) > -margin;
             a->poseEvery = distance2 < everyFrameWithin * everyFrameWithin             ? 1
                            : distance2 < everyOtherFrameWithin * everyOtherFrameWithin ? 2
                                                                                        : 3;
         }
-        if (seen == a->enabled()) return;
+        if (seen == a->enabled()) return true;
         a->SetEnabled(seen);
         if (Component* l = label.get()) l->SetEnabled(seen);
         // Back in view it shows the state it is in, not a fade that began unseen: one
@@ -350,13 +379,16 @@ private:
             a->Evaluate(kCatchUp);
             a->Evaluate(kCatchUp);
         }
+        return true;
     }
 
-    static constexpr int kLookEvery = 6;
     static constexpr float kCatchUp = 0.5f;  // seconds: longer than any fade
     Ref<GameObject> camera;
     float range = 1000;
-    int untilLook = 0;
+    // Out of the lookout's groups, the lookout's ticks until its next look (the first
+    // comes with the first tick); in them, the tick of that look.
+    std::int64_t nextLook = 1;
+    bool grouped = false;
     Ref<EnemyLookout> lookout;
     std::size_t rank = 0;  // its place among the lookout's
     bool ready = false;    // its first run is done
@@ -368,17 +400,44 @@ void EnemyLookout::Watch(PoseWhenSeen& p) {
 }
 
 void EnemyLookout::Tick() {
-    // A look switches animators and labels, never a PoseWhenSeen: the list holds.
-    for (PoseWhenSeen* p : live) p->Step();
+    ++ticks;
+    // A look switches animators and labels, never a PoseWhenSeen: the groups hold,
+    // but for one that found no animator, which moves to the next tick's group.
+    std::vector<PoseWhenSeen*>& due = GroupLookingAt(ticks);
+    CameraView view;
+    for (std::size_t i = 0; i < due.size();) {
+        PoseWhenSeen& p = *due[i];
+        if (p.Look(view)) {
+            p.nextLook = ticks + kLookEvery;
+            ++i;
+            continue;
+        }
+        due.erase(due.begin() + static_cast<std::ptrdiff_t>(i));
+        p.nextLook = ticks + 1;
+        Place(p);
+    }
 }
 
 void EnemyLookout::Join(PoseWhenSeen& p) {
-    auto at = std::lower_bound(live.begin(), live.end(), p.rank,
-                               [](const PoseWhenSeen* q, std::size_t rank) { return q->rank < rank; });
-    if (at == live.end() || *at != &p) live.insert(at, &p);
+    if (p.grouped) return;
+    p.nextLook += ticks;
+    p.grouped = true;
+    Place(p);
 }
 
-void EnemyLookout::Leave(PoseWhenSeen& p) { std::erase(live, &p); }
+void EnemyLookout::Leave(PoseWhenSeen& p) {
+    if (!p.grouped) return;
+    std::erase(GroupLookingAt(p.nextLook), &p);
+    p.nextLook -= ticks;
+    p.grouped = false;
+}
+
+void EnemyLookout::Place(PoseWhenSeen& p) {
+    std::vector<PoseWhenSeen*>& group = GroupLookingAt(p.nextLook);
+    auto at = std::lower_bound(group.begin(), group.end(), p.rank,
+                               [](const PoseWhenSeen* q, std::size_t rank) { return q->rank < rank; });
+    group.insert(at, &p);
+}
 
 // The level label shrinks away once its enemy is defeated: the number was the
 // challenge, and a plate left on a body that rests and rises past the camera would

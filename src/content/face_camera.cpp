@@ -6,10 +6,18 @@
 namespace rw::content {
 
 void FaceCamera::LateTick() {
-    // Runs after the camera controller (made first in the scene), so the label
-    // matches this frame's view. Finding the camera walks every component: once.
+    // Finding the camera walks every component: once.
     if (!camera_ || !camera_->isActiveAndEnabled()) camera_ = Camera::Main(scene());
-    if (Camera* cam = camera_.get()) gameObject().SetRotation(cam->gameObject().rotation());
+    if (Camera* cam = camera_.get()) {
+        facing_ = cam->gameObject().rotation();
+        turnPending_ = true;
+    }
+}
+
+void FaceCamera::BeforeDraw() {
+    if (!turnPending_) return;
+    turnPending_ = false;
+    gameObject().SetRotation(facing_);
 }
 
 }  // namespace rw::content

@@ -54,6 +54,11 @@ public:
     virtual void OnFocus(bool focused) {}
     virtual void OnQuit() {}
 
+protected:
+    // For a late tick whose work only drawing reads: called from it while the backend
+    // shows nothing, it takes the component out of the late ticks until a backend is set.
+    void SkipLateTicksWhileUnshown();
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -66,7 +71,7 @@ private:
     bool created_ = false;    // OnCreate has run
     bool live_ = false;       // OnEnable has run and OnDisable not since
     bool started_ = false;    // OnFirstRun has run
-    enum : unsigned char { kSkipsPhysicsStep = 1, kSkipsTick = 2, kSkipsLateTick = 4 };
+    enum : unsigned char { kSkipsPhysicsStep = 1, kSkipsTick = 2, kSkipsLateTick = 4, kSkipsUnshown = 8 };
     unsigned char skips_ = 0;  // the per-frame callbacks it leaves empty
     void LeavesEmpty(unsigned char callback);  // an empty callback marks it so
     bool startQueued_ = false;

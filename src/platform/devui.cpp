@@ -76,7 +76,8 @@ void DevUi::RunPass(Scene& scene, const Screen& screen, DevUiDrawer* drawer) {
         ++passes_;
     };
     try {
-        for (DevGuiComponent* c : scene.FindObjectsOfType<DevGuiComponent>())
+        scene.FindObjectsOfType(guis_);
+        for (DevGuiComponent* c : guis_)
             if (c->isActiveAndEnabled()) c->OnGui(*this);
     } catch (...) {
         finish();  // the drawer's frame must end whatever a component did

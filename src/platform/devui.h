@@ -92,6 +92,7 @@ public:
 
 private:
     std::vector<DevUiItem> building_, shown_;
+    std::vector<DevGuiComponent*> guis_;  // a pass's, kept: every frame has one
     std::vector<std::string> pending_, claimed_, taken_, missed_;
     DevUiDrawer* drawer_ = nullptr;
     float fontSize_ = kDefaultFontSize;

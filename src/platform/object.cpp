@@ -10,12 +10,8 @@
 
 namespace rw {
 
-namespace {
-std::uint64_t transformChanges = 0;
-}
-
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transformStamp_(++transformChanges) {}
+    : scene_(&scene), name_(std::move(name)), transformStamp_(++transformChanges_) {}
 
 GameObject::~GameObject() = default;
 
@@ -91,27 +87,10 @@ bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
     return false;
 }
 
-void GameObject::Touch() {
-    rotationKnown_ = scaleKnown_ = false;
-    TouchPosition();
-}
-
-void GameObject::TouchPosition() {
-    positionKnown_ = false;
-    if (worldStale_) return;  // its subtree is stale already, knows nothing and is noted by no one
+void GameObject::TouchFresh() {
     worldStale_ = true;
     poseNoted_ = false;
     for (auto* c : children_) c->Touch();
-}
-
-void GameObject::Moved() {
-    transformStamp_ = ++transformChanges;
-    Touch();
-}
-
-void GameObject::MovedPosition() {
-    transformStamp_ = ++transformChanges;
-    TouchPosition();
 }
 
 const GameObject::WorldPose& GameObject::Compose() const {
@@ -179,20 +158,32 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     return Vec3(inverse_ * Vec4(world, 1));
 }
 
+Vec3 GameObject::LocalPositionOf(Vec3 world) const {
+    return parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quat GameObject::LocalRotationOf(Quat world) const {
+    // World rotations are unit quaternions: the conjugate is the inverse.
+    return glm::normalize(parent_ ? glm::conjugate(parent_->rotation()) * world : world);
+}
+
 void GameObject::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localPosition_ = LocalPositionOf(p);
     MovedPosition();
 }
 
 void GameObject::SetRotation(Quat r) {
-    // World rotations are unit quaternions: the conjugate is the inverse.
-    localRotation_ = glm::normalize(parent_ ? glm::conjugate(parent_->rotation()) * r : r);
+    localRotation_ = LocalRotationOf(r);
     Moved();
 }
 
+// Both parts read only the parent's pose, so one change (one stamp, one walk of the
+// subtree) places the object as the two setters in turn would: path followers set
+// both every frame.
 void GameObject::SetPositionAndRotation(Vec3 p, Quat r) {
-    SetPosition(p);
-    SetRotation(r);
+    localPosition_ = LocalPositionOf(p);
+    localRotation_ = LocalRotationOf(r);
+    Moved();
 }
 
 // Component helpers that need the full scene and runtime types.
@@ -213,6 +204,11 @@ void Component::SetEnabled(bool on) {
 void Component::PhysicsStep() { LeavesEmpty(kSkipsPhysicsStep); }
 void Component::Tick() { LeavesEmpty(kSkipsTick); }
 void Component::LateTick() { LeavesEmpty(kSkipsLateTick); }
+
+void Component::SkipLateTicksWhileUnshown() {
+    skips_ |= kSkipsUnshown;
+    LeavesEmpty(kSkipsLateTick);
+}
 
 void Component::LeavesEmpty(unsigned char callback) {
     skips_ |= callback;

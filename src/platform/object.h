@@ -149,10 +149,25 @@ private:
     // position moved keeps its rotation and scale. A part is known only while the
     // parent is fresh (each is worked out from the parent's pose), so a stale object's
     // children know nothing.
-    void Touch();
-    void TouchPosition();  // as Touch, but it keeps its own rotation and scale
-    void Moved();          // its own local pose or parent changed
-    void MovedPosition();  // only its local position changed
+    // Set every frame by followers, marks and bones: what most calls do is inline.
+    void Touch() {
+        rotationKnown_ = scaleKnown_ = false;
+        TouchPosition();
+    }
+    void TouchPosition() {  // as Touch, but it keeps its own rotation and scale
+        positionKnown_ = false;
+        if (!worldStale_) TouchFresh();  // a stale subtree knows nothing and is noted by no one
+    }
+    void TouchFresh();  // the rest of a touch of a fresh pose
+    void Moved() {  // its own local pose or parent changed
+        transformStamp_ = ++transformChanges_;
+        Touch();
+    }
+    void MovedPosition() {  // only its local position changed
+        transformStamp_ = ++transformChanges_;
+        TouchPosition();
+    }
+    static inline std::uint64_t transformChanges_ = 0;  // the last stamp given
     struct WorldPose {
         Mat4 matrix{1};
         Quat rotation = kIdentity;
@@ -164,6 +179,9 @@ private:
     Vec3 PositionInParent() const;
     Quat RotationInParent() const;
     Vec3 ScaleInParent() const;
+    // The local position and rotation that place this object at a world pose.
+    Vec3 LocalPositionOf(Vec3 world) const;
+    Quat LocalRotationOf(Quat world) const;
 
     Scene* scene_;
     std::string name_;

@@ -39,6 +39,7 @@ std::uint64_t Runtime::NewServicesVersion() {
 
 void Runtime::SetBackend(std::unique_ptr<Backend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<Backend>();
+    if (scene_) scene_->BackendChanged();
 }
 
 void Runtime::RegisterScene(std::string name, SceneBuilder builder) {

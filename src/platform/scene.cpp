@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "platform/log.h"
@@ -155,7 +156,14 @@ void Scene::Join(Component& c) {
             continue;
         }
         auto at = FirstFrom(list->live, c.order_);
-        if (at != list->live.end() && at->component == &c) continue;
+        if (at != list->live.end() && at->order == c.order_) {
+            // Its place is kept while it sleeps, until the list's next pass.
+            if (!at->component) {
+                at->component = &c;
+                --list->gaps;
+            }
+            continue;
+        }
         list->live.insert(at, {c.order_, &c});
         ++list->version;
     }
@@ -165,18 +173,34 @@ void Scene::Leave(Component& c) {
     for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
         auto at = FirstFrom(list->live, c.order_);
         if (at == list->live.end() || at->component != &c) continue;
-        list->live.erase(at);
-        ++list->version;
+        // A pass under way must not meet it; any other list drops its gaps when it
+        // next runs, in one sweep, not with a move of every later entry each time
+        // (whole menus and pools sleep at once).
+        if (list == running_) {
+            list->live.erase(at);
+            ++list->version;
+        } else {
+            at->component = nullptr;
+            ++list->gaps;
+        }
     }
+}
+
+std::size_t Scene::DrawTypeNumber() {
+    static std::atomic<std::size_t> drawn{0};
+    return drawn++;
 }
 
 void Scene::CatchUp(TypeList& list) const {
     for (; list.scanned < components_.size(); ++list.scanned) {
         Component* c = components_[list.scanned];
-        if (void* t = list.cast(c)) {
-            list.items.push_back(t);
-            list.owners.push_back(c);
-        }
+        char* const at = reinterpret_cast<char*>(c);
+        auto [known, first] = list.offsetOfType.try_emplace(&typeid(*c), TypeList::kNotOne);
+        if (first)
+            if (void* t = list.cast(c)) known->second = static_cast<char*>(t) - at;
+        if (known->second == TypeList::kNotOne) continue;
+        list.items.push_back(at + known->second);
+        list.owners.push_back(c);
     }
 }
 
@@ -215,11 +239,14 @@ void Scene::RemoveComponents(const std::unordered_set<Component*>& gone) {
 // pass is called in it if it comes after the one being called; one that sleeps is not.
 template <class F>
 void Scene::RunEach(CallList& list, F call) {
-    if (list.stale) {
-        std::erase_if(list.live, [&](const CallList::Entry& e) { return e.component->skips_ & list.skip; });
+    if (list.stale || list.gaps) {
+        std::erase_if(list.live,
+                      [&](const CallList::Entry& e) { return !e.component || (e.component->skips_ & list.skip); });
         list.stale = false;
+        list.gaps = 0;
         ++list.version;
     }
+    running_ = &list;
     // Only Join and Leave change `live`, and each moves `version`: while it stays, the
     // entries stay where they are.
     std::uint64_t seen = list.version;
@@ -237,6 +264,7 @@ void Scene::RunEach(CallList& list, F call) {
         at = list.live.data() + (FirstFrom(list.live, c.order_ + 1) - list.live.begin());
         end = list.live.data() + list.live.size();
     }
+    running_ = nullptr;
 }
 
 void Scene::CallbackLeftEmpty(unsigned char skip) {
@@ -260,6 +288,15 @@ void Scene::StepSystemsFixed(float dt) {
 
 void Scene::AnimateSystems(float dt) {
     for (auto& s : systems_) s->Animate(dt);
+}
+
+void Scene::BackendChanged() {
+    constexpr unsigned char kLeft = Component::kSkipsLateTick | Component::kSkipsUnshown;
+    for (Component* c : components_) {
+        if ((c->skips_ & kLeft) != kLeft) continue;
+        c->skips_ &= static_cast<unsigned char>(~kLeft);
+        if (c->live_ && c->started_) Join(*c);
+    }
 }
 
 void Scene::BroadcastPause(bool paused) {

@@ -81,6 +81,9 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // The same into `out`, for a pass that runs every frame and keeps its vector.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::size_t componentCount() const { return components_.size(); }
 
@@ -107,6 +110,9 @@ public:
     void RunLateTicks();
     void EndFrame();
     void BroadcastPause(bool paused);
+    // A new backend may show what the last did not: those that left the late ticks
+    // for want of showing take them again.
+    void BackendChanged();
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
     // Destroys every object now (scene unload), with disable callbacks.
@@ -175,6 +181,11 @@ private:
         std::size_t scanned = 0;
         std::vector<void*> items;        // each a T* of its type
         std::vector<Component*> owners;  // the component each item is
+        // Where the T in a component of each concrete type is, from its Component
+        // (kNotOne if it has none): a scene's thousand components are of a few dozen
+        // types, and a failing dynamic_cast walks the whole class tree.
+        static constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+        std::unordered_map<const std::type_info*, std::ptrdiff_t> offsetOfType;
     };
     // A call list holds, in creation order, the live and started components that may
     // use its callback: each joins as it becomes both and leaves as it sleeps. One
@@ -190,10 +201,14 @@ private:
         std::vector<Entry> live;
         std::uint64_t version = 0;  // changes whenever `live` does
         bool stale = false;       // some entry has turned out to skip
+        // Entries of sleepers (a null component), kept until the list's next pass; a
+        // list has none while it runs.
+        std::size_t gaps = 0;
     };
     CallList physicsSteppers_{Component::kSkipsPhysicsStep}, tickers_{Component::kSkipsTick},
         lateTickers_{Component::kSkipsLateTick};
     std::uint64_t nextOrder_ = 0;
+    CallList* running_ = nullptr;  // the list whose pass is under way
     template <class F>
     void RunEach(CallList& list, F call);
     void Join(Component& c);   // it is now live and started
@@ -203,14 +218,29 @@ private:
     // Takes the components in `gone` out of components_ and of every type list.
     void RemoveComponents(const std::unordered_set<Component*>& gone);
     mutable std::unordered_map<std::type_index, TypeList> byType_;
+    // Each type's list by a number the type draws when first looked up, in any scene:
+    // hashing the type's name for the map was most of a look-up that had nothing to
+    // catch up on. (The map's entries stay where they are as it grows.)
+    static std::size_t DrawTypeNumber();
+    template <class T>
+    static std::size_t TypeNumber() {
+        static const std::size_t number = DrawTypeNumber();
+        return number;
+    }
+    mutable std::vector<TypeList*> listOfType_;
 };
 
 template <class T>
 const std::vector<void*>& Scene::AllOfType() const {
-    TypeList& list = byType_[std::type_index(typeid(T))];
-    if (!list.cast) list.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
-    CatchUp(list);
-    return list.items;
+    const std::size_t number = TypeNumber<T>();
+    if (number >= listOfType_.size()) listOfType_.resize(number + 1, nullptr);
+    TypeList*& list = listOfType_[number];
+    if (!list) {
+        list = &byType_[std::type_index(typeid(T))];
+        list->cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    }
+    if (list->scanned < components_.size()) CatchUp(*list);
+    return list->items;
 }
 
 template <class T>
@@ -225,11 +255,17 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
+    FindObjectsOfType(out, includeInactive);
+    return out;
+}
+
+template <class T>
+void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
     for (void* p : AllOfType<T>()) {
         T* t = static_cast<T*>(p);
         if (includeInactive || t->isActiveAndEnabled()) out.push_back(t);
     }
-    return out;
 }
 
 }  // namespace rw

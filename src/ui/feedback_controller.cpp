@@ -47,6 +47,7 @@ void FeedbackController::OnFirstRun() {
     if (RunEvents* events = s.FindComponent<RunEvents>(RunEvents::RUN_EVENTS_OBJECT_NAME))
         events->Listen([this](const RunEvents::Event& e) { OnRunEvent(e); });
     popupState_.assign(popups.size(), Popup{});
+    popupsLive_ = 0;
     for (auto& p : popups)
         if (p) p->gameObject().SetActive(false);
     if (hitFlash)
@@ -116,6 +117,7 @@ void FeedbackController::ShowPopup(const RunEvents::Event& e) {
                                                  : kTimes;
     // Starts over the character's head (above its water label) and rises on the
     // screen from there, whatever the camera does meanwhile.
+    if (!popupState_[i].live) ++popupsLive_;
     popupState_[i] = Popup{ToCanvas(e.position + axis::up * 3.1f), 0, true, c};
     t->SetText(e.text);
     t->color = c;
@@ -136,7 +138,7 @@ Vec2 FeedbackController::ToCanvas(Vec3 world) {
 
 void FeedbackController::LateTick() {
     const float dt = time().deltaTime;
-    AnimatePopups(dt);
+    if (popupsLive_ > 0) AnimatePopups(dt);
     AnimateFlash(dt);
     WatchTheEnd(dt);
     AnimateConfetti(dt);
@@ -146,8 +148,7 @@ void FeedbackController::LateTick() {
         if (canvas->gameObject().activeSelf() != busy) canvas->gameObject().SetActive(busy);
     }
     if (popupCanvas) {
-        bool busy = false;
-        for (const Popup& p : popupState_) busy = busy || p.live;
+        const bool busy = popupsLive_ > 0;
         if (popupCanvas->activeSelf() != busy) popupCanvas->SetActive(busy);
     }
 }
@@ -160,6 +161,7 @@ void FeedbackController::AnimatePopups(float dt) {
         p.age += dt;
         if (!t || p.age >= popupSeconds) {
             p.live = false;
+            --popupsLive_;
             if (t) t->gameObject().SetActive(false);
             continue;
         }

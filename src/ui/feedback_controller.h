@@ -94,6 +94,7 @@ private:
     Ref<Camera> camera_;
     Ref<GameObject> flashShown_;  // what shows the flash: its canvas
     std::vector<Popup> popupState_;
+    std::size_t popupsLive_ = 0;  // of popupState_: most frames show none
     std::vector<Piece> pieces_;
     std::size_t nextPopup_ = 0, nextBurst_ = 0;
     int popupsShown_ = 0, burstsPlayed_ = 0;

@@ -5,15 +5,18 @@
 #include "content/assets.h"
 #include "content/character.h"
 #include "content/level_template.h"
+#include "content/run_templates.h"
 #include "level/gate.h"
 #include "level/water_droplet.h"
 #include "platform/animator/animator.h"
 #include "platform/audio/audio_source.h"
+#include "platform/camera.h"
 #include "platform/path/spline.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/probes.h"
+#include "platform/render/render_list.h"
 #include "platform/render/particles.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
@@ -101,6 +104,35 @@ TEST(RunContent, EveryAnimatorParameterShowsItsOwnPose) {
     t2.Frames(1);
     const Quat casting = w2.FindDescendant("ArmR")->localRotation();
     EXPECT_LT(std::fabs(glm::dot(running, casting)), 0.9f);  // a clearly different arm
+}
+
+// A world label reads square-on: drawn, it has the rotation the main camera had at the
+// frame's end, under a parent turned any way; a move of the camera after that frame is
+// not seen until the next one.
+TEST(RunContent, AWorldLabelDrawnFacesTheCameraAsItWasAtTheFramesEnd) {
+    test::TestRuntime t;
+    GameObject& cam = t.scene().CreateObject("Main Camera");
+    cam.SetTag(Camera::MAIN_CAMERA_TAG);
+    cam.AddComponent<Camera>();
+    GameObject& holder = t.scene().CreateObject("Holder");
+    holder.SetPositionAndRotation({1, 2, 3}, EulerDegrees(10, 70, -20));
+    // The label's object is the text's parent.
+    GameObject& label = *content::MakeWorldLabel(t.scene(), holder, "Label", {0, 1, 0}, {100, 50}, "7", 40,
+                                                 Color{1, 1, 1, 1}, Color{0, 0, 0, 1})
+                             .gameObject()
+                             .parent();
+    auto drawn = [&] {
+        RenderList list;
+        list.Gather(t.scene(), 1);
+    };
+    for (Vec3 degrees : {Vec3(30, 0, 0), Vec3(-15, 120, 5), Vec3(60, -80, 0)}) {
+        const Quat seen = EulerDegrees(degrees);
+        cam.SetRotation(seen);
+        t.Frames(2);
+        cam.SetRotation(EulerDegrees(degrees + Vec3(0, 40, 0)));  // after the frame
+        drawn();
+        EXPECT_NEAR(std::abs(glm::dot(label.rotation(), seen)), 1, 1e-5f) << degrees.y;
+    }
 }
 
 TEST(RunContent, TheLevelTemplateBuildsGatesDropletsTheFinishAndTheColliders) {

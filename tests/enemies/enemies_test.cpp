@@ -695,6 +695,31 @@ TEST(EnemyTemplates, OnlyEnemiesInViewArePosedAndTheRestKeepTheirFlags) {
     EXPECT_FALSE(nearOne->inTransition());
 }
 
+// An enemy looks on every sixth frame it is live; taken out of the scene and back, it
+// goes on counting where it left off.
+TEST(EnemyTemplates, AnEnemyLooksEverySixthFrameAndKeepsItsCountWhileAway) {
+    EnemyWorld w;
+    w.Build({Record(EnemyKind::Skeleton, 0.3f, 2, 0.5f)});
+    w.Steps(1);  // the first frame looks
+    GameObject& enemy = w.Find<Skeleton>()->gameObject();
+    Animator* a = enemy.GetComponent<Animator>();
+    ASSERT_TRUE(a->enabled());
+    w.camera->SetPosition({0, 7, 60});  // past it
+    w.Steps(5);
+    EXPECT_TRUE(a->enabled());
+    w.Steps(1);
+    EXPECT_FALSE(a->enabled());
+    w.camera->SetPosition({0, 7, -8});
+    w.Steps(2);  // four frames to its next look
+    enemy.SetActive(false);
+    w.Steps(10);
+    enemy.SetActive(true);
+    w.Steps(3);
+    EXPECT_FALSE(a->enabled());
+    w.Steps(1);
+    EXPECT_TRUE(a->enabled());
+}
+
 TEST(EnemyTemplates, HeightsMeetOrMissTheCharacterAsDesigned) {
     // The character's capsule spans about 0.2 to 1.8 above the path.
     EnemyWorld w;

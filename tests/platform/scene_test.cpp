@@ -250,6 +250,13 @@ TEST(Scene, ComponentsWokenOrStoppedDuringAPassAreCalledByWhatTheyAreThen) {
     j.Clear();
     t.runtime.Frame(0.001);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Tick", "b:LateTick"}));
+    // Asleep and awake again before the lists' next passes: called once, in its place.
+    later->SetEnabled(false);
+    sleeper->SetEnabled(true);
+    later->SetEnabled(true);
+    j.Clear();
+    t.runtime.Frame(0.001);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"switch", "b:Tick", "c:Tick", "b:LateTick", "c:LateTick"}));
 }
 
 // A component is called for the callbacks it fills and dropped from those it leaves
@@ -380,6 +387,40 @@ TEST(Scene, LookUps) {
     EXPECT_EQ(root->FindDescendant("b")->name(), "b");
     EXPECT_NE(s.FindObjectOfType<Marker>(), nullptr);
     EXPECT_EQ(s.FindObjectOfType<Other>(), nullptr);
+}
+
+// A type look-up answers for each component of a concrete type as a dynamic_cast would,
+// whichever component of that type it met first: a type reached through a second base
+// sits away from the component's start, and two scenes keep their own answers.
+TEST(Scene, TypeLookUpsFindEachPartAsACastWould) {
+    struct Shown {
+        virtual ~Shown() = default;
+        bool isActiveAndEnabled() const { return true; }
+        int id = 0;
+    };
+    struct Plain : Component {
+        int padding[5] = {};
+    };
+    struct ShownPart : Component, Shown {};
+    struct OtherShownPart : Plain, Shown {};
+    for (int scene = 0; scene < 2; ++scene) {
+        std::vector<Shown*> made;
+        TestRuntime t([&](Scene& s) {
+            for (int i = 0; i < 3; ++i) {
+                GameObject& o = s.CreateObject("o");
+                o.AddComponent<Plain>();
+                made.push_back(&o.AddComponent<ShownPart>());
+                if (scene == 1) made.push_back(&o.AddComponent<OtherShownPart>());
+            }
+        });
+        std::vector<Shown*> found = t.scene().FindObjectsOfType<Shown>(true);
+        EXPECT_EQ(found, made) << "scene " << scene;
+        EXPECT_EQ(t.scene().FindObjectsOfType<Plain>(true).size(), scene == 0 ? 3u : 6u);
+        // Those made later are found as they are.
+        Shown& late = t.scene().CreateObject("late").AddComponent<OtherShownPart>();
+        made.push_back(&late);
+        EXPECT_EQ(t.scene().FindObjectsOfType<Shown>(true), made) << "scene " << scene;
+    }
 }
 
 TEST(Scene, SceneLoadRebuildsEverythingButKeepsTheStore) {

@@ -232,6 +232,17 @@ TEST_F(Feel, GatesAndDropletsPopUpTheirValueAndEachGainVibrates) {
     Seconds(1);
     EXPECT_FALSE(Visible("Popup0"));  // gone after its rise
     EXPECT_EQ(Haptics(), (std::vector<std::string>{"gate", "droplet"}));
+    // More at once than there are pop-ups: the oldest are taken again while they rise,
+    // and the canvas still goes once the last of them has.
+    GameObject* canvas = scene().Find("PopupCanvas", true);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->activeSelf());
+    for (int i = 0; i < 8; ++i) Report(RunEvents::Kind::Droplet, "+" + std::to_string(i));
+    Frames(1);
+    EXPECT_TRUE(canvas->activeSelf());
+    EXPECT_EQ(Label("Popup3"), "+7");  // the tenth since the start, round six
+    Seconds(1);
+    EXPECT_FALSE(canvas->activeSelf());
 
     // The character's own crossing reports what the gate gave.
     Gate* gate = scene().FindObjectOfType<Gate>();

@@ -50,7 +50,10 @@ void ParticleSystem::OnDisable() {
 // Nothing in the game reads its particles: with nothing to show them to (a headless
 // run), they are not made at all.
 void ParticleSystem::LateTick() {
-    if (runtime().backend().Shows()) Simulate(time().deltaTime);
+    if (runtime().backend().Shows())
+        Simulate(time().deltaTime);
+    else
+        SkipLateTicksWhileUnshown();
 }
 
 void ParticleSystem::SetOneShotBurst(int count, float sphereRadius, float cycle) {
