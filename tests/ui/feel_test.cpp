@@ -237,7 +237,7 @@ TEST_F(Feel, GatesAndDropletsPopUpTheirValueAndEachGainVibrates) {
     GameObject* canvas = scene().Find("PopupCanvas", true);
     ASSERT_NE(canvas, nullptr);
     EXPECT_FALSE(canvas->activeSelf());
-    for (int i = 0; i < 8; ++i) Report(RunEvents::Kind::Droplet, "+" + std::to_string(i));
+    for (char i = '0'; i < '8'; ++i) Report(RunEvents::Kind::Droplet, std::string{'+', i});
     Frames(1);
     EXPECT_TRUE(canvas->activeSelf());
     EXPECT_EQ(Label("Popup3"), "+7");  // the tenth since the start, round six
