@@ -8,9 +8,6 @@
 // places and moves that point its own way.
 #include <string>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -111,16 +108,6 @@ protected:
 
 private:
     void FaceAgainst(Quat along);  // the turn, and what it was made from
-    // a == b (each part equal as floats: +0 and -0 alike, a NaN never), in one vector
-    // compare where there is one rather than a branch for each part.
-    static bool SameTurn(const Quat& a, const Quat& b) {
-#if defined(__SSE2__)
-        static_assert(sizeof(Quat) == 4 * sizeof(float), "a turn is four packed floats");
-        return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x))) == 0xF;
-#else
-        return a == b;
-#endif
-    }
 
     std::vector<Ref<Component>> wakeOnDefeat_;
     // The last turn FaceAgainstFollower gave, to skip giving it again.

@@ -2,6 +2,9 @@
 // Vector and rotation types of the runtime. World axes: +X right, +Y up, +Z forward
 // (a left-handed frame); the renderer mirrors it into GL's clip space.
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -27,6 +30,18 @@ inline constexpr Vec3 forward{0, 0, 1};
 }  // namespace axis
 
 inline const Quat kIdentity{1, 0, 0, 0};
+
+// a == b (each part equal as floats: +0 and -0 alike, a NaN never), in one vector
+// compare where there is one rather than a branch for each part: for checks made
+// every step for every enemy.
+inline bool SameTurn(const Quat& a, const Quat& b) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Quat) == 4 * sizeof(float), "a turn is four packed floats");
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x))) == 0xF;
+#else
+    return a == b;
+#endif
+}
 
 // Rotation from Euler angles in degrees, applied about z, then x, then y.
 Quat EulerDegrees(Vec3 degrees);

@@ -74,6 +74,25 @@ TEST(Math, AMatrixThatOnlyMovesGivesItsProductsAsSumsToTheBit) {
     }
 }
 
+// The quick compare of turns answers as == does, part by part, in every lane.
+TEST(Math, SameTurnIsEqualityOfEveryPart) {
+    const float nan = std::nanf("");
+    const Quat q{0.5f, -0.5f, 0.25f, 0.75f};
+    for (int lane = 0; lane < 4; ++lane) {
+        SCOPED_TRACE(lane);
+        Quat other = q, zero = kIdentity, signedZero = kIdentity, withNan = q;
+        other[lane] += 1e-7f;
+        zero[lane] = 0.0f;
+        signedZero[lane] = -0.0f;
+        withNan[lane] = nan;
+        EXPECT_TRUE(SameTurn(q, q));
+        EXPECT_FALSE(SameTurn(q, other));
+        EXPECT_TRUE(SameTurn(zero, signedZero));  // +0 and -0 are equal floats
+        EXPECT_FALSE(SameTurn(withNan, withNan));  // a NaN equals nothing
+        EXPECT_EQ(SameTurn(q, other), q == other);
+    }
+}
+
 TEST(Transform, HierarchyAndDetachKeepsWorldPose) {
     test::TestRuntime t;
     Scene& s = t.scene();
