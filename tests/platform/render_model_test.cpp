@@ -136,7 +136,8 @@ TEST(ProceduralMesh, RibbonsAlongOnePolylineAreEachTheRibbonOfTheirSize) {
         const Mesh& one = *alone;
         const Mesh& m = *made[i];
         auto same = [](const auto& a, const auto& b) {
-            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+            // An empty array may have no storage at all, which memcmp must not be given.
+            return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
         };
         EXPECT_TRUE(same(m.positions, one.positions));
         EXPECT_TRUE(same(m.normals, one.normals));
