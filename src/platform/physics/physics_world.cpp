@@ -13,6 +13,13 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/runtime.h"
 
+// The step skips work whose result it already knows to the bit. What that rests on,
+// for anyone changing this file:
+// - a body's gravity or mass changes only through RigidBody's setters and SetGravity,
+//   which call GravityChanged (the list of falling bodies is made from them);
+// - a body's Bullet transform is written only by SyncPose, Rebuild and Bullet's step, and
+//   a step that may turn a body marks it in its user index 2 (nothing else may use it);
+// - a body turns kinematic or dynamic only out of the world.
 namespace rw {
 
 using namespace physics_detail;
