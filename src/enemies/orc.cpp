@@ -1,6 +1,5 @@
 #include "enemies/orc.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "enemies/enemy.h"
@@ -46,23 +45,14 @@ Vec3 Orc::MarkPosition(const GameObject& mark) {
     const Vec3 scale = root->localScale();
     Mat4 m = TRS(root->localPosition(), root->localRotation(), scale);
     if (const GameObject* above = root->parent()) {
-        // Whether the level only moves is kept with the highest stamp up its chain.
-        std::uint64_t stamp = 0;
-        for (const GameObject* o = above; o; o = o->parent()) stamp = std::max(stamp, o->transformStamp());
-        if (above != above_ || stamp != aboveStamp_) {
-            const Mat4 world = above->localToWorld();
-            aboveMovesOnly_ = MovesOnly(world);
-            aboveOffset_ = Vec3(world[3]);
-            above_ = above;
-            aboveStamp_ = stamp;
-        }
+        const KeptWorld& level = above_.Of(*above);
         // The root's bottom row is (+0, +0, +0, 1) while its scale has no sign bit. A
         // root pose that is not finite (a content error) makes an aim that is not
         // finite either way, which the steering's velocity refuses.
-        if (aboveMovesOnly_ && !std::signbit(scale.x) && !std::signbit(scale.y) && !std::signbit(scale.z))
-            m = Mat4(m[0] + 0.0f, m[1] + 0.0f, m[2] + 0.0f, m[3] + Vec4(aboveOffset_, 0));
+        if (level.movesOnly() && !std::signbit(scale.x) && !std::signbit(scale.y) && !std::signbit(scale.z))
+            m = Mat4(m[0] + 0.0f, m[1] + 0.0f, m[2] + 0.0f, m[3] + Vec4(Vec3(level.matrix()[3]), 0));
         else
-            m = above->localToWorld() * m;
+            m = level.matrix() * m;
     }
     return Vec3(m * Vec4(mark.localPosition(), 1));
 }

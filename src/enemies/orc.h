@@ -5,8 +5,6 @@
 // Its steering leaves the height alone; running, it takes its target's height (which
 // rides the path) so its feet keep to the path where it climbs or falls.
 // Once it has touched the character it stands still for good.
-#include <cstdint>
-
 #include "enemies/enemy_body.h"
 #include "platform/path/path_follower.h"
 
@@ -36,12 +34,7 @@ private:
 
     bool isMoving = true;
     PathFollower::Direction followerDirection = PathFollower::Direction::Backward;
-    // What MarkPosition last learnt of the root's parent: whether its matrix only moves
-    // (MovesOnly) and by what, with the highest transform stamp up its chain then.
-    const GameObject* above_ = nullptr;
-    std::uint64_t aboveStamp_ = 0;
-    bool aboveMovesOnly_ = false;
-    Vec3 aboveOffset_{0};
+    KeptWorld above_;  // the matrix of its root's parent, the level
 };
 
 }  // namespace rw

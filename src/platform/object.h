@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a name, a tag, an active flag, a transform in a hierarchy, components.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,13 @@ public:
     // from one count for every object, so a later change always has a higher stamp: the
     // highest stamp up a chain of parents tells whether anything on it changed.
     std::uint64_t transformStamp() const { return transformStamp_; }
+    // The highest stamp from this object up to, not including, `stop` (up to the root
+    // when null): unchanged, nothing that places it in stop's frame (or the world) has.
+    std::uint64_t ChainStamp(const GameObject* stop = nullptr) const {
+        std::uint64_t s = 0;
+        for (const GameObject* p = this; p && p != stop; p = p->parent_) s = std::max(s, p->transformStamp_);
+        return s;
+    }
     // For systems that mirror poses (physics): true when nothing that places this object
     // in the world has changed since NotePose last ran.
     bool PoseNoted() const { return poseNoted_; }
@@ -256,5 +264,30 @@ T* GameObject::GetComponentInParent() const {
         if (auto* t = o->GetComponent<T>()) return t;
     return nullptr;
 }
+
+// An object's world matrix, read again only when something up its chain has moved, and
+// whether it only moves (MovesOnly: its products are then sums): for code that applies
+// one object's matrix every step, such as a path and the marks that ride it.
+class KeptWorld {
+public:
+    const KeptWorld& Of(const GameObject& o) {
+        const std::uint64_t stamp = o.ChainStamp();
+        if (&o != object_ || stamp != stamp_) {
+            object_ = &o;
+            stamp_ = stamp;
+            matrix_ = o.localToWorld();
+            movesOnly_ = MovesOnly(matrix_);
+        }
+        return *this;
+    }
+    const Mat4& matrix() const { return matrix_; }
+    bool movesOnly() const { return movesOnly_; }
+
+private:
+    const GameObject* object_ = nullptr;
+    std::uint64_t stamp_ = 0;
+    Mat4 matrix_{1};
+    bool movesOnly_ = false;
+};
 
 }  // namespace rw

@@ -172,28 +172,16 @@ SplinePoint Spline::EvaluateLocal(float distance) const { return EvaluateLocal(d
 
 SplinePoint Spline::Evaluate(float distance) const { return Evaluate(distance, nullptr); }
 
-// A level stands unturned and unscaled, raised above the ground: while its path's
-// matrix only moves (MovesOnly), the products are sums.
-inline const Mat4& Spline::World(bool& moveOnly) const {
-    std::uint64_t stamp = 0;
-    for (const GameObject* o = &gameObject(); o; o = o->parent()) stamp = std::max(stamp, o->transformStamp());
-    if (stamp != worldStamp_) {
-        world_ = gameObject().localToWorld();
-        worldMoveOnly_ = MovesOnly(world_);
-        worldStamp_ = stamp;
-    }
-    moveOnly = worldMoveOnly_;
-    return world_;
-}
-
 SplinePoint Spline::Evaluate(float distance, std::size_t* hint) const {
     SplinePoint local = EvaluateLocal(distance, hint);
-    bool moveOnly;
-    const Mat4& m = World(moveOnly);
+    // A level stands unturned and unscaled, raised above the ground: while its path's
+    // matrix only moves, the products are sums.
+    const KeptWorld& world = world_.Of(gameObject());
+    const Mat4& m = world.matrix();
     SplinePoint out;
     out.distance = local.distance;
     Vec3 t;
-    if (moveOnly) {
+    if (world.movesOnly()) {
         out.position = local.position + Vec3(m[3]);
         t = local.tangent + 0.0f;
     } else {

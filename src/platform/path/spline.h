@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/object.h"
 #include "platform/math.h"
 
 namespace rw {
@@ -61,8 +62,6 @@ private:
     SplinePoint Evaluate(float distance, std::size_t* hint) const;
     Vec3 Position(Place p) const;
     Vec3 Derivative(Place p) const;
-    // The object's world matrix, and whether all it does is move (see World).
-    const Mat4& World(bool& moveOnly) const;
 
     std::vector<Vec3> points_;
     std::vector<Segment> segments_;
@@ -75,12 +74,8 @@ private:
     // there starts: every look-up in that interval begins from it.
     std::vector<float> tableStartSpeed_;
     float length_ = 0;
-    // The world matrix as last read, with the highest transform stamp up the object's
-    // chain then (0: not read yet). A path's object seldom moves, and a follower asks
-    // every frame: the chain's stamps tell in a few loads whether it still holds.
-    mutable Mat4 world_{1};
-    mutable std::uint64_t worldStamp_ = 0;
-    mutable bool worldMoveOnly_ = false;
+    // A path's object seldom moves, and a follower asks every frame.
+    mutable KeptWorld world_;
 };
 
 }  // namespace rw

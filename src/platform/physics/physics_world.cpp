@@ -198,14 +198,6 @@ Vec3 WorldCenter(const GameObject& o, Vec3 center) {
     return o.localPosition() + o.localRotation() * (o.localScale() * center);
 }
 
-// The highest transform stamp from o up to, not including, `stop` (up to the root when
-// null): unchanged, nothing that places o in stop's frame (or the world) has changed.
-std::uint64_t StampUpTo(const GameObject& o, const GameObject* stop) {
-    std::uint64_t s = 0;
-    for (const GameObject* p = &o; p && p != stop; p = p->parent()) s = std::max(s, p->transformStamp());
-    return s;
-}
-
 // The collider's pose in the frame of its body's object (position and rotation, no scale).
 void LocalPose(const Collider& c, const GameObject& bodyObject, Vec3& p, Quat& r) {
     const GameObject& o = c.gameObject();
@@ -1013,7 +1005,7 @@ inline bool PhysicsWorld::Unchanged(const Collider& c) {
     const RigidBody* owner = c.owner_;
     if (!owner) return o.PoseNoted();
     const GameObject& frame = owner->gameObject();
-    return StampUpTo(o, &frame) == c.stamp_ && frame.lossyScale() == c.frameScale_;
+    return o.ChainStamp(&frame) == c.stamp_ && frame.lossyScale() == c.frameScale_;
 }
 
 void PhysicsWorld::Sync() {
@@ -1033,7 +1025,7 @@ void PhysicsWorld::Sync() {
         const GameObject& o = b->gameObject();
         if (b->inWorld_ && o.layer() != b->proxy_.layer) TakeOutOfWorld(*b);
         if (b->dirty_) Rebuild(*b);
-        if (const std::uint64_t stamp = StampUpTo(o, nullptr); stamp != b->stamp_) SyncPose(*b, stamp);
+        if (const std::uint64_t stamp = o.ChainStamp(); stamp != b->stamp_) SyncPose(*b, stamp);
         if (!b->triggers_.empty()) PlaceTriggers(*b);
     }
 }
@@ -1058,7 +1050,7 @@ void PhysicsWorld::CheckCollider(Collider& c) {
     if (owner && !c.asTrigger_) c.proxy_.layer = o.layer();
     if (!owner) noted_.push_back(&o);
     const GameObject* frame = owner ? &owner->gameObject() : nullptr;
-    const std::uint64_t stamp = StampUpTo(o, frame);
+    const std::uint64_t stamp = o.ChainStamp(frame);
     const Vec3 frameScale = frame ? frame->lossyScale() : Vec3(1);
     if (stamp == c.stamp_ && frameScale == c.frameScale_ && c.SameKeyAtItsScale()) return;
     c.stamp_ = stamp;
@@ -1153,7 +1145,7 @@ void PhysicsWorld::Rebuild(RigidBody& b) {
     aabbStale_ = true;
 }
 
-// `stamp` is StampUpTo(its object) and differs from the one of the pose taken last:
+// `stamp` is its object's ChainStamp() and differs from the one of the pose taken last:
 // something on its chain was set since.
 inline void PhysicsWorld::SyncPose(RigidBody& b, std::uint64_t stamp) {
     const GameObject& o = b.gameObject();
