@@ -173,16 +173,12 @@ void Scene::Leave(Component& c) {
     for (CallList* list : {&physicsSteppers_, &tickers_, &lateTickers_}) {
         auto at = FirstFrom(list->live, c.order_);
         if (at == list->live.end() || at->component != &c) continue;
-        // A pass under way must not meet it; any other list drops its gaps when it
-        // next runs, in one sweep, not with a move of every later entry each time
-        // (whole menus and pools sleep at once).
-        if (list == running_) {
-            list->live.erase(at);
-            ++list->version;
-        } else {
-            at->component = nullptr;
-            ++list->gaps;
-        }
+        // Its slot is emptied, and the list drops its gaps when it next runs, in one
+        // sweep, not with a move of every later entry each time (whole menus and pools
+        // sleep at once, and a crowd's enemies as they pass out of sight, during the
+        // pass that looks out for them). A pass under way steps over the gap.
+        at->component = nullptr;
+        ++list->gaps;
     }
 }
 
@@ -253,6 +249,10 @@ void Scene::RunEach(CallList& list, F call) {
     const CallList::Entry* at = list.live.data();
     const CallList::Entry* end = at + list.live.size();
     while (at != end) {
+        if (!at->component) {  // slept during this pass
+            ++at;
+            continue;
+        }
         Component& c = *at->component;
         call(c);
         if (list.version == seen) {

@@ -201,8 +201,8 @@ private:
         std::vector<Entry> live;
         std::uint64_t version = 0;  // changes whenever `live` does
         bool stale = false;       // some entry has turned out to skip
-        // Entries of sleepers (a null component), kept until the list's next pass; a
-        // list has none while it runs.
+        // Entries of sleepers (a null component), kept until the list's next pass
+        // begins; while it runs, only those that slept during it.
         std::size_t gaps = 0;
     };
     CallList physicsSteppers_{Component::kSkipsPhysicsStep}, tickers_{Component::kSkipsTick},
