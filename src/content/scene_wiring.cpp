@@ -99,7 +99,9 @@ void ShowWith::LateTick() {
 }
 
 void GoneWhenWateringBegins::LateTick() {
-    if (!gameController_) gameController_ = scene().FindComponent<GameController>(GameController::GAME_CONTROLLER_OBJECT_NAME);
+    // By its type's list: a scene without a controller (a bench's, a tool's) would
+    // otherwise compare every object's name each frame.
+    if (!gameController_) gameController_ = scene().FindObjectOfType<GameController>();
     if (!gameController_ || gameController_->CurrentGameState != GameState::Watering) return;
     shrunk_ += time().deltaTime;
     const float left = seconds > 0 ? 1 - shrunk_ / seconds : 0;
