@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/physics/bullet_glue.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/compound_pair.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/runtime.h"
 
@@ -759,6 +760,7 @@ struct PhysicsInstalled {};
 // Bullet's parts, each built from the ones before it.
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config;
+    CompoundPairs compoundPairs;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -769,6 +771,7 @@ struct PhysicsWorld::Bullet {
 GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : bt_(std::make_unique<Bullet>()) {
+    bt_->dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &bt_->compoundPairs);
     meets_.fill(~std::uint32_t{0});
     bt_->filter.meets = &meets_;
     bt_->world.setGravity(ToBt(gravity_));
