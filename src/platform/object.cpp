@@ -11,7 +11,7 @@
 namespace rw {
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transformStamp_(++transformChanges_) {}
+    : transformStamp_(++transformChanges_), scene_(&scene), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 

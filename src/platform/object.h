@@ -191,33 +191,37 @@ private:
     Vec3 LocalPositionOf(Vec3 world) const;
     Quat LocalRotationOf(Quat world) const;
 
-    Scene* scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // What the passes over a crowd read of every object each step (the physics' sync,
+    // the ticks) comes first, in as few cache lines as it fits: the chain, the marks of
+    // what is known, then the poses. Names, children and components come last.
+    GameObject* parent_ = nullptr;
+    std::uint64_t transformStamp_;
     int layer_ = 0;
-    Lifetime lifetime_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    Vec3 localPosition_{0};
-    Quat localRotation_ = kIdentity;
-    Vec3 localScale_{1};
-    std::vector<std::unique_ptr<Component>> components_;
-    const PoseSource* poseSource_ = nullptr;
-    mutable WorldPose world_;
     // The parts of world_ that hold; the matrix (and so every part) while not stale.
     mutable bool worldStale_ = true;
     mutable bool positionKnown_ = false;  // world_.matrix[3]
     mutable bool rotationKnown_ = false;
     mutable bool scaleKnown_ = false;
     mutable bool poseNoted_ = false;  // only ever true while the world pose is fresh
+    // Whether inverse_ is that of world_.matrix.
+    mutable bool inverseKnown_ = false;
+    const PoseSource* poseSource_ = nullptr;
+    Vec3 localPosition_{0};
+    Quat localRotation_ = kIdentity;
+    Vec3 localScale_{1};
+    mutable WorldPose world_;
     // The inverse of world_.matrix, made when first asked for after world_ was: children
     // placed in the world (followers, bodies) ask for it every frame.
-    mutable bool inverseKnown_ = false;
     mutable Mat4 inverse_{1};
-    std::uint64_t transformStamp_;
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Lifetime lifetime_;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
 };
 
 template <class T, class... Args>
