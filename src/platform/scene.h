@@ -131,7 +131,7 @@ private:
     struct RunningRoutine {
         Routine routine;
         Component* owner;
-        std::weak_ptr<char> ownerAlive;
+        Watcher ownerAlive;
         double wakeTime = 0;
         long long readyFrame = 0;
     };

@@ -2,6 +2,8 @@
 // The level progress bar at the top of the screen during a run: how far along the
 // path the character is, the level's number at its left and the next one's at its
 // right.
+#include <string>
+
 #include "platform/component.h"
 #include "platform/handle.h"
 

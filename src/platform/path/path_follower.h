@@ -82,7 +82,7 @@ public:
 
 private:
     struct Listener {
-        std::weak_ptr<char> alive;
+        Watcher alive;
         DirectionListener call;
     };
     // The spline when it has a length to run along; asked every step, so inline.

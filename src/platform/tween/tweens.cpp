@@ -74,7 +74,7 @@ void Tweens::Free(std::uint32_t index) {
     t.live = false;
     ++t.generation;
     t.object = nullptr;
-    t.objectAlive.reset();
+    t.objectAlive = {};
     t.onComplete = nullptr;
     t.onUpdate = nullptr;
     free_.push_back(index);

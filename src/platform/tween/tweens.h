@@ -54,7 +54,7 @@ public:
 private:
     friend class Tweens;
     Tweens* owner_ = nullptr;
-    std::weak_ptr<char> ownerAlive_;
+    Watcher ownerAlive_;
     std::uint32_t index_ = 0;
     std::uint32_t generation_ = 0;
 };
@@ -94,7 +94,7 @@ private:
         bool live = false;
         std::uint32_t generation = 0;
         GameObject* object = nullptr;
-        std::weak_ptr<char> objectAlive;
+        Watcher objectAlive;
         Ease ease = Ease::Linear;
         float duration = 0;
         float elapsed = 0;
