@@ -57,9 +57,21 @@ protected:
 private:
     friend class PhysicsWorld;
 
-    bool isTrigger_ = false;
-    Vec3 center_{0};
+    // What the world's sync reads of every collider each step, first (after the
+    // component's own), in one cache line as far as it goes.
     bool changed_ = true;  // a field was set since the world last looked
+    bool attached_ = false;  // has an owner (or none) and is in Bullet
+    bool asTrigger_ = false;  // how it was attached
+    bool isTrigger_ = false;
+    std::uint32_t serial_ = 0;  // orders pairs and events
+    RigidBody* owner_ = nullptr;
+    GameObject* seenParent_ = nullptr;
+    // What placed it when last checked: the highest transform stamp from its object up to
+    // its body's object (or the root), and the scale of that body's object.
+    std::uint64_t stamp_ = 0;
+    Vec3 frameScale_{0};
+    PhysicsProxy proxy_;
+    Vec3 center_{0};
 
     // Everything the Bullet shape is made from.
     struct ShapeKey {
@@ -76,21 +88,11 @@ private:
     bool SameKeyAtItsScale() const { return Key({key_.v[7], key_.v[8], key_.v[9]}) == key_; }
 
     PhysicsWorld* world_ = nullptr;  // set while live in a world
-    std::uint32_t serial_ = 0;       // orders pairs and events
-    bool attached_ = false;          // has an owner (or none) and is in Bullet
-    bool asTrigger_ = false;         // how it was attached
-    RigidBody* owner_ = nullptr;
-    GameObject* seenParent_ = nullptr;
-    // What placed it when last checked: the highest transform stamp from its object up to
-    // its body's object (or the root), and the scale of that body's object.
-    std::uint64_t stamp_ = 0;
-    Vec3 frameScale_{0};
     ShapeKey key_;
     float smallest_ = 0;
     int group_ = 0;
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> object_;  // static colliders and triggers on bodies
-    PhysicsProxy proxy_;
     Vec3 localPosition_{0};  // pose in the owner's frame
     Quat localRotation_ = kIdentity;
     Vec3 worldPosition_{0};  // static: the pose Bullet has

@@ -84,40 +84,42 @@ private:
     bool Check(Vec3 v, const char* what) const;  // false, with a log line, for a value not finite
     void Refuse(const char* what) const;
 
+    // What the world's sync and write-back read of every body each step comes first.
     std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCompoundShape> compound_;
     PhysicsProxy proxy_;
-    PhysicsWorld* world_ = nullptr;  // set while live in a world
-    std::vector<Collider*> solids_;  // compound children, in child order
     std::vector<Collider*> triggers_;
     bool inWorld_ = false;  // in the Bullet world
     bool dirty_ = false;    // shape, mass or group to be rebuilt before the next step
+    bool kinematic_ = false;
+    bool basisPlain_ = true;   // basis_ holds no NaN
+    bool basisSame_ = false;   // the body's basis matched basis_ when last compared (or was set from it)
+    bool agreed_ = false;      // see agreedOrigin_
+    // Write-backs left until the last two states are the last pose, bit for bit: a body
+    // at rest or held still is then left as it is.
+    std::uint8_t settling_ = 2;
+    std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
+    // Where Bullet had it when the object last stood where Bullet said: a body that has
+    // not moved since (one at rest) leaves its object alone.
+    Vec3 agreedOrigin_{0};
+    // The object's pose as physics last wrote or read it; anything else was set by game code.
+    Vec3 lastPosition_;
+    Quat lastRotation_;
+    Vec3 prevPosition_{0}, currPosition_{0};
+    Quat prevRotation_ = kIdentity, currRotation_ = kIdentity;
+    std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
+    Quat turned_ = kIdentity;
+
+    std::unique_ptr<btCompoundShape> compound_;
+    PhysicsWorld* world_ = nullptr;  // set while live in a world
+    std::vector<Collider*> solids_;  // compound children, in child order
     bool fresh_ = true;     // takes its pose from the object when it next enters
     bool direct_ = false;   // its lone collider's shape is its shape (no compound)
-    bool kinematic_ = false;
     bool listed_ = false;   // in its world's list of bodies with pending accelerations
     bool useGravity_ = true;
     float mass_ = 1;
     Freeze constraints_ = Freeze::None;
     Vec3 pendingAcceleration_{0};
     Vec3 pendingAngularAcceleration_{0};
-    // The object's pose as physics last wrote or read it; anything else was set by game code.
-    Vec3 lastPosition_;
-    Quat lastRotation_;
-    std::uint64_t stamp_ = 0;  // the highest transform stamp up its chain when they were taken
-    std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
-    bool basisPlain_ = true;        // it holds no NaN
-    bool basisSame_ = false;        // the body's basis matched it when last compared (or was set from it)
-    Quat turned_ = kIdentity;
-    // Where Bullet had it when the object last stood where Bullet said: a body that has
-    // not moved since (one at rest) leaves its object alone.
-    Vec3 agreedOrigin_{0};
-    bool agreed_ = false;
-    Vec3 prevPosition_{0}, currPosition_{0};
-    Quat prevRotation_ = kIdentity, currRotation_ = kIdentity;
-    // Write-backs left until the last two states are the last pose, bit for bit: a body
-    // at rest or held still is then left as it is.
-    std::uint8_t settling_ = 2;
 };
 
 }  // namespace rw
