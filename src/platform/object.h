@@ -20,7 +20,7 @@ public:
     virtual void DrawPose(float interpolation, Vec3& position, Quat& rotation) const = 0;
 };
 
-class GameObject {
+class alignas(64) GameObject {
 public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -177,9 +177,9 @@ private:
     }
     static inline std::uint64_t transformChanges_ = 0;  // the last stamp given
     struct WorldPose {
-        Mat4 matrix{1};
         Quat rotation = kIdentity;
         Vec3 scale{1};
+        Mat4 matrix{1};  // its last column, the position, in the object's second cache line
     };
     const WorldPose& World() const { return worldStale_ ? Compose() : world_; }
     const WorldPose& Compose() const;  // the stale pose made afresh
@@ -192,8 +192,9 @@ private:
     Quat LocalRotationOf(Quat world) const;
 
     // What the passes over a crowd read of every object each step (the physics' sync,
-    // the ticks) comes first, in as few cache lines as it fits: the chain, the marks of
-    // what is known, then the poses. Names, children and components come last.
+    // the ticks) comes first, in as few cache lines as it fits (the object is aligned to
+    // one): the chain, the marks of what is known and the world pose, then the local
+    // pose. Names, children and components come last.
     GameObject* parent_ = nullptr;
     std::uint64_t transformStamp_;
     int layer_ = 0;
@@ -208,11 +209,11 @@ private:
     mutable bool poseNoted_ = false;  // only ever true while the world pose is fresh
     // Whether inverse_ is that of world_.matrix.
     mutable bool inverseKnown_ = false;
-    const PoseSource* poseSource_ = nullptr;
+    mutable WorldPose world_;
     Vec3 localPosition_{0};
     Quat localRotation_ = kIdentity;
     Vec3 localScale_{1};
-    mutable WorldPose world_;
+    const PoseSource* poseSource_ = nullptr;
     // The inverse of world_.matrix, made when first asked for after world_ was: children
     // placed in the world (followers, bodies) ask for it every frame.
     mutable Mat4 inverse_{1};
