@@ -31,10 +31,9 @@ class OneShapePair final : public btActivatingCollisionAlgorithm {
 public:
     OneShapePair(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                  const btCollisionObjectWrapper* body1)
-        : btActivatingCollisionAlgorithm(ci, body0, body1),
-          sharedManifold_(ci.m_manifold),
-          revision0_(CompoundOf(body0).getUpdateRevision()),
-          revision1_(CompoundOf(body1).getUpdateRevision()) {}
+        : btActivatingCollisionAlgorithm(ci, body0, body1), sharedManifold_(ci.m_manifold) {
+        Note(CompoundOf(body0), CompoundOf(body1));
+    }
 
     ~OneShapePair() override {
         DropShapes();
@@ -46,13 +45,13 @@ public:
         if (general_) return general_->processCollision(body0, body1, info, out);
         const btCompoundShape& compound0 = CompoundOf(body0);
         const btCompoundShape& compound1 = CompoundOf(body1);
+        // Every change of a compound's shapes or their places moves its revision; its
+        // shapes, its tree and the tree's boxes stay as they are noted until then.
         if (compound0.getUpdateRevision() != revision0_ || compound1.getUpdateRevision() != revision1_) {
             DropShapes();
-            revision0_ = compound0.getUpdateRevision();
-            revision1_ = compound1.getUpdateRevision();
+            Note(compound0, compound1);
         }
-        if (!OneShape(compound0) || !OneShape(compound1)) {
-            DropShapes();
+        if (!oneShapeEach_) {
             btCollisionAlgorithmConstructionInfo ci;
             ci.m_dispatcher1 = m_dispatcher;
             ci.m_manifold = sharedManifold_;
@@ -77,14 +76,15 @@ public:
 
         const btScalar threshold = out->m_closestPointDistanceThreshold;
         const btVector3 widen(threshold, threshold, threshold);
-        const btCollisionShape* shape0 = compound0.getChildShape(0);
-        const btCollisionShape* shape1 = compound1.getChildShape(0);
         btVector3 lo0, hi0, lo1, hi1;
         bool boxed = false;  // lo0 .. hi1 are the boxes of this step
         // The shapes' boxes in the tree, the second's brought into the first's frame.
         const btTransform between = body0->getWorldTransform().inverse() * body1->getWorldTransform();
-        if (Near(compound0.getDynamicAabbTree()->m_root->volume, compound1.getDynamicAabbTree()->m_root->volume,
-                 between, threshold)) {
+        const bool near = Near(volume0_, volume1_, between, threshold);
+        if (!near && !shapes_) return;  // nothing kept to check
+        const btCollisionShape* shape0 = compound0.getChildShape(0);
+        const btCollisionShape* shape1 = compound1.getChildShape(0);
+        if (near) {
             const btTransform world0 = body0->getWorldTransform() * compound0.getChildTransform(0);
             const btTransform world1 = body1->getWorldTransform() * compound1.getChildTransform(0);
             shape0->getAabb(world0, lo0, hi0);
@@ -161,6 +161,16 @@ private:
         if (once) Free(algorithm);
     }
 
+    // The compounds' revisions, whether each holds one shape, and then the boxes of
+    // their trees' one leaf (the roots).
+    void Note(const btCompoundShape& compound0, const btCompoundShape& compound1) {
+        revision0_ = compound0.getUpdateRevision();
+        revision1_ = compound1.getUpdateRevision();
+        oneShapeEach_ = OneShape(compound0) && OneShape(compound1);
+        if (!oneShapeEach_) return;
+        volume0_ = compound0.getDynamicAabbTree()->m_root->volume;
+        volume1_ = compound1.getDynamicAabbTree()->m_root->volume;
+    }
     void Free(btCollisionAlgorithm* algorithm) {
         algorithm->~btCollisionAlgorithm();
         m_dispatcher->freeCollisionAlgorithm(algorithm);
@@ -173,7 +183,9 @@ private:
     btPersistentManifold* sharedManifold_;
     btCollisionAlgorithm* shapes_ = nullptr;   // the two shapes' own, while their boxes overlap
     btCollisionAlgorithm* general_ = nullptr;  // Bullet's, once either holds other than one shape
-    int revision0_, revision1_;
+    int revision0_ = 0, revision1_ = 0;
+    bool oneShapeEach_ = false;
+    btDbvtAabbMm volume0_, volume1_;
 };
 
 // It takes an element of the dispatcher's pool, which is sized for Bullet's own.
