@@ -84,8 +84,15 @@ private:
     bool Check(Vec3 v, const char* what) const;  // false, with a log line, for a value not finite
     void Refuse(const char* what) const;
 
+    // Bullet's body and compound are made in pools kept for each (slots in chunks, in
+    // the order they are made): Bullet's passes over a crowd's bodies then walk memory
+    // in order, where one heap block for each lay among everything else its level made.
+    struct Pooled {
+        void operator()(btRigidBody* body) const;
+        void operator()(btCompoundShape* compound) const;
+    };
     // What the world's sync and write-back read of every body each step comes first.
-    std::unique_ptr<btRigidBody> body_;
+    std::unique_ptr<btRigidBody, Pooled> body_;
     PhysicsProxy proxy_;
     std::vector<Collider*> triggers_;
     bool inWorld_ = false;  // in the Bullet world
@@ -109,7 +116,7 @@ private:
     std::array<float, 9> basis_{};  // the last rotation matrix Bullet was given or gave, as turned_
     Quat turned_ = kIdentity;
 
-    std::unique_ptr<btCompoundShape> compound_;
+    std::unique_ptr<btCompoundShape, Pooled> compound_;
     PhysicsWorld* world_ = nullptr;  // set while live in a world
     std::vector<Collider*> solids_;  // compound children, in child order
     bool fresh_ = true;     // takes its pose from the object when it next enters
