@@ -1,8 +1,11 @@
 #pragma once
 // A behaviour attached to a scene object. The scene calls the callbacks below in the
 // order of the frame loop; a component overrides only those it needs.
+#include <cstddef>
 #include <cstdint>
+
 #include "platform/handle.h"
+#include "platform/pool.h"
 #include "platform/routine.h"
 
 namespace rw {
@@ -19,6 +22,10 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+    // From the pool, with the objects they belong to (components of one size lie in
+    // the order they were made).
+    static void* operator new(std::size_t size) { return pool::Take(size); }
+    static void operator delete(void* memory, std::size_t size) { pool::Give(memory, size); }
 
     GameObject& gameObject() const { return *object_; }
     Scene& scene() const;

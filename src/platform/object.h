@@ -25,6 +25,8 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
+    static void* operator new(std::size_t size) { return pool::Take(size); }
+    static void operator delete(void* memory, std::size_t size) { pool::Give(memory, size); }
 
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }

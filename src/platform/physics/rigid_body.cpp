@@ -1,12 +1,10 @@
 #include "platform/physics/rigid_body.h"
 
 #include <cmath>
-#include <memory>
 #include <new>
-#include <utility>
-#include <vector>
 
 #include "platform/log.h"
+#include "platform/pool.h"
 #include "platform/physics/bullet_glue.h"
 #include "platform/scene.h"
 
@@ -20,54 +18,20 @@ btVector3 Factors(Freeze f, Freeze x, Freeze y, Freeze z) {
     return {Has(f, x) ? 0.0f : 1.0f, Has(f, y) ? 0.0f : 1.0f, Has(f, z) ? 0.0f : 1.0f};
 }
 
-// Slots for objects of one type, taken and given back on the scene's thread; a chunk's
-// slots are handed out in address order.
-template <class T>
-class Pool {
-public:
-    template <class... Args>
-    T* Make(Args&&... args) {
-        if (free_.empty()) Grow();
-        Slot* slot = free_.back();
-        free_.pop_back();
-        return new (slot) T(std::forward<Args>(args)...);
-    }
-    void Drop(T* t) {
-        t->~T();
-        free_.push_back(reinterpret_cast<Slot*>(t));
-    }
-
-private:
-    struct alignas(alignof(T) < 16 ? 16 : alignof(T)) Slot {
-        unsigned char bytes[sizeof(T)];
-    };
-    static constexpr int kChunk = 64;
-    void Grow() {
-        chunks_.push_back(std::make_unique<Slot[]>(kChunk));
-        for (int i = kChunk; i-- > 0;) free_.push_back(&chunks_.back()[i]);
-    }
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
-    std::vector<Slot*> free_;
-};
-
-// Never destroyed: bodies with static storage may go after they would be.
-Pool<btRigidBody>& Bodies() {
-    static auto* pool = new Pool<btRigidBody>;
-    return *pool;
-}
-Pool<btCompoundShape>& Compounds() {
-    static auto* pool = new Pool<btCompoundShape>;
-    return *pool;
-}
-
 }  // namespace
 
-void RigidBody::Pooled::operator()(btRigidBody* body) const { Bodies().Drop(body); }
-void RigidBody::Pooled::operator()(btCompoundShape* compound) const { Compounds().Drop(compound); }
+void RigidBody::Pooled::operator()(btRigidBody* body) const {
+    body->~btRigidBody();
+    pool::Give(body, sizeof(btRigidBody), pool::Kind::Physics);
+}
+void RigidBody::Pooled::operator()(btCompoundShape* compound) const {
+    compound->~btCompoundShape();
+    pool::Give(compound, sizeof(btCompoundShape), pool::Kind::Physics);
+}
 
-RigidBody::RigidBody() : compound_(Compounds().Make()) {
+RigidBody::RigidBody() : compound_(new (pool::Take(sizeof(btCompoundShape), pool::Kind::Physics)) btCompoundShape()) {
     btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, &NoShape(), btVector3(0.1f, 0.1f, 0.1f));
-    body_.reset(Bodies().Make(info));
+    body_.reset(new (pool::Take(sizeof(btRigidBody), pool::Kind::Physics)) btRigidBody(info));
     body_->setUserPointer(&proxy_);
     // Gravity is ours to set (useGravity). No gyroscopic term: our bodies are driven by
     // velocity, not tumbled, and it is a tenth of the cost of a free body's step.

@@ -84,9 +84,8 @@ private:
     bool Check(Vec3 v, const char* what) const;  // false, with a log line, for a value not finite
     void Refuse(const char* what) const;
 
-    // Bullet's body and compound are made in pools kept for each (slots in chunks, in
-    // the order they are made): Bullet's passes over a crowd's bodies then walk memory
-    // in order, where one heap block for each lay among everything else its level made.
+    // Bullet's body and compound are made in the pool: Bullet's passes over a crowd's
+    // bodies then walk memory in order.
     struct Pooled {
         void operator()(btRigidBody* body) const;
         void operator()(btCompoundShape* compound) const;
