@@ -1,6 +1,7 @@
 #pragma once
 // Weak references to scene objects and components: they read as empty once the
 // referent is destroyed, so no component ever holds a dangling pointer.
+#include <cstddef>
 #include <cstdint>
 
 namespace rw {
