@@ -181,7 +181,7 @@ private:
     struct WorldPose {
         Quat rotation = kIdentity;
         Vec3 scale{1};
-        Mat4 matrix{1};  // its last column, the position, in the object's second cache line
+        alignas(16) Mat4 matrix{1};  // the object's second cache line, the position last
     };
     const WorldPose& World() const { return worldStale_ ? Compose() : world_; }
     const WorldPose& Compose() const;  // the stale pose made afresh

@@ -50,7 +50,7 @@ void* Take(std::size_t size, Kind kind) {
         const std::size_t count = kChunkBytes / slot < 4 ? 4 : kChunkBytes / slot;
         // The chunk's own block is aligned to a line: new of std::byte[] is only aligned
         // to 16, so one line more is asked for and the slots start at the first line.
-        auto chunk = std::make_unique<std::byte[]>(slot * count + kLine);
+        std::unique_ptr<std::byte[]> chunk(new std::byte[slot * count + kLine]);  // not cleared
         void* start = chunk.get();
         std::size_t room = slot * count + kLine;
         std::byte* first = static_cast<std::byte*>(std::align(kLine, slot * count, start, room));
