@@ -4,6 +4,15 @@
 #include <new>
 #include <vector>
 
+// A sanitized build uses the heap, so that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define RW_POOL_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RW_POOL_HEAP 1
+#endif
+#endif
+
 namespace rw::pool {
 
 namespace {
@@ -17,35 +26,29 @@ struct Size {
     std::vector<void*> free;  // the next slot last
 };
 
-struct Pools {
-    Size sizes[2][kLargest / kLine];  // by kind, then by size in lines
-};
-
-// Never destroyed: objects with static storage may be freed after it would be.
-Pools& ThePools() {
+// The slots for `size`, or null where the heap serves it.
+Size* SlotsFor(std::size_t size, Kind kind) {
+#ifdef RW_POOL_HEAP
+    (void)size;
+    (void)kind;
+    return nullptr;
+#else
+    struct Pools {
+        Size sizes[2][kLargest / kLine];  // by kind, then by size in lines
+    };
+    // Never destroyed: objects with static storage may be freed after it would be.
     static auto* pools = new Pools;
-    return *pools;
+    if (size == 0 || size > kLargest) return nullptr;
+    return &pools->sizes[static_cast<int>(kind)][(size - 1) / kLine];
+#endif
 }
 
 }  // namespace
 
-// A sanitized build uses the heap, so that a use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define RW_POOL_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RW_POOL_HEAP 1
-#endif
-#endif
-
 void* Take(std::size_t size, Kind kind) {
-#ifdef RW_POOL_HEAP
-    (void)kind;
-    return ::operator new(size, std::align_val_t{kLine});
-#else
-    if (size == 0 || size > kLargest) return ::operator new(size, std::align_val_t{kLine});
-    Size& s = ThePools().sizes[static_cast<int>(kind)][(size - 1) / kLine];
-    if (s.free.empty()) {
+    Size* slots = SlotsFor(size, kind);
+    if (!slots) return ::operator new(size, std::align_val_t{kLine});
+    if (slots->free.empty()) {
         const std::size_t slot = ((size - 1) / kLine + 1) * kLine;
         const std::size_t count = kChunkBytes / slot < 4 ? 4 : kChunkBytes / slot;
         // The chunk's own block is aligned to a line: new of std::byte[] is only aligned
@@ -54,27 +57,20 @@ void* Take(std::size_t size, Kind kind) {
         void* start = chunk.get();
         std::size_t room = slot * count + kLine;
         std::byte* first = static_cast<std::byte*>(std::align(kLine, slot * count, start, room));
-        s.chunks.push_back(std::move(chunk));
-        for (std::size_t i = count; i-- > 0;) s.free.push_back(first + i * slot);
+        slots->chunks.push_back(std::move(chunk));
+        for (std::size_t i = count; i-- > 0;) slots->free.push_back(first + i * slot);
     }
-    void* p = s.free.back();
-    s.free.pop_back();
+    void* p = slots->free.back();
+    slots->free.pop_back();
     return p;
-#endif
 }
 
 void Give(void* memory, std::size_t size, Kind kind) {
     if (!memory) return;
-#ifdef RW_POOL_HEAP
-    (void)kind;
-    ::operator delete(memory, std::align_val_t{kLine});
-#else
-    if (size == 0 || size > kLargest) {
+    if (Size* slots = SlotsFor(size, kind))
+        slots->free.push_back(memory);
+    else
         ::operator delete(memory, std::align_val_t{kLine});
-        return;
-    }
-    ThePools().sizes[static_cast<int>(kind)][(size - 1) / kLine].free.push_back(memory);
-#endif
 }
 
 }  // namespace rw::pool

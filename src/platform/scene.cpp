@@ -242,7 +242,6 @@ void Scene::RunEach(CallList& list, F call) {
         list.gaps = 0;
         ++list.version;
     }
-    running_ = &list;
     // Only Join and Leave change `live`, and each moves `version`: while it stays, the
     // entries stay where they are.
     std::uint64_t seen = list.version;
@@ -264,7 +263,6 @@ void Scene::RunEach(CallList& list, F call) {
         at = list.live.data() + (FirstFrom(list.live, c.order_ + 1) - list.live.begin());
         end = list.live.data() + list.live.size();
     }
-    running_ = nullptr;
 }
 
 void Scene::CallbackLeftEmpty(unsigned char skip) {

@@ -208,7 +208,6 @@ private:
     CallList physicsSteppers_{Component::kSkipsPhysicsStep}, tickers_{Component::kSkipsTick},
         lateTickers_{Component::kSkipsLateTick};
     std::uint64_t nextOrder_ = 0;
-    CallList* running_ = nullptr;  // the list whose pass is under way
     template <class F>
     void RunEach(CallList& list, F call);
     void Join(Component& c);   // it is now live and started

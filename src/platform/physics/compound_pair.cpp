@@ -76,8 +76,7 @@ public:
 
         const btScalar threshold = out->m_closestPointDistanceThreshold;
         const btVector3 widen(threshold, threshold, threshold);
-        btVector3 lo0, hi0, lo1, hi1;
-        bool boxed = false;  // lo0 .. hi1 are the boxes of this step
+        btVector3 lo0, hi0, lo1, hi1;  // the shapes' boxes, once worked out this step
         // The shapes' boxes in the tree, the second's brought into the first's frame.
         const btTransform between = body0->getWorldTransform().inverse() * body1->getWorldTransform();
         const bool near = Near(volume0_, volume1_, between, threshold);
@@ -91,7 +90,6 @@ public:
             shape1->getAabb(world1, lo1, hi1);
             lo0 -= widen;
             hi0 += widen;
-            boxed = true;
             const bool wanted =
                 !gCompoundCompoundChildShapePairCallback || gCompoundCompoundChildShapePairCallback(shape0, shape1);
             if (wanted && TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) Meet(body0, body1, world0, world1, info, out);
@@ -99,7 +97,7 @@ public:
 
         // Bullet's check of the kept algorithm, with both boxes widened.
         if (!shapes_) return;
-        if (!boxed || threshold != 0) {
+        if (!near || threshold != 0) {
             shape0->getAabb(body0->getWorldTransform() * compound0.getChildTransform(0), lo0, hi0);
             lo0 -= widen;
             hi0 += widen;

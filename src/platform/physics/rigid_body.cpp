@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/pool.h"
@@ -18,20 +19,24 @@ btVector3 Factors(Freeze f, Freeze x, Freeze y, Freeze z) {
     return {Has(f, x) ? 0.0f : 1.0f, Has(f, y) ? 0.0f : 1.0f, Has(f, z) ? 0.0f : 1.0f};
 }
 
+template <class T, class... Args>
+T* MakePooled(Args&&... args) {
+    return new (pool::Take(sizeof(T), pool::Kind::Physics)) T(std::forward<Args>(args)...);
+}
+template <class T>
+void DropPooled(T* t) {
+    t->~T();
+    pool::Give(t, sizeof(T), pool::Kind::Physics);
+}
+
 }  // namespace
 
-void RigidBody::Pooled::operator()(btRigidBody* body) const {
-    body->~btRigidBody();
-    pool::Give(body, sizeof(btRigidBody), pool::Kind::Physics);
-}
-void RigidBody::Pooled::operator()(btCompoundShape* compound) const {
-    compound->~btCompoundShape();
-    pool::Give(compound, sizeof(btCompoundShape), pool::Kind::Physics);
-}
+void RigidBody::Pooled::operator()(btRigidBody* body) const { DropPooled(body); }
+void RigidBody::Pooled::operator()(btCompoundShape* compound) const { DropPooled(compound); }
 
-RigidBody::RigidBody() : compound_(new (pool::Take(sizeof(btCompoundShape), pool::Kind::Physics)) btCompoundShape()) {
+RigidBody::RigidBody() : compound_(MakePooled<btCompoundShape>()) {
     btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, &NoShape(), btVector3(0.1f, 0.1f, 0.1f));
-    body_.reset(new (pool::Take(sizeof(btRigidBody), pool::Kind::Physics)) btRigidBody(info));
+    body_.reset(MakePooled<btRigidBody>(info));
     body_->setUserPointer(&proxy_);
     // Gravity is ours to set (useGravity). No gyroscopic term: our bodies are driven by
     // velocity, not tumbled, and it is a tenth of the cost of a free body's step.
